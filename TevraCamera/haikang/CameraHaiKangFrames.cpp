@@ -1,0 +1,74 @@
+// The camera object's frame operations: every frame is borrowed from the camera
+// library and handed back before the operation returns.
+
+#include <chrono>
+#include <thread>
+
+#include "haikang/CameraHaiKangImp.h"
+#include "haikang/FrameConversion.h"
+#include "haikang/LibraryStatus.h"
+
+namespace tevra {
+namespace {
+
+constexpr unsigned FETCH_TIMEOUT_MS = 1000;
+constexpr auto TRIGGER_RETRY_PAUSE = std::chrono::milliseconds(20);
+constexpr const char* TRIGGER_COMMAND = "TriggerSoftware";
+
+}  // namespace
+
+Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image) {
+    Status converted = convertFrame(record, image);
+    device.freeImageBuffer(&record);  // its status changes nothing for the host
+    return converted;
+}
+
+Status CameraHaiKangImp::grabImage(cv::Mat& image) {
+    frameOut record{};
+    int status = device.getImageBuffer(&record, FETCH_TIMEOUT_MS);
+    if (status != CAM_OK) return libraryStatus(status);
+    return deliverFrame(record, image);
+}
+
+Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
+    Status status = NOT_FOUND;
+    for (triggerAttempt = 0; triggerAttempt < retryCount; ++triggerAttempt) {
+        status = libraryStatus(device.setCommandValue(TRIGGER_COMMAND));
+        if (status == OK) break;
+        std::this_thread::sleep_for(TRIGGER_RETRY_PAUSE);  // after every refusal, the last one too
+    }
+    if (status != OK) return status;
+
+    frameOut record{};
+    for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
+        status = libraryStatus(device.getImageBuffer(&record, FETCH_TIMEOUT_MS));
+        if (status == OK) return deliverFrame(record, image);
+    }
+    return status;
+}
+
+template <typename ReadField>
+Status CameraHaiKangImp::queryFrame(std::uint64_t& value, ReadField readField) {
+    value = 0;
+    frameOut record{};
+    int status = device.getImageBuffer(&record, FETCH_TIMEOUT_MS);
+    if (status == CAM_OK) {
+        value = readField(record);
+        device.freeImageBuffer(&record);
+    }
+    return libraryStatus(status);
+}
+
+Status CameraHaiKangImp::getFrameNumber(std::uint64_t& value) {
+    return queryFrame(value, [](const frameOut& record) { return std::uint64_t{record.frameNumber}; });
+}
+
+Status CameraHaiKangImp::getWidth(std::uint64_t& value) {
+    return queryFrame(value, [](const frameOut& record) { return std::uint64_t{record.width}; });
+}
+
+Status CameraHaiKangImp::getHeight(std::uint64_t& value) {
+    return queryFrame(value, [](const frameOut& record) { return std::uint64_t{record.height}; });
+}
+
+}  // namespace tevra

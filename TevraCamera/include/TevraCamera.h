@@ -1,0 +1,155 @@
+#pragma once
+
+// TevraCamera: one abstract interface to industrial GigE Vision and USB3 Vision
+// cameras. A host programs against this header alone.
+//
+// Usual order of calls:
+//   auto camera = TevraCamera::createInstance(HaiKang);
+//   camera->enumerateDevices(serials);
+//   camera->open(serial);
+//   camera->initCamera();            // and any setters
+//   camera->startGrabbing();
+//   camera->grabImage(image);        // or triggerGrabImage(image), any number of times
+//   camera->stopGrabbing();
+//   camera->close();
+//   camera.reset();
+//
+// The library never throws (only a failed memory allocation can) and runs on
+// the caller's thread. One camera object is driven by one thread at a time;
+// separate objects share nothing and may be driven from separate threads.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+#if defined(TEVRACAMERA_BUILDING)
+#define TEVRACAMERA_API __attribute__((visibility("default")))
+#else
+#define TEVRACAMERA_API
+#endif
+
+// Back-end selector of the factory.
+enum E_CameraType : int {
+    HaiKang = 0,
+};
+
+// Every operation returns a Status, except getSerialNumber and the two float
+// queries. 0 is success. Negative values:
+//   -1        NOT_FOUND            no attached camera has the serial, or a selector
+//                                  is outside the accepted values
+//   -2        OPEN_FAILED          the camera could not be opened (see open)
+//   -3        FRAME_UNCONVERTIBLE  a frame arrived but could not be converted into
+//                                  an image (unsupported pixel type, null buffer,
+//                                  zero size, buffer shorter than the frame)
+//   -97999    NO_DEVICE            discovery failed or found no camera
+//   other     a camera-library failure: a 32-bit code with the high bit set,
+//             sign-extended (0x80000004 reads as -2147483644). Its low 32 bits are
+//             the library's code.
+using Status = std::int64_t;
+
+class TEVRACAMERA_API TevraCamera {
+public:
+    static constexpr Status OK = 0;
+    static constexpr Status NOT_FOUND = -1;
+    static constexpr Status OPEN_FAILED = -2;
+    static constexpr Status FRAME_UNCONVERTIBLE = -3;
+    static constexpr Status NO_DEVICE = -97999;
+
+    // Sentinel handle code of a close without a handle (0x80000000, sign-extended).
+    static constexpr Status NO_HANDLE = -2147483648LL;
+
+    // A new camera object for the given back end, or an empty pointer for an
+    // unknown type. Each call yields an independent object.
+    static std::shared_ptr<TevraCamera> createInstance(E_CameraType type);
+
+    // Member-wise; the interface holds no data, so these copy nothing.
+    TevraCamera(const TevraCamera&);
+    TevraCamera& operator=(const TevraCamera&);
+    virtual ~TevraCamera();
+
+    // Appends the serial of every attached GigE and USB3 camera, in the camera
+    // library's listing order (the vector is not cleared). 0, or NO_DEVICE.
+    virtual Status enumerateDevices(std::vector<std::string>& serials) = 0;
+
+    // Opens the camera whose serial equals `serial` exactly (case-sensitive).
+    // 0 when fully open; NOT_FOUND for an unknown serial or a null pointer;
+    // NO_DEVICE when discovery finds nothing; OPEN_FAILED when the library will
+    // not create or open the handle, when this object already holds one, or for a
+    // camera of an unknown transport; a library code when the GigE packet size
+    // cannot be applied (the camera is released again).
+    virtual Status open(const char* serial) = 0;
+
+    // Default set-up: trigger on, trigger source Line0, RGB8 pixels. Refusals are
+    // logged as warnings; always returns 0.
+    virtual Status initCamera() = 0;
+
+    // The serial of the last fully successful open (kept after close).
+    virtual std::string getSerialNumber() = 0;
+
+    // Each fetches one frame (1000 ms time-out), reports one value of it and hands
+    // the frame back. value is 0 when the fetch fails; the library's status then.
+    virtual Status getFrameNumber(std::uint64_t& value) = 0;
+    virtual Status getWidth(std::uint64_t& value) = 0;
+    virtual Status getHeight(std::uint64_t& value) = 0;
+
+    // Fetches one frame (1000 ms time-out) into `image`: Mono8 as CV_8UC1, RGB8 as
+    // CV_8UC3 in blue-green-red order. 0; the library's status when no frame came
+    // (image untouched); FRAME_UNCONVERTIBLE for a frame that cannot be converted
+    // (image untouched). `image` is reused when it is the sole owner of a
+    // continuous buffer of the frame's size and type; otherwise it gets a fresh one.
+    virtual Status grabImage(cv::Mat& image) = 0;
+
+    // Fires the software trigger (3 attempts, 20 ms pause after each refusal),
+    // then fetches one frame (at most 3 attempts of 1000 ms) into `image` as
+    // grabImage does. The last refused trigger's or last failed fetch's status.
+    virtual Status triggerGrabImage(cv::Mat& image) = 0;
+
+    // Stops grabbing, then closes the device opened by a fully successful open.
+    // 0 when there is nothing to close; the library's status otherwise.
+    virtual Status close() = 0;
+
+    // Do nothing; always 0.
+    virtual Status reserved1() = 0;
+    virtual Status reserved2() = 0;
+
+    // Start or stop acquisition; the library's status. stopGrabbing returns 0
+    // without a library call when not grabbing.
+    virtual Status startGrabbing() = 0;
+    virtual Status stopGrabbing() = 0;
+
+    // Executes "TriggerSoftware" once; the library's status.
+    virtual Status triggerSoftware() = 0;
+
+    // 0 selects Mono8, 1 RGB8. Refusals and other values are logged as warnings;
+    // always returns 0.
+    virtual Status setPixelFormat(int format) = 0;
+
+    // 0 trigger off, 1 on; NOT_FOUND for other values; the library's status.
+    virtual Status setTriggerMode(int mode) = 0;
+
+    // Selector 0 Software, 1 Line0, 2 Line2, 3 Line3, 4 source 13; NOT_FOUND for
+    // other values; the library's status.
+    virtual Status setTriggerSource(int selector) = 0;
+
+    // Current exposure time in microseconds; 0.0 on failure.
+    virtual float getExposureTime() = 0;
+
+    // Timed exposure, auto exposure off, then the time in microseconds. Stops at
+    // the first refusal and returns its status.
+    virtual Status setExposureTime(float value) = 0;
+
+    // Delay between trigger and exposure in milliseconds; the library's status.
+    virtual Status setTriggerDelay(int milliseconds) = 0;
+
+    // Auto gain off, then the gain. Stops at the first refusal and returns it.
+    virtual Status setGain(float value) = 0;
+
+    // Current gain; 0.0 on failure (logged).
+    virtual float getGain() = 0;
+
+protected:
+    TevraCamera();
+};

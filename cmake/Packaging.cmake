@@ -1,0 +1,27 @@
+# cmake --install: the three libraries, the public headers, a CMake package
+# (find_package(TevraCamera CONFIG) -> TevraCamera::TevraCamera) and
+# tevracamera.pc.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS TevraCamera tevralog tevracamsdk
+        EXPORT TevraCameraTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
+
+set(TEVRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TevraCamera)
+install(EXPORT TevraCameraTargets NAMESPACE TevraCamera:: DESTINATION ${TEVRA_CMAKE_DIR})
+configure_package_config_file(cmake/TevraCameraConfig.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfig.cmake
+                              INSTALL_DESTINATION ${TEVRA_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfigVersion.cmake
+        DESTINATION ${TEVRA_CMAKE_DIR})
+
+configure_file(cmake/tevracamera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
