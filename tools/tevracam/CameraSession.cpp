@@ -1,0 +1,62 @@
+#include "CameraSession.h"
+
+#include <cstdio>
+
+#include "ExitCode.h"
+#include "Printable.h"
+#include "StatusText.h"
+
+namespace tevracam {
+
+CameraSession::~CameraSession() {
+    if (!cameraObject) return;
+    const Status status = cameraObject->close();
+    if (status != TevraCamera::OK) {
+        std::fprintf(stderr, "tevracam: warning: closing camera %s failed: %s\n", printable(openedSerial).c_str(),
+                     statusText(status).c_str());
+    }
+}
+
+int CameraSession::open(const std::string& serial) {
+    auto created = TevraCamera::createInstance(HaiKang);
+    if (!created) {
+        std::fprintf(stderr, "tevracam: error: the camera library offers no HaiKang back end\n");
+        return kExitCameraFailed;
+    }
+    const Status status = created->open(serial.c_str());
+    switch (status) {
+    case TevraCamera::OK:
+        cameraObject = std::move(created);
+        openedSerial = serial;
+        return kExitSuccess;
+    case TevraCamera::NO_DEVICE:
+        std::fprintf(stderr, "tevracam: error: no camera with serial '%s': no camera found at all\n", printable(serial).c_str());
+        return kExitNotFound;
+    case TevraCamera::NOT_FOUND:
+        std::fprintf(stderr, "tevracam: error: no camera with serial '%s' (tevracam list shows the attached ones)\n",
+                     printable(serial).c_str());
+        return kExitNotFound;
+    case TevraCamera::OPEN_FAILED:
+        std::fprintf(stderr, "tevracam: error: camera %s could not be opened (in use by another program?): %s\n",
+                     printable(serial).c_str(), statusText(status).c_str());
+        return kExitCameraFailed;
+    default:
+        std::fprintf(stderr, "tevracam: error: opening camera %s failed: %s\n", printable(serial).c_str(),
+                     statusText(status).c_str());
+        return kExitCameraFailed;
+    }
+}
+
+int CameraSession::refused(const std::string& what, Status status) const {
+    std::fprintf(stderr, "tevracam: error: camera %s refused %s: %s\n", printable(openedSerial).c_str(), what.c_str(),
+                 statusText(status).c_str());
+    return kExitCameraFailed;
+}
+
+int CameraSession::failed(const std::string& what, Status status) const {
+    std::fprintf(stderr, "tevracam: error: camera %s: %s failed: %s\n", printable(openedSerial).c_str(), what.c_str(),
+                 statusText(status).c_str());
+    return kExitCameraFailed;
+}
+
+}  // namespace tevracam

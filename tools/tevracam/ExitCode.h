@@ -1,0 +1,27 @@
+#pragma once
+
+// The exit codes of tevracam, one per kind of failure, so that scripts can tell
+// "no such camera" from "the camera refused" from "cannot write the files".
+// The --help footer lists them (kExitCodeHelp).
+
+namespace tevracam {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitNotFound = 1;         // no camera at all, or none with the serial
+constexpr int kExitUsage = 2;            // bad arguments
+constexpr int kExitCameraFailed = 3;     // open, a setting or the start of grabbing refused
+constexpr int kExitOutputFailed = 4;     // the output directory cannot be created or written
+constexpr int kExitAllFramesFailed = 5;  // grab: not one frame was written
+constexpr int kExitInterrupted = 130;    // grab stopped by Ctrl-C (128 + SIGINT)
+
+constexpr const char* kExitCodeHelp =
+    "Exit codes:\n"
+    "  0    success (grab: at least one frame written; failed frames are counted)\n"
+    "  1    no camera found (list), or no camera with the given serial\n"
+    "  2    bad arguments\n"
+    "  3    the camera refused: open, a setting, or the start of grabbing\n"
+    "  4    the output directory cannot be created or written\n"
+    "  5    grab: every frame failed\n"
+    "  130  grab interrupted (Ctrl-C); the frames so far are kept\n";
+
+}  // namespace tevracam

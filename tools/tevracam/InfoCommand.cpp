@@ -1,0 +1,87 @@
+// tevracam info: what one camera reports through the interface.
+//
+// Width, height and frame number each fetch a frame, so the camera is switched
+// to free-running and started for the length of the command; the pixel format
+// is what a grabbed image carries (1 channel Mono8, 3 channels RGB8). Exposure
+// time and gain are read after grabbing stops.
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <opencv2/core/mat.hpp>
+#include <TevraCamera.h>
+
+#include "CameraSession.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "Printable.h"
+#include "StatusText.h"
+#include "Transport.h"
+
+namespace tevracam {
+namespace {
+
+constexpr int kTriggerModeOff = 0;
+
+struct FrameFacts {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t frameNumber = 0;
+    std::string pixelFormat;
+};
+
+int readFrameFacts(CameraSession& session, FrameFacts& facts) {
+    TevraCamera& camera = session.camera();
+    if (const Status status = camera.getWidth(facts.width); status != TevraCamera::OK) {
+        return session.failed("fetching a frame for its width", status);
+    }
+    if (const Status status = camera.getHeight(facts.height); status != TevraCamera::OK) {
+        return session.failed("fetching a frame for its height", status);
+    }
+    if (const Status status = camera.getFrameNumber(facts.frameNumber); status != TevraCamera::OK) {
+        return session.failed("fetching a frame for its frame number", status);
+    }
+    cv::Mat image;
+    const Status status = camera.grabImage(image);
+    if (status == TevraCamera::FRAME_UNCONVERTIBLE) {
+        facts.pixelFormat = "other (neither Mono8 nor RGB8)";
+    } else if (status != TevraCamera::OK) {
+        return session.failed("fetching a frame for its pixel format", status);
+    } else {
+        facts.pixelFormat = image.channels() == 1 ? "Mono8" : image.channels() == 3 ? "RGB8" : "other";
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int runInfo(const std::string& serial) {
+    CameraSession session;
+    if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
+    TevraCamera& camera = session.camera();
+
+    if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+        return session.refused("trigger mode off (free-running)", status);
+    }
+    if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
+        return session.failed("starting to grab", status);
+    }
+    FrameFacts facts;
+    const int exitCode = readFrameFacts(session, facts);
+    camera.stopGrabbing();
+    if (exitCode != kExitSuccess) return exitCode;
+
+    std::printf("serial:         %s\n", printable(serial).c_str());
+    std::printf("transport:      %s\n", transportOf(serial).c_str());
+    std::printf("width:          %" PRIu64 "\n", facts.width);
+    std::printf("height:         %" PRIu64 "\n", facts.height);
+    std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
+    std::printf("exposure time:  %g us\n", static_cast<double>(camera.getExposureTime()));
+    std::printf("gain:           %g\n", static_cast<double>(camera.getGain()));
+    std::printf("frame number:   %" PRIu64 "\n", facts.frameNumber);
+    return kExitSuccess;
+}
+
+}  // namespace tevracam

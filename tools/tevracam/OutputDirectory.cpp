@@ -1,0 +1,71 @@
+#include "OutputDirectory.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "ExitCode.h"
+
+namespace tevracam {
+namespace {
+
+bool safeInFileName(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+
+// mkstemp in `directory`: the most direct proof that files can be created there.
+int probeWritable(const std::filesystem::path& directory) {
+    const std::string pattern = (directory / ".tevracam-write-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(name.data());
+    return 0;
+}
+
+}  // namespace
+
+int prepareOutputDirectory(const std::filesystem::path& directory) {
+    const std::string shown = directory.string();
+    if (shown.empty()) {
+        std::fprintf(stderr, "tevracam: error: the output directory is empty\n");
+        return kExitOutputFailed;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        std::fprintf(stderr, "tevracam: error: cannot create output directory '%s': %s\n", shown.c_str(),
+                     error.message().c_str());
+        return kExitOutputFailed;
+    }
+    if (!std::filesystem::is_directory(directory, error)) {
+        std::fprintf(stderr, "tevracam: error: output directory '%s' is not a directory\n", shown.c_str());
+        return kExitOutputFailed;
+    }
+    if (const int probeError = probeWritable(directory); probeError != 0) {
+        std::fprintf(stderr, "tevracam: error: output directory '%s' is not writable: %s\n", shown.c_str(),
+                     std::strerror(probeError));
+        return kExitOutputFailed;
+    }
+    return kExitSuccess;
+}
+
+std::string frameFileName(const std::string& serial, unsigned frameNumber) {
+    std::string safeSerial;
+    safeSerial.reserve(serial.size());
+    for (const char c : serial) safeSerial.push_back(safeInFileName(c) ? c : '_');
+    if (safeSerial.empty()) safeSerial = "camera";
+    char number[16];
+    std::snprintf(number, sizeof number, "%06u", frameNumber);
+    return safeSerial + "-" + number + ".png";
+}
+
+}  // namespace tevracam
