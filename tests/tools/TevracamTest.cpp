@@ -1,0 +1,312 @@
+// tevracam as a user runs it: the installed binary on simulated cameras.
+// Grouped from the simplest command to the error paths.
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "ToolRun.h"
+
+namespace tevracamtest {
+namespace {
+
+constexpr const char* kTwoCameras = "gige:SIM-G1:640x480:0,usb3:SIM-U1:320x240:0";
+
+// Exit codes the tool documents in --help.
+constexpr int kExitSuccess = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCameraFailed = 3;
+constexpr int kExitOutputFailed = 4;
+constexpr int kExitAllFramesFailed = 5;
+
+std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
+
+std::vector<std::string> pngFiles(const std::filesystem::path& directory) {
+    std::vector<std::string> pngs;
+    for (const auto& name : fileNames(directory)) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) pngs.push_back(name);
+    }
+    return pngs;
+}
+
+// The simulator's pattern as the PNG must hold it: Mono8 (x + 2y) mod 256;
+// colour in OpenCV's blue-green-red order, B = (x + y), G = y, R = x, mod 256.
+// Returns "" or where the first pixel differs.
+std::string patternMismatch(const cv::Mat& image) {
+    for (int y = 0; y < image.rows; ++y) {
+        for (int x = 0; x < image.cols; ++x) {
+            if (image.channels() == 1) {
+                const int expected = (x + 2 * y) % 256;
+                const int got = image.at<std::uint8_t>(y, x);
+                if (got != expected) {
+                    return "mono pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                           std::to_string(got) + ", expected " + std::to_string(expected);
+                }
+            } else {
+                const cv::Vec3b expected((x + y) % 256, y % 256, x % 256);
+                const cv::Vec3b got = image.at<cv::Vec3b>(y, x);
+                if (got != expected) {
+                    std::ostringstream where;
+                    where << "BGR pixel (" << x << "," << y << ") is " << got << ", expected " << expected;
+                    return where.str();
+                }
+            }
+        }
+    }
+    return "";
+}
+
+// "key: value" lines of tevracam info.
+std::map<std::string, std::string> infoFields(const std::string& out) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const auto valueStart = line.find_first_not_of(' ', colon + 1);
+        fields[line.substr(0, colon)] = valueStart == std::string::npos ? "" : line.substr(valueStart);
+    }
+    return fields;
+}
+
+// Test names of a table come from each case's `name`.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+// --- list -------------------------------------------------------------------
+
+TEST(TevracamList, PrintsSerialThenTransportPerCameraInListingOrder) {
+    // The global option is accepted before and after the command.
+    for (const auto& arguments : {std::vector<std::string>{"list", "--simulate", kTwoCameras},
+                                  std::vector<std::string>{"--simulate", kTwoCameras, "list"}}) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
+        EXPECT_EQ(run.out, "SIM-G1\tGigE\nSIM-U1\tUSB3\n") << describe(run);
+    }
+}
+
+TEST(TevracamList, UsesTheCamerasOfTheEnvironmentWithoutSimulate) {
+    const ToolRun run = runTool({"list"}, {{"TEVRA_SIM_CAMERAS", "usb3:ENV-U1:64x48:0"}});
+    EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    EXPECT_EQ(run.out, "ENV-U1\tUSB3\n") << describe(run);
+}
+
+TEST(TevracamList, NoCameraExitsOneWithALineOnStderr) {
+    const ToolRun run = runTool({"list", "--simulate", ""});
+    EXPECT_EQ(run.exitCode, kExitNotFound) << describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no camera found"), std::string::npos) << describe(run);
+}
+
+// --- info -------------------------------------------------------------------
+
+TEST(TevracamInfo, ReportsSizeFormatSettingsAndAFrameNumber) {
+    const ToolRun run = runTool({"info", "--serial", "SIM-U1", "--simulate", kTwoCameras});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    auto fields = infoFields(run.out);
+    EXPECT_EQ(fields["serial"], "SIM-U1");
+    EXPECT_EQ(fields["transport"], "USB3");
+    EXPECT_EQ(fields["width"], "320");
+    EXPECT_EQ(fields["height"], "240");
+    // The simulator's defaults: Mono8, 10000 us, gain 0.
+    EXPECT_EQ(fields["pixel format"], "Mono8");
+    EXPECT_EQ(fields["exposure time"], "10000 us");
+    EXPECT_EQ(fields["gain"], "0");
+    EXPECT_GE(std::stoull(fields.at("frame number")), 1u) << describe(run);
+}
+
+// --- grab -------------------------------------------------------------------
+
+struct GrabCase {
+    const char* name;
+    const char* serial;
+    std::vector<std::string> settings;
+    int width;
+    int height;
+    int type;
+};
+
+class TevracamGrab : public ::testing::TestWithParam<GrabCase> {};
+
+TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
+    const GrabCase& grabCase = GetParam();
+    TempDir temp;
+    const auto out = temp.path() / "new" / "frames";  // created by the tool, parents too
+    std::vector<std::string> arguments{"grab", "--simulate", kTwoCameras, "--serial", grabCase.serial,
+                                       "--count", "3", "--out", out.string()};
+    arguments.insert(arguments.end(), grabCase.settings.begin(), grabCase.settings.end());
+
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    const std::string serial = grabCase.serial;
+    EXPECT_EQ(fileNames(out),
+              (std::vector<std::string>{serial + "-000001.png", serial + "-000002.png", serial + "-000003.png"}));
+    for (const auto& name : pngFiles(out)) {
+        const cv::Mat image = cv::imread((out / name).string(), cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(image.empty()) << name;
+        EXPECT_EQ(image.cols, grabCase.width) << name;
+        EXPECT_EQ(image.rows, grabCase.height) << name;
+        ASSERT_EQ(image.type(), grabCase.type) << name;
+        EXPECT_EQ(patternMismatch(image), "") << name;
+    }
+    EXPECT_NE(run.out.find(serial + ": 3 frames written, 0 failed, "), std::string::npos) << describe(run);
+    EXPECT_NE(run.out.find(" frames/s, in " + out.string()), std::string::npos) << describe(run);
+    // stderr is a file here: no progress bar.
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << describe(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsTriggersAndSettings, TevracamGrab,
+    ::testing::Values(GrabCase{"GigeMono8Software", "SIM-G1", {"--format", "mono8", "--trigger", "software"}, 640,
+                               480, CV_8UC1},
+                      GrabCase{"Usb3Rgb8Software", "SIM-U1", {"--format", "rgb8", "--trigger", "software"}, 320, 240,
+                               CV_8UC3},
+                      GrabCase{"GigeRgb8FreeRunning", "SIM-G1", {"--format", "rgb8", "--trigger", "free"}, 640, 480,
+                               CV_8UC3},
+                      GrabCase{"DefaultsAreMono8Software", "SIM-U1", {}, 320, 240, CV_8UC1},
+                      GrabCase{"AcceptedExposureGainDelay",
+                               "SIM-U1",
+                               {"--format", "rgb8", "--exposure", "500", "--gain", "6.5", "--delay", "10"},
+                               320,
+                               240,
+                               CV_8UC3}),
+    caseName<GrabCase>);
+
+TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
+    TempDir temp;
+    const auto out = temp.path() / "frames";
+    const ToolRun run = runTool({"grab", "--simulate", "usb3:../up/x:16x8:0", "--serial", "../up/x", "--count", "1",
+                                 "--out", out.string()});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    EXPECT_EQ(fileNames(out), std::vector<std::string>{".._up_x-000001.png"});
+    EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"frames"});
+}
+
+TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
+    TempDir temp;
+    const ToolRun run = runToolOnTerminal(
+        {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--count", "4", "--out", temp.path().string()});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << run.out;
+    EXPECT_NE(run.out.find("\r[##############################] 4/4"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SIM-G1: 4 frames written, 0 failed"), std::string::npos) << run.out;
+    EXPECT_EQ(pngFiles(temp.path()).size(), 4u);
+}
+
+// --- errors -----------------------------------------------------------------
+
+// Where a case's --out points.
+enum class OutDir { Fresh, UnderARegularFile, Unwritable };
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "--out DIR" is appended for OutDir cases of grab
+    int exitCode;
+    const char* stderrNeedle;
+    OutDir out = OutDir::Fresh;
+};
+
+class TevracamErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+// Each failure has its exit code and a message that names what failed, and
+// leaves no PNG behind.
+TEST_P(TevracamErrors, ExitCodeAndMessageNameTheFailure) {
+    const ErrorCase& errorCase = GetParam();
+    TempDir temp;
+    std::vector<std::string> arguments = errorCase.arguments;
+    std::filesystem::path out = temp.path() / "frames";
+    if (errorCase.out == OutDir::UnderARegularFile) {
+        std::ofstream(temp.path() / "plain-file") << "not a directory";
+        out = temp.path() / "plain-file" / "frames";
+    } else if (errorCase.out == OutDir::Unwritable) {
+        out = "/proc/self";  // a directory no one, root included, can create files in
+    }
+    if (!arguments.empty() && arguments.front() == "grab") {
+        arguments.push_back("--out");
+        arguments.push_back(out.string());
+    }
+
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, errorCase.exitCode) << describe(run);
+    EXPECT_NE(run.err.find(errorCase.stderrNeedle), std::string::npos) << describe(run);
+    if (errorCase.out == OutDir::Fresh) {
+        EXPECT_EQ(pngFiles(out), std::vector<std::string>{});
+    }
+}
+
+std::vector<std::string> grabOf(const char* serial, std::vector<std::string> extra) {
+    std::vector<std::string> arguments{"grab", "--simulate", kTwoCameras, "--serial", serial, "--count", "2"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CamerasAndSettings, TevracamErrors,
+    ::testing::Values(
+        ErrorCase{"GrabUnknownSerial", grabOf("SIM-X9", {}), kExitNotFound, "no camera with serial 'SIM-X9'"},
+        ErrorCase{"GrabSerialIsCaseSensitive", grabOf("sim-g1", {}), kExitNotFound, "no camera with serial 'sim-g1'"},
+        ErrorCase{"InfoUnknownSerial",
+                  {"info", "--simulate", kTwoCameras, "--serial", "SIM-X9"},
+                  kExitNotFound,
+                  "no camera with serial 'SIM-X9'"},
+        ErrorCase{"GrabWithoutAnyCamera",
+                  {"grab", "--simulate", "", "--serial", "SIM-G1", "--count", "1"},
+                  kExitNotFound,
+                  "no camera with serial 'SIM-G1'"},
+        // The simulator's ranges: exposure 15 to 10,000,000 us, gain 0 to 24,
+        // trigger delay up to 16,000 ms.
+        ErrorCase{"ExposureBelowRange", grabOf("SIM-G1", {"--exposure", "5"}), kExitCameraFailed,
+                  "camera SIM-G1 refused exposure time 5 us: 0x80000021 (-2147483615)"},
+        ErrorCase{"GainAboveRange", grabOf("SIM-U1", {"--gain", "30"}), kExitCameraFailed,
+                  "camera SIM-U1 refused gain 30: 0x80000021 (-2147483615)"},
+        ErrorCase{"DelayAboveRange", grabOf("SIM-G1", {"--delay", "20000"}), kExitCameraFailed,
+                  "camera SIM-G1 refused trigger delay 20000 ms: 0x80000021 (-2147483615)"},
+        // Free-running at one frame per 10 s: every 1 s fetch times out.
+        ErrorCase{"EveryFrameTimesOut",
+                  {"grab", "--simulate", "gige:SLOW:16x8:0.1", "--serial", "SLOW", "--count", "2", "--trigger",
+                   "free"},
+                  kExitAllFramesFailed,
+                  "not one of 2 frames was written"}),
+    caseName<ErrorCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputDirectory, TevracamErrors,
+    ::testing::Values(ErrorCase{"UnderARegularFile", grabOf("SIM-G1", {}), kExitOutputFailed,
+                                "cannot create output directory", OutDir::UnderARegularFile},
+                      ErrorCase{"NotWritable", grabOf("SIM-G1", {}), kExitOutputFailed, "is not writable",
+                                OutDir::Unwritable}),
+    caseName<ErrorCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, TevracamErrors,
+    ::testing::Values(ErrorCase{"NoCommand", {}, kExitUsage, "subcommand"},
+                      ErrorCase{"UnknownCommand", {"snap"}, kExitUsage, "snap"},
+                      ErrorCase{"CountZero", grabOf("SIM-G1", {"--count", "0"}), kExitUsage, "--count"},
+                      ErrorCase{"CountNegative", grabOf("SIM-G1", {"--count", "-3"}), kExitUsage, "--count"},
+                      ErrorCase{"CountMissing",
+                                {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1"},
+                                kExitUsage,
+                                "--count"},
+                      ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
+                      ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
+                      ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+                      ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage,
+                                "--exposure"},
+                      ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
+                                "--exposure 1e+39 is not a usable number"},
+                      ErrorCase{"GainNaN", grabOf("SIM-G1", {"--gain", "nan"}), kExitUsage, "--gain"},
+                      ErrorCase{"NegativeDelay", grabOf("SIM-G1", {"--delay", "-1"}), kExitUsage, "--delay"},
+                      ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"}),
+    caseName<ErrorCase>);
+
+}  // namespace
+}  // namespace tevracamtest

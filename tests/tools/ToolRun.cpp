@@ -1,0 +1,123 @@
+#include "ToolRun.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tevracamtest {
+namespace {
+
+std::vector<char*> argumentVector(const std::vector<std::string>& arguments, std::string& program) {
+    program = TEVRACAM_INSTALLED;
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int exitCodeOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
+
+std::string readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment) {
+    TempDir capture;
+    const auto outFile = capture.path() / "stdout";
+    const auto errFile = capture.path() / "stderr";
+    std::string program;
+    auto argv = argumentVector(arguments, program);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nullFd = ::open("/dev/null", O_RDONLY);
+        if (outFd < 0 || errFd < 0 || nullFd < 0) ::_exit(127);
+        ::dup2(nullFd, STDIN_FILENO);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        ::unsetenv("TEVRA_SIM_CAMERAS");
+        for (const auto& setting : environment) {
+            if (setting.unset) {
+                ::unsetenv(setting.name.c_str());
+            } else {
+                ::setenv(setting.name.c_str(), setting.value.c_str(), 1);
+            }
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    int waitStatus = 0;
+    if (child > 0 && ::waitpid(child, &waitStatus, 0) == child) run.exitCode = exitCodeOf(waitStatus);
+    run.out = readWhole(outFile);
+    run.err = readWhole(errFile);
+    return run;
+}
+
+ToolRun runToolOnTerminal(const std::vector<std::string>& arguments) {
+    std::string program;
+    auto argv = argumentVector(arguments, program);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::unsetenv("TEVRA_SIM_CAMERAS");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    if (child < 0) return run;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) {
+            run.out.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child has closed its side
+        }
+    }
+    ::close(terminal);
+    int waitStatus = 0;
+    if (::waitpid(child, &waitStatus, 0) == child) run.exitCode = exitCodeOf(waitStatus);
+    return run;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevracam-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    directory = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
+std::vector<std::string> fileNames(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace tevracamtest

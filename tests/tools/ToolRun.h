@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs the installed tevracam binary as a child process and collects what it
+// printed and how it ended, so the tests see the tool exactly as a user does.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tevracamtest {
+
+struct ToolRun {
+    int exitCode = -1;  // -1 when the child did not exit normally (a crash, a signal)
+    std::string out;
+    std::string err;
+};
+
+// One environment change for the child: a value, or unset when `unset`.
+struct EnvSetting {
+    std::string name;
+    std::string value;
+    bool unset = false;
+};
+
+// Runs tevracam with `arguments`. The child gets the test's environment
+// (TEVRA_PROVIDERS=sim from ctest) with TEVRA_SIM_CAMERAS removed, then
+// `environment` applied, so no camera leaks in from the caller's shell.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {});
+
+// Runs tevracam on a pseudo-terminal (stdout and stderr both on it) and returns
+// everything it wrote there, and the exit code.
+ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
+
+// A fresh directory, removed with its contents at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::filesystem::path& path() const { return directory; }
+
+private:
+    std::filesystem::path directory;
+};
+
+// File names directly in `directory`, sorted; empty when it does not exist.
+std::vector<std::string> fileNames(const std::filesystem::path& directory);
+
+}  // namespace tevracamtest
