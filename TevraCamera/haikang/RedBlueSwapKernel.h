@@ -62,18 +62,21 @@ void swapRedBlueCopyKernel(std::uint8_t* buffer, std::uint8_t* copy, std::size_t
     constexpr std::size_t width = sizeof(Vector);
     constexpr std::size_t block = 3 * width;
     const std::size_t bytes = pixels * 3;
-    // The first pixel goes by hand so that every vector has two bytes before it;
-    // a block is done only while the loads of the next one stay in bounds.
-    if (bytes < 3 + 2 * block + 2) {
+    // The first pixels go by hand, so that every vector has two bytes before it
+    // and the stores into the image start on a vector boundary (stores that
+    // straddle cache lines cost more than the whole selection); a block is done
+    // only while the loads of the next one stay in bounds.
+    std::size_t at = 3;
+    while ((reinterpret_cast<std::uintptr_t>(copy + at) % width) != 0) at += 3;
+    if (bytes < at + 2 * block + 2) {
         swapPixels(buffer, copy, 0, bytes);
         return;
     }
-    swapPixels(buffer, copy, 0, 3);
+    swapPixels(buffer, copy, 0, at);
 
     const Vector red0 = slotMask<Vector>(0, 0), red1 = slotMask<Vector>(1, 0), red2 = slotMask<Vector>(2, 0);
     const Vector green0 = slotMask<Vector>(0, 1), green1 = slotMask<Vector>(1, 1), green2 = slotMask<Vector>(2, 1);
 
-    std::size_t at = 3;
     // Loaded before the previous block's stores overwrite its first two bytes.
     Vector left0 = loadVector<Vector>(buffer + at - 2);
     for (; at + 2 * block + 2 <= bytes; at += block) {
