@@ -23,5 +23,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfigVersion.cmake
         DESTINATION ${TEVRA_CMAKE_DIR})
 
+# The .pc file finds its prefix from where it lies, so that an install with
+# `cmake --install --prefix` elsewhere than the configured prefix still works.
+file(RELATIVE_PATH TEVRA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TEVRA_PC_TO_PREFIX "${TEVRA_PC_TO_PREFIX}")
 configure_file(cmake/tevracamera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -136,6 +136,9 @@ struct GrabCase {
     int type;
 };
 
+// Test logs name a case, not its bytes.
+void PrintTo(const GrabCase& grabCase, std::ostream* os) { *os << grabCase.name; }
+
 class TevracamGrab : public ::testing::TestWithParam<GrabCase> {};
 
 TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
@@ -215,6 +218,8 @@ struct ErrorCase {
     OutDir out = OutDir::Fresh;
 };
 
+void PrintTo(const ErrorCase& errorCase, std::ostream* os) { *os << errorCase.name; }
+
 class TevracamErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 // Each failure has its exit code and a message that names what failed, and
@@ -289,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Arguments, TevracamErrors,
     ::testing::Values(ErrorCase{"NoCommand", {}, kExitUsage, "subcommand"},
-                      ErrorCase{"UnknownCommand", {"snap"}, kExitUsage, "snap"},
+                      ErrorCase{"UnknownCommand", {"snap"}, kExitUsage, "unknown command 'snap'"},
                       ErrorCase{"CountZero", grabOf("SIM-G1", {"--count", "0"}), kExitUsage, "--count"},
                       ErrorCase{"CountNegative", grabOf("SIM-G1", {"--count", "-3"}), kExitUsage, "--count"},
                       ErrorCase{"CountMissing",

@@ -31,11 +31,11 @@ bool simulatorActive() {
 }  // namespace
 
 std::string transportOf(const std::string& serial) {
-    const char* spec = std::getenv("TEVRA_SIM_CAMERAS");
-    if (spec == nullptr || !simulatorActive()) return kUnknownTransport;
+    const char* cameraList = std::getenv("TEVRA_SIM_CAMERAS");
+    if (cameraList == nullptr || !simulatorActive()) return kUnknownTransport;
     // Entries are TYPE:SERIAL[:SIZE[:FPS]]. The first entry with the serial
     // wins, as the simulator drops later duplicates.
-    std::stringstream entries(spec);
+    std::stringstream entries(cameraList);
     std::string entry;
     while (std::getline(entries, entry, ',')) {
         const std::string_view text = trimmed(entry);

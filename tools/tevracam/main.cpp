@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
 
     GlobalOptions global;
     app.add_option("--simulate", global.simulatedCameras,
-                   "Use simulated cameras only: sets TEVRA_SIM_CAMERAS to SPEC and TEVRA_PROVIDERS to sim")
-        ->option_text("SPEC");
+                   "Use simulated cameras only: sets TEVRA_SIM_CAMERAS to CAMERAS and TEVRA_PROVIDERS to sim")
+        ->option_text("CAMERAS");
     app.add_option("--log-level", global.logLevel, "Camera library log level: debug, warn, error or off")
         ->check(CLI::IsMember({"debug", "warn", "error", "off"}));
 
@@ -133,6 +133,14 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // A mistyped command is left over as an extra word; CLI11 would only
+        // say that a subcommand is required.
+        const auto leftOver = app.remaining();
+        if (app.get_subcommands().empty() && !leftOver.empty()) {
+            std::fprintf(stderr, "tevracam: error: unknown command '%s' (commands: list, info, grab; see --help)\n",
+                         leftOver.front().c_str());
+            return kExitUsage;
+        }
         const int code = app.exit(error);
         return code == 0 ? kExitSuccess : kExitUsage;
     }

@@ -26,7 +26,7 @@ CAMSDK_API void reset();
 // Replaces the simulated cameras (grammar of TEVRA_SIM_CAMERAS:
 // TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]], comma-separated). Malformed entries are
 // reported on stderr and skipped. Returns the number of cameras now listed.
-CAMSDK_API int setSimCameras(const std::string& spec);
+CAMSDK_API int setSimCameras(const std::string& cameraList);
 
 // --- Fault injection -------------------------------------------------------
 

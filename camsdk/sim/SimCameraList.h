@@ -1,0 +1,46 @@
+#pragma once
+
+// The grammar of TEVRA_SIM_CAMERAS (and of camtest::setSimCameras): which
+// simulated cameras exist and what they look like. Parsing only; the registry
+// in SimProvider.cpp turns the result into cameras.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace camsdk::sim {
+
+// Limits of an entry, beyond which it is malformed.
+constexpr unsigned kDefaultWidth = 1280;
+constexpr unsigned kDefaultHeight = 1024;
+constexpr double kDefaultFps = 30.0;
+constexpr unsigned kMaxSide = 65535;                  // frameOut::width and height are 16-bit
+constexpr std::uint64_t kMaxArea = 64ull * 1024 * 1024;  // pixels: a pool of RGB8 buffers stays below 1 GiB
+constexpr double kMaxFps = 10000.0;
+
+// One well-formed entry.
+struct CameraConfig {
+    std::uint32_t transportType = 0;  // CAM_TRANSPORT_GIGE or CAM_TRANSPORT_USB3
+    std::string serial;
+    std::uint16_t width = kDefaultWidth;
+    std::uint16_t height = kDefaultHeight;
+    double fps = kDefaultFps;  // 0: a frame whenever one is asked for
+};
+
+// Grammar: comma-separated entries TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]].
+//   TYPE    "gige" or "usb3" (lower case).
+//   SERIAL  1 to 16 (gige) or 1 to 64 (usb3) printable ASCII characters other
+//           than blank, ',' and ':'. A longer serial is malformed, not cut: a
+//           cut serial would no longer be the one the user asked for, and two
+//           long serials could become one.
+//   WIDTH, HEIGHT  decimal, 1 to 65535 each, area at most kMaxArea pixels.
+//   FPS     decimal, optionally with a fraction ("7.5"), 0 to kMaxFps.
+// Blanks around an entry are ignored; empty entries ("a,,b", a trailing comma)
+// are skipped without a word. A serial that an earlier entry already has is a
+// duplicate (case-sensitive, across both types) and is malformed.
+//
+// Returns the well-formed entries in order; one line per malformed entry is
+// appended to `problems` ("entry 'xyz': why").
+std::vector<CameraConfig> parseCameraList(const std::string& cameraList, std::vector<std::string>& problems);
+
+}  // namespace camsdk::sim

@@ -1,0 +1,99 @@
+#pragma once
+
+// The fixture of the simulated-camera tests: a fresh library with two small
+// cameras that deliver a frame whenever asked, and handles that are destroyed
+// after each test.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tevracamsdk/CameraLibrary.h"
+#include "tevracamsdk/TestControl.h"
+
+namespace simtest {
+
+constexpr unsigned kAllTransports = CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3;
+
+inline std::string serialOf(const deviceRecord& record) {
+    const bool gige = record.transportType == CAM_TRANSPORT_GIGE;
+    const auto* bytes = gige ? record.gige.serialNumber : record.usb3.serialNumber;
+    const std::size_t size = gige ? sizeof record.gige.serialNumber : sizeof record.usb3.serialNumber;
+    return std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), size));
+}
+
+// Copies of the records MV_CC_EnumDevices lists.
+inline std::vector<deviceRecord> listed(unsigned mask = kAllTransports) {
+    deviceList list{};
+    EXPECT_EQ(MV_CC_EnumDevices(mask, &list), CAM_OK);
+    std::vector<deviceRecord> records;
+    for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) records.push_back(*list.devices[i]);
+    return records;
+}
+
+inline std::vector<std::string> listedSerials(unsigned mask = kAllTransports) {
+    std::vector<std::string> serials;
+    for (const auto& record : listed(mask)) serials.push_back(serialOf(record));
+    return serials;
+}
+
+inline long long msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+class SimTest : public ::testing::Test {
+protected:
+    // Mono8 by default; 0 fps: a frame at every fetch.
+    static constexpr const char* kCameras = "gige:G1:64x48:0,usb3:U1:32x16:0";
+
+    void SetUp() override {
+        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        camtest::reset();
+        ASSERT_EQ(camtest::setSimCameras(kCameras), 2);
+    }
+
+    void TearDown() override {
+        for (void* handle : handles) MV_CC_DestroyHandle(handle);
+        handles.clear();
+        camtest::reset();
+    }
+
+    // A handle for the listed camera with this serial; null (and a failure) if none.
+    void* create(const std::string& serial) {
+        for (const auto& record : listed()) {
+            if (serialOf(record) != serial) continue;
+            void* handle = nullptr;
+            EXPECT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
+            if (handle != nullptr) handles.push_back(handle);
+            return handle;
+        }
+        ADD_FAILURE() << "no camera " << serial;
+        return nullptr;
+    }
+
+    void* open(const std::string& serial) {
+        void* handle = create(serial);
+        EXPECT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
+        return handle;
+    }
+
+    void* grab(const std::string& serial) {
+        void* handle = open(serial);
+        EXPECT_EQ(MV_CC_StartGrabbing(handle), CAM_OK);
+        return handle;
+    }
+
+    void destroy(void* handle) {
+        EXPECT_EQ(MV_CC_DestroyHandle(handle), CAM_OK);
+        handles.erase(std::remove(handles.begin(), handles.end(), handle), handles.end());
+    }
+
+    std::vector<void*> handles;
+};
+
+}  // namespace simtest
