@@ -38,27 +38,25 @@ struct Frame {
     frameOut record{};
 };
 
-void BM_Memcpy(benchmark::State& state) {
-    const std::size_t bytes = pixelsOf(state) * 3;
-    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 2);
+// memcpy from a frame buffer into an image, both allocated as the conversions'
+// are: a std::vector frame and a cv::Mat image. Two std::vectors of the same
+// size would sit at the same offset within their pages, and on some CPUs such
+// 4 KiB-aliased copies run several times slower, which would flatter the ratios.
+void memcpyLoop(benchmark::State& state, std::size_t bytesPerPixel) {
+    const std::size_t bytes = pixelsOf(state) * bytesPerPixel;
+    std::vector<std::uint8_t> from(bytes, 1);
+    cv::Mat to(1, static_cast<int>(bytes), CV_8UC1, cv::Scalar(2));
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to.data, from.data(), bytes);
+        benchmark::DoNotOptimize(to.data);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void BM_MemcpyMono8(benchmark::State& state) {
-    const std::size_t bytes = pixelsOf(state);
-    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 2);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
+// The same bytes as an RGB8 frame; BM_MemcpyMono8 the same bytes as a Mono8 one.
+void BM_Memcpy(benchmark::State& state) { memcpyLoop(state, 3); }
+void BM_MemcpyMono8(benchmark::State& state) { memcpyLoop(state, 1); }
 
 void convertLoop(benchmark::State& state, std::uint32_t type, std::size_t bytesPerPixel) {
     Frame frame(type, state, bytesPerPixel);
@@ -102,8 +100,8 @@ void BM_GrabRGB8(benchmark::State& state) {
     camtest::setSimCameras("");
 }
 
+// Width and height: BM_ConvertRGB8/2448/2048.
 void frameSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgNames({"width", "height"});
     benchmark->Args({640, 480})->Args({2448, 2048})->Args({4096, 3000});
 }
 
