@@ -205,6 +205,24 @@ TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
     EXPECT_EQ(pngFiles(temp.path()).size(), 4u);
 }
 
+// --verbose reads the settings back from the camera, so a setter that silently
+// did nothing would show here as the simulator's default (10000 us, gain 0).
+TEST(TevracamGrabVerbose, ShowsTheSettingsTheCameraTookAndOneLinePerFrame) {
+    TempDir temp;
+    const ToolRun run = runTool({"grab", "--simulate", kTwoCameras, "--serial", "SIM-U1", "--count", "3", "--out",
+                                 temp.path().string(), "--format", "rgb8", "--exposure", "2500", "--gain", "3.5",
+                                 "--verbose"});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    EXPECT_NE(run.out.find("SIM-U1: rgb8, trigger software, exposure 2500 us, gain 3.5\n"), std::string::npos)
+        << run.out;
+    for (const char* frame : {"1", "2", "3"}) {
+        const std::string line = std::string("  frame ") + frame + ": 320x240 rgb8, ";
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+        EXPECT_NE(run.out.find(std::string("SIM-U1-00000") + frame + ".png\n"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(run.out.find("  frame 4:"), std::string::npos) << run.out;
+}
+
 // --- errors -----------------------------------------------------------------
 
 // Where a case's --out points.

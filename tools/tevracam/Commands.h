@@ -20,6 +20,7 @@ struct GrabOptions {
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
     std::optional<int> triggerDelayMilliseconds;
+    bool verbose = false;  // the settings as the camera reports them, and a line per frame
 };
 
 int runList();

@@ -106,6 +106,21 @@ bool writePng(const std::filesystem::path& file, const cv::Mat& image, std::stri
     return false;
 }
 
+// The settings read back through the interface, so that what the camera took
+// is shown rather than what was asked for.
+void printSettings(TevraCamera& camera, const std::string& shownSerial, const GrabOptions& options) {
+    std::printf("%s: %s, trigger %s, exposure %g us, gain %g\n", shownSerial.c_str(), formatName(options.format),
+                options.trigger == TriggerChoice::Software ? "software" : "free-running",
+                static_cast<double>(camera.getExposureTime()), static_cast<double>(camera.getGain()));
+}
+
+// The interface tells a frame's number only by fetching another frame, so the
+// line gives the frame's place in the run.
+void printFrame(unsigned frame, const cv::Mat& image, double milliseconds, const std::filesystem::path& file) {
+    std::printf("  frame %u: %dx%d %s, %.2f ms, %s\n", frame, image.cols, image.rows,
+                image.channels() == 1 ? "mono8" : "rgb8", milliseconds, file.filename().string().c_str());
+}
+
 struct RunCounts {
     unsigned written = 0;
     unsigned failed = 0;
@@ -127,11 +142,13 @@ int runGrab(const GrabOptions& options) {
 
     catchInterrupt();
     const std::string shownSerial = printable(options.serial);
+    if (options.verbose) printSettings(camera, shownSerial, options);
     ProgressBar progress(options.count);
     RunCounts counts;
     cv::Mat image;
     const auto started = std::chrono::steady_clock::now();
     for (unsigned frame = 1; frame <= options.count && interruptRequested == 0; ++frame) {
+        const auto frameStarted = std::chrono::steady_clock::now();
         const Status status = options.trigger == TriggerChoice::Software ? camera.triggerGrabImage(image)
                                                                          : camera.grabImage(image);
         if (status != TevraCamera::OK) {
@@ -148,8 +165,14 @@ int runGrab(const GrabOptions& options) {
         } else {
             const auto file = directory / frameFileName(options.serial, frame);
             std::string why;
+            const double milliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStarted).count();
             if (writePng(file, image, why)) {
                 ++counts.written;
+                if (options.verbose) {
+                    progress.clear();
+                    printFrame(frame, image, milliseconds, file);
+                }
             } else {
                 ++counts.failed;
                 progress.clear();

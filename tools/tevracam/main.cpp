@@ -90,6 +90,9 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     arguments.gainOption = grab.add_option("--gain", arguments.gain, "Gain (auto gain off)");
     arguments.delayOption = grab.add_option("--delay", arguments.delay, "Delay from trigger to exposure, in milliseconds")
                                 ->check(CLI::NonNegativeNumber);
+    grab.add_flag("-v,--verbose", options.verbose,
+                  "Print the settings as the camera reports them, then one line per frame: size, pixel format "
+                  "and the time from trigger to image");
 }
 
 // The camera library reads these when the first camera object is created, so
