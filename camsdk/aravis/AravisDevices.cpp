@@ -1,0 +1,62 @@
+#include "AravisDevices.h"
+
+#include <map>
+#include <vector>
+
+namespace camsdk::aravis {
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<AravisDevice>> byId;
+    std::vector<std::shared_ptr<AravisDevice>> byKey;  // key - 1
+};
+
+Table& table() {
+    static Table instance;
+    return instance;
+}
+
+}  // namespace
+
+bool AravisDevice::claim() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (claimed) return false;
+    claimed = true;
+    return true;
+}
+
+void AravisDevice::unclaim() {
+    std::lock_guard<std::mutex> lock(mutex);
+    claimed = false;
+}
+
+std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType) {
+    auto& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.byId.find(deviceId);
+    if (it != t.byId.end()) {
+        return it->second;
+    }
+    auto device = std::make_shared<AravisDevice>();
+    device->key = static_cast<std::uint32_t>(t.byKey.size() + 1);
+    device->deviceId = deviceId;
+    device->transportType = transportType;
+    t.byKey.push_back(device);
+    t.byId.emplace(deviceId, device);
+    return device;
+}
+
+std::shared_ptr<AravisDevice> deviceByKey(std::uint32_t key) {
+    auto& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (key == 0 || key > t.byKey.size()) return nullptr;
+    return t.byKey[key - 1];
+}
+
+std::mutex& deviceListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace camsdk::aravis

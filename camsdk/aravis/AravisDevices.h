@@ -1,0 +1,40 @@
+#pragma once
+
+// The process-wide table of the cameras Aravis has listed: the deviceKey each
+// one gets in our records (stable for the life of the process, never reused),
+// and which of them a handle of ours has open. Kept apart from any provider
+// object, so that exclusive access holds even when the providers are made
+// again (TEVRA_PROVIDERS read anew).
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace camsdk::aravis {
+
+struct AravisDevice {
+    std::uint32_t key = 0;
+    std::string deviceId;            // Aravis's device id, what arv_camera_new opens
+    std::uint32_t transportType = 0;  // CAM_TRANSPORT_GIGE or CAM_TRANSPORT_USB3
+
+    // One handle at a time: true when it got the camera.
+    bool claim();
+    void unclaim();
+
+private:
+    std::mutex mutex;
+    bool claimed = false;
+};
+
+// The entry for an Aravis device id, made on first sight.
+std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType);
+
+// The entry with this key, or null.
+std::shared_ptr<AravisDevice> deviceByKey(std::uint32_t key);
+
+// Aravis keeps one global device list behind arv_update_device_list and
+// arv_camera_new; every use of it holds this lock.
+std::mutex& deviceListLock();
+
+}  // namespace camsdk::aravis

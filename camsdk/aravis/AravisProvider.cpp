@@ -1,0 +1,121 @@
+// The aravis provider: every GigE Vision and USB3 Vision camera that Aravis
+// discovers, or, with TEVRA_ARAVIS_FAKE=1, Aravis's in-process fake camera alone
+// (its Fake interface; the GigE Vision and USB3 Vision interfaces are disabled,
+// so nothing goes on the network).
+//
+// Supports:
+// - discovery by transport mask in Aravis's order: GigEVision devices as
+//   CAM_TRANSPORT_GIGE, USB3Vision ones as CAM_TRANSPORT_USB3, the fake camera
+//   as GigE (it has GevSCPSPacketSize, like a GigE camera); serial, model and
+//   vendor as Aravis reads them. A serial longer than the record's array is cut
+//   by the front and the cut is logged here, once per serial;
+// - exclusive open (AravisSession.h), range and access checks on;
+// - features by GenICam name (AravisFeatures.h);
+// - streams from a pool of Aravis buffers, lent in place (AravisStream.cpp);
+// - the optimal packet size from Aravis's negotiation for GigE cameras, the
+//   current one for the fake camera, CAM_E_NOT_SUPPORTED for USB3.
+// Does not support: line triggers from the test-control API, injected frames
+// (those belong to the simulated cameras), access modes other than exclusive.
+
+#include <arv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "AravisDevices.h"
+#include "AravisSession.h"
+#include "Provider.h"
+
+namespace camsdk {
+namespace aravis {
+namespace {
+
+constexpr const char* kGigEInterface = "GigEVision";
+constexpr const char* kUsb3Interface = "USB3Vision";
+constexpr const char* kFakeInterface = "Fake";
+
+std::string text(const char* value) { return value != nullptr ? value : ""; }
+
+// The transport of an Aravis protocol name; 0 for one we do not list.
+std::uint32_t transportOf(const std::string& protocol) {
+    if (protocol == "GigEVision" || protocol == "Fake") return CAM_TRANSPORT_GIGE;
+    if (protocol == "USB3Vision") return CAM_TRANSPORT_USB3;
+    return 0;
+}
+
+void reportLongSerial(const DeviceInfo& info, const std::string& deviceId) {
+    const std::size_t limit = info.transportType == CAM_TRANSPORT_USB3 ? CAM_USB3_SERIAL_SIZE : CAM_GIGE_SERIAL_SIZE;
+    if (info.serial.size() <= limit) return;
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(info.serial).second) return;
+    std::fprintf(stderr,
+                 "tevracamsdk: aravis: serial '%s' of %s has %zu bytes, more than the record's %zu; listed cut to "
+                 "'%.*s'\n",
+                 info.serial.c_str(), deviceId.c_str(), info.serial.size(), limit, static_cast<int>(limit),
+                 info.serial.c_str());
+}
+
+class AravisProvider final : public Provider {
+public:
+    ProviderId id() const override { return PROVIDER_ARAVIS; }
+    const char* name() const override { return "aravis"; }
+
+    int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
+        if ((transportMask & (CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3)) == 0) return CAM_OK;
+        std::lock_guard<std::mutex> lock(deviceListLock());
+        arv_update_device_list();
+        const unsigned count = arv_get_n_devices();
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string deviceId = text(arv_get_device_id(i));
+            const std::uint32_t transport = transportOf(text(arv_get_device_protocol(i)));
+            if (deviceId.empty() || (transport & transportMask) == 0) continue;
+            DeviceInfo info;
+            info.transportType = transport;
+            info.deviceKey = deviceForId(deviceId, transport)->key;
+            info.serial = text(arv_get_device_serial_nbr(i));
+            info.model = text(arv_get_device_model(i));
+            info.vendor = text(arv_get_device_vendor(i));
+            reportLongSerial(info, deviceId);
+            out.push_back(std::move(info));
+        }
+        return CAM_OK;
+    }
+
+    int createSession(const deviceRecord& record, std::unique_ptr<Session>& out) override {
+        // The deviceKey alone names the camera, as for the simulated ones.
+        auto device = deviceByKey(record.deviceKey);
+        if (!device) return CAM_E_NO_DEVICE;
+        out = std::make_unique<AravisSession>(std::move(device));
+        return CAM_OK;
+    }
+};
+
+bool fakeOnly() {
+    const char* value = std::getenv("TEVRA_ARAVIS_FAKE");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace
+}  // namespace aravis
+
+std::unique_ptr<Provider> makeAravisProvider() {
+    std::lock_guard<std::mutex> lock(aravis::deviceListLock());
+    if (aravis::fakeOnly()) {
+        arv_enable_interface(aravis::kFakeInterface);
+        arv_disable_interface(aravis::kGigEInterface);
+        arv_disable_interface(aravis::kUsb3Interface);
+    } else {
+        arv_disable_interface(aravis::kFakeInterface);
+        arv_enable_interface(aravis::kGigEInterface);
+        arv_enable_interface(aravis::kUsb3Interface);
+    }
+    return std::make_unique<aravis::AravisProvider>();
+}
+
+}  // namespace camsdk

@@ -1,0 +1,167 @@
+// What happens to a frame of an Aravis camera, from startGrabbing to
+// freeImageBuffer.
+//
+// - start asks the camera for its payload size, creates the Aravis stream,
+//   pushes kPoolSize buffers of that size and starts acquisition. GigE streams
+//   get a fixed socket receive buffer of kGigESocketBufferBytes and packet
+//   resend: without a large buffer, ordinary (non-packet) sockets drop packets
+//   of any frame bigger than a few hundred kilobytes, and a dropped packet is
+//   asked for again rather than losing the frame.
+// - fetch pops a buffer with the time-out. A complete buffer is lent in place:
+//   frameOut points into the Aravis buffer's own memory, no copy. Buffers that
+//   are not a complete, dense image of the payload's size are pushed straight
+//   back and reported by their own status (AravisStatus), logged the first time
+//   each kind happens on a stream. A fetch that fails leaves the frameOut
+//   untouched.
+// - Every buffer of the pool lent: CAM_E_NO_BUFFER at once.
+// - giveBack finds the buffer by frameOut::bufferId (ids are never reused; an
+//   unknown one is CAM_E_PARAMETER) and pushes it back to the stream.
+// - Frame numbers are the camera's own frame (block) ids, cut to 32 bits.
+//   GigE Vision 1.x block ids are 16-bit and wrap from 65535 to 1.
+
+#include "AravisStream.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "AravisStatus.h"
+
+namespace camsdk::aravis {
+namespace {
+
+void configureGigEStream(ArvStream* stream) {
+    if (!ARV_IS_GV_STREAM(stream)) return;
+    g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
+                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+}
+
+}  // namespace
+
+AravisStream::AravisStream(ArvCamera* cam, GObjectRef<ArvStream> created)
+    : camera(cam), stream(std::move(created)) {}
+
+int AravisStream::start(ArvCamera* camera, std::unique_ptr<AravisStream>& out) {
+    ErrorSlot error;
+    const std::int64_t payload = arv_camera_get_payload(camera, error.out());
+    if (error) return loggedStatus("read the payload size", error.get());
+    if (payload <= 0 || static_cast<std::uint64_t>(payload) > kMaxPayloadBytes) {
+        std::fprintf(stderr, "tevracamsdk: aravis: the camera reports a payload of %" PRId64 " bytes; not streamed\n",
+                     payload);
+        return CAM_E_RESOURCE;
+    }
+    GObjectRef<ArvStream> created(arv_camera_create_stream(camera, nullptr, nullptr, error.out()));
+    if (!created) return error ? loggedStatus("create the stream", error.get()) : CAM_E_TRANSPORT;
+    configureGigEStream(created.get());
+    for (std::size_t i = 0; i < kPoolSize; ++i) {
+        ArvBuffer* buffer = arv_buffer_new_allocate(static_cast<std::size_t>(payload));
+        if (buffer == nullptr) return CAM_E_RESOURCE;  // the stream frees those pushed so far
+        arv_stream_push_buffer(created.get(), buffer);
+    }
+    std::unique_ptr<AravisStream> fresh(new AravisStream(camera, std::move(created)));
+    arv_camera_start_acquisition(camera, error.out());
+    if (error) return loggedStatus("start acquisition", error.get());
+    fresh->acquiring = true;
+    out = std::move(fresh);
+    return CAM_OK;
+}
+
+AravisStream::~AravisStream() {
+    stop();
+    for (auto& entry : lent) g_object_unref(entry.second);
+    // Unreffing the stream ends its thread and frees the buffers it still holds.
+    stream.reset();
+}
+
+int AravisStream::stop() {
+    if (!acquiring) return CAM_OK;
+    acquiring = false;
+    if (discarded != 0) {
+        std::fprintf(stderr, "tevracamsdk: aravis: %" PRIu64 " frames were discarded on this stream\n", discarded);
+    }
+    ErrorSlot error;
+    arv_camera_stop_acquisition(camera, error.out());
+    return error ? loggedStatus("stop acquisition", error.get()) : CAM_OK;
+}
+
+void AravisStream::reportDiscard(ArvBuffer* buffer, int status, const char* why) {
+    ++discarded;
+    const unsigned bit = 1u << (static_cast<unsigned>(status) & 0x1Fu);
+    if ((reportedKinds & bit) != 0) return;
+    reportedKinds |= bit;
+    std::fprintf(stderr, "tevracamsdk: aravis: frame %" PRIu64 " discarded: %s (%s); further ones counted only\n",
+                 static_cast<std::uint64_t>(arv_buffer_get_frame_id(buffer)), why, MV_CC_StatusName(status));
+}
+
+int AravisStream::describe(ArvBuffer* buffer, frameOut& frame) {
+    std::size_t size = 0;
+    const void* data = arv_buffer_get_image_data(buffer, &size);
+    if (data == nullptr) {
+        reportDiscard(buffer, CAM_E_NOT_SUPPORTED, "the payload holds no image");
+        return CAM_E_NOT_SUPPORTED;
+    }
+    const gint width = arv_buffer_get_image_width(buffer);
+    const gint height = arv_buffer_get_image_height(buffer);
+    if (width <= 0 || height <= 0 || width > UINT16_MAX || height > UINT16_MAX) {
+        reportDiscard(buffer, CAM_E_FRAME_WRONG_SIZE, "width or height outside 1 to 65535");
+        return CAM_E_FRAME_WRONG_SIZE;
+    }
+    gint paddingX = 0;
+    gint paddingY = 0;
+    arv_buffer_get_image_padding(buffer, &paddingX, &paddingY);
+    if (paddingX != 0) {
+        reportDiscard(buffer, CAM_E_FRAME_WRONG_SIZE, "rows are padded");
+        return CAM_E_FRAME_WRONG_SIZE;
+    }
+    const ArvPixelFormat pixelFormat = arv_buffer_get_image_pixel_format(buffer);
+    const std::uint64_t bits = ARV_PIXEL_FORMAT_BIT_PER_PIXEL(pixelFormat);
+    // Unknown layouts count one byte per pixel at least, so a short buffer is
+    // never lent whatever the pixel type claims.
+    const std::uint64_t needed =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * (bits != 0 ? bits : 8) / 8;
+    if (size < needed) {
+        reportDiscard(buffer, CAM_E_FRAME_WRONG_SIZE, "the image is shorter than width x height");
+        return CAM_E_FRAME_WRONG_SIZE;
+    }
+    frame = frameOut{};
+    frame.buffer = static_cast<std::uint8_t*>(const_cast<void*>(data));  // lent to the host in place
+    frame.width = static_cast<std::uint16_t>(width);
+    frame.height = static_cast<std::uint16_t>(height);
+    frame.pixelType = static_cast<std::uint32_t>(pixelFormat);
+    frame.frameNumber = static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer));
+    frame.frameLength = bits != 0 ? needed : size;
+    return CAM_OK;
+}
+
+int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
+    if (lent.size() >= kPoolSize) return CAM_E_NO_BUFFER;
+    ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream.get(), std::uint64_t{timeoutMs} * 1000u);
+    if (buffer == nullptr) return CAM_E_TIMEOUT;
+    const ArvBufferStatus state = arv_buffer_get_status(buffer);
+    int status = statusFromBuffer(state);
+    frameOut filled{};
+    if (status != CAM_OK) {
+        reportDiscard(buffer, status, bufferStatusName(state));
+    } else {
+        status = describe(buffer, filled);
+    }
+    if (status != CAM_OK) {
+        arv_stream_push_buffer(stream.get(), buffer);
+        return status;
+    }
+    filled.bufferId = nextBufferId++;
+    lent.emplace(filled.bufferId, buffer);
+    lentTotal.store(lent.size());
+    frame = filled;
+    return CAM_OK;
+}
+
+int AravisStream::giveBack(const frameOut& frame) {
+    auto it = lent.find(frame.bufferId);
+    if (it == lent.end()) return CAM_E_PARAMETER;
+    arv_stream_push_buffer(stream.get(), it->second);
+    lent.erase(it);
+    lentTotal.store(lent.size());
+    return CAM_OK;
+}
+
+}  // namespace camsdk::aravis

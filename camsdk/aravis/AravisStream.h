@@ -1,0 +1,60 @@
+#pragma once
+
+// The stream of a grabbing Aravis camera: a fixed pool of Aravis buffers, the
+// frames lent out of it, and the acquisition that fills it.
+
+#include <arv.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "GObjectRef.h"
+#include "tevracamsdk/CameraLibrary.h"
+
+namespace camsdk::aravis {
+
+constexpr std::size_t kPoolSize = 8;                      // buffers per stream
+constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;    // 1 GiB, far above any camera's frame
+constexpr int kGigESocketBufferBytes = 16 << 20;          // 16 MiB receive buffer for GigE streams
+
+class AravisStream {
+public:
+    // Creates the stream, fills its pool and starts acquisition; out stays null
+    // on failure.
+    static int start(ArvCamera* camera, std::unique_ptr<AravisStream>& out);
+
+    // Stops acquisition and frees every buffer, lent ones included.
+    ~AravisStream();
+    AravisStream(const AravisStream&) = delete;
+    AravisStream& operator=(const AravisStream&) = delete;
+
+    // Stops acquisition on the camera; the status of that request. The buffers
+    // stay until destruction.
+    int stop();
+
+    int fetch(frameOut& frame, unsigned timeoutMs);
+    int giveBack(const frameOut& frame);
+    std::size_t lentCount() const { return lentTotal.load(); }
+
+private:
+    AravisStream(ArvCamera* camera, GObjectRef<ArvStream> stream);
+
+    // Checks a complete buffer and fills `frame` from it; CAM_OK or the reason
+    // it cannot be lent.
+    int describe(ArvBuffer* buffer, frameOut& frame);
+    void reportDiscard(ArvBuffer* buffer, int status, const char* why);
+
+    ArvCamera* const camera;  // borrowed from the session, which outlives the stream
+    GObjectRef<ArvStream> stream;
+    bool acquiring = false;
+    std::unordered_map<std::uint64_t, ArvBuffer*> lent;  // by frameOut::bufferId; owned while lent
+    std::atomic<std::size_t> lentTotal{0};
+    std::uint64_t nextBufferId = 1;
+    std::uint64_t discarded = 0;
+    unsigned reportedKinds = 0;  // bit per status already logged on this stream
+};
+
+}  // namespace camsdk::aravis
