@@ -1,0 +1,79 @@
+#include "LoopbackNamespace.h"
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace tevratest {
+namespace {
+
+bool onlyLoopback() { return networkInterfaces() == "lo"; }
+
+std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Maps our own ids into a fresh user namespace, so files keep their owners.
+bool mapOwnIds(uid_t uid, gid_t gid) {
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream uidMap("/proc/self/uid_map");
+    uidMap << uid << ' ' << uid << " 1";
+    uidMap.close();
+    std::ofstream gidMap("/proc/self/gid_map");
+    gidMap << gid << ' ' << gid << " 1";
+    gidMap.close();
+    return uidMap.good() && gidMap.good();
+}
+
+std::string bringLoopbackUp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return systemError("socket");
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    std::string problem;
+    if (::ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
+        problem = systemError("reading the flags of lo");
+    } else if ((request.ifr_flags & IFF_UP) == 0) {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0) problem = systemError("bringing lo up");
+    }
+    ::close(fd);
+    return problem;
+}
+
+}  // namespace
+
+std::string networkInterfaces() {
+    std::string names;
+    if (struct if_nameindex* list = ::if_nameindex()) {
+        for (auto* entry = list; entry->if_index != 0; ++entry) {
+            if (!names.empty()) names += ',';
+            names += entry->if_name;
+        }
+        if_freenameindex(list);
+    }
+    return names;
+}
+
+std::string enterLoopbackNamespace() {
+    if (!onlyLoopback()) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWNET) != 0) {
+            const std::string asRoot = systemError("unshare(CLONE_NEWNET)");
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+                return asRoot + "; " + systemError("unshare(CLONE_NEWUSER | CLONE_NEWNET)");
+            }
+            if (!mapOwnIds(uid, gid)) return "cannot map ids into the new user namespace";
+        }
+        if (!onlyLoopback()) return "the new network namespace has interfaces " + networkInterfaces();
+    }
+    return bringLoopbackUp();
+}
+
+}  // namespace tevratest

@@ -1,0 +1,23 @@
+#pragma once
+
+// GigE Vision discovery broadcasts on every network interface, so the programs
+// that run it (the GigE Vision simulator tests and benchmark) first move the
+// process into a private network namespace that holds only the loopback
+// interface, and refuse to go on otherwise.
+
+#include <string>
+
+namespace tevratest {
+
+// Makes sure the process is in a network namespace whose only interface is
+// `lo`, and that `lo` is up: stays in the current one if it is already so
+// (`unshare -n sh -c 'ip link set lo up && exec ...'`), otherwise makes a new
+// one with unshare(2) (as root, or in a new user namespace for an ordinary
+// user). Call it first thing in main, while the process has one thread.
+// Returns "" on success, otherwise why no such namespace could be had.
+std::string enterLoopbackNamespace();
+
+// The names of the network interfaces this process sees, comma-separated.
+std::string networkInterfaces();
+
+}  // namespace tevratest
