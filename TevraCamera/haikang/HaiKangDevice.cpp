@@ -1,5 +1,7 @@
 #include "haikang/HaiKangDevice.h"
 
+#include "haikang/LibraryStatus.h"
+
 namespace tevra {
 
 HaiKangDevice::~HaiKangDevice() {
@@ -38,7 +40,9 @@ int HaiKangDevice::close() {
 int HaiKangDevice::getOptimalPacketSize(unsigned* size) {
     if (size == nullptr) return CAM_E_PARAMETER;
     int result = MV_CC_GetOptimalPacketSize(handle);
-    if (result < 0) return result;
+    // A negative size that is no library code must not reach the host as one of
+    // the interface's own codes (-1, -2, -3 would read as NOT_FOUND and so on).
+    if (result < 0) return isLibraryCode(result) ? result : CAM_E_UNKNOWN;
     *size = static_cast<unsigned>(result);
     return CAM_OK;
 }

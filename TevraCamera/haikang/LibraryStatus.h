@@ -8,6 +8,10 @@ namespace tevra {
 // sign-extended, so 0x80000004 reads as -2147483644 and keeps its low 32 bits.
 inline Status libraryStatus(int code) { return static_cast<Status>(code); }
 
+// A failure code of the camera library: high bit set, in the library's block of
+// codes (0x8000xxxx). Any other negative value is a broken library's answer.
+inline bool isLibraryCode(int code) { return (static_cast<unsigned>(code) & 0xFFFF0000u) == 0x80000000u; }
+
 // The low 32 bits of a status, as the log texts print it ("%#x", "%x").
 inline unsigned low32(Status status) { return static_cast<unsigned>(status & 0xFFFFFFFF); }
 
