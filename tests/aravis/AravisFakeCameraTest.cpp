@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct FormatCase {
     int format;  // setPixelFormat's selector
     int matType;
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.label; }
 
 class AravisFakeCameraFormatTest : public AravisFakeCameraTest, public ::testing::WithParamInterface<FormatCase> {};
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "AravisTestSupport.h"
@@ -134,6 +136,9 @@ struct FeatureCase {
     int expected;
 };
 
+// Test names and failure messages show the case by its label.
+void PrintTo(const FeatureCase& c, std::ostream* out) { *out << c.label; }
+
 class AravisFakeFeatureTest : public AravisFakeTest, public ::testing::WithParamInterface<FeatureCase> {};
 
 TEST_P(AravisFakeFeatureTest, StatusOfEachRefusal) {
@@ -218,6 +223,9 @@ struct StreamCase {
     unsigned height;
     unsigned bytesPerPixel;
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.label; }
 
 class AravisFakeStreamTest : public AravisFakeTest, public ::testing::WithParamInterface<StreamCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ struct FormatCase {
     int format;  // setPixelFormat's selector
     std::uint32_t pixelFormat;
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.label; }
 
 class AravisGigEStreamTest : public AravisGigETest, public ::testing::WithParamInterface<FormatCase> {};
 
