@@ -1,0 +1,215 @@
+// Frames per second from Aravis's GigE Vision simulator on 127.0.0.1, through
+// the library (TevraCamera::grabImage: the Aravis provider, the device handle
+// and the conversion into a cv::Mat) against Aravis alone (arv_stream pop and
+// push on a stream set up as the provider sets up its own), in the same run on
+// the same simulator, 640x480 Mono8 and RGB8. The summary at the end gives the
+// library's rate as a share of Aravis's; the target is at least 0.95.
+//
+// GigE Vision discovery broadcasts on every interface, so main first moves the
+// process into a private network namespace with only loopback, and stops with
+// exit status 77 where none can be made.
+
+#include <benchmark/benchmark.h>
+
+#include <arv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "GigESimulator.h"
+#include "LoopbackNamespace.h"
+#include "TevraCamera.h"
+#include "tevracamsdk/CameraLibrary.h"
+
+namespace {
+
+constexpr unsigned kWidth = 640;
+constexpr unsigned kHeight = 480;
+// Asked of the simulator; it sends as fast as it can when it cannot keep this.
+constexpr double kAskedFramesPerSecond = 5000;
+// As the provider's stream (AravisStream.h): pool, socket buffer, resend.
+constexpr int kPoolSize = 8;
+constexpr int kSocketBufferBytes = 16 << 20;
+constexpr int kWarmUpFrames = 20;
+
+enum Format : int { Mono8 = 0, RGB8 = 1 };
+const char* formatName(int format) { return format == RGB8 ? "RGB8" : "Mono8"; }
+std::uint32_t pixelFormatOf(int format) { return format == RGB8 ? CAM_PIXEL_RGB8 : CAM_PIXEL_MONO8; }
+
+void record(benchmark::State& state, int format, std::int64_t frames, std::int64_t failed) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["failed"] = static_cast<double>(failed);
+    state.SetLabel(formatName(format));
+}
+
+tevratest::GigESimulator* simulatorInUse = nullptr;
+
+// The stream packet size the simulator holds (bootstrap register 0xD04, low 16 bits).
+double packetSizeInUse() {
+    std::uint32_t value = 0;
+    arv_fake_camera_read_register(simulatorInUse->camera(), 0x0D04, &value);
+    return static_cast<double>(value & 0xFFFFu);
+}
+
+struct ArvCameraRef {
+    ArvCamera* camera = nullptr;
+    ArvStream* stream = nullptr;
+    ~ArvCameraRef() {
+        if (stream != nullptr) g_object_unref(stream);
+        if (camera != nullptr) g_object_unref(camera);
+    }
+};
+
+void BM_AravisAlone(benchmark::State& state) {
+    const int format = static_cast<int>(state.range(0));
+    GError* error = nullptr;
+    ArvCameraRef ref;
+    ref.camera = arv_camera_new(tevratest::kSimulatorAddress, &error);
+    if (ref.camera == nullptr) {
+        state.SkipWithError(error != nullptr ? error->message : "arv_camera_new failed");
+        g_clear_error(&error);
+        return;
+    }
+    // The packet size negotiated as the library's open negotiates it.
+    arv_camera_gv_auto_packet_size(ref.camera, &error);
+    g_clear_error(&error);
+    arv_camera_set_pixel_format(ref.camera, pixelFormatOf(format), &error);
+    arv_camera_set_string(ref.camera, "TriggerMode", "Off", &error);
+    g_clear_error(&error);
+    const gint payload = arv_camera_get_payload(ref.camera, &error);
+    ref.stream = arv_camera_create_stream(ref.camera, nullptr, nullptr, &error);
+    if (ref.stream == nullptr || payload <= 0) {
+        state.SkipWithError("no stream");
+        g_clear_error(&error);
+        return;
+    }
+    g_object_set(ref.stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
+                 kSocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+    for (int i = 0; i < kPoolSize; ++i) arv_stream_push_buffer(ref.stream, arv_buffer_new_allocate(static_cast<std::size_t>(payload)));
+    arv_camera_start_acquisition(ref.camera, &error);
+    g_clear_error(&error);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        if (ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000)) arv_stream_push_buffer(ref.stream, buffer);
+    }
+
+    std::int64_t frames = 0;
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000);
+        if (buffer == nullptr) {
+            ++failed;
+            continue;
+        }
+        if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
+            benchmark::DoNotOptimize(arv_buffer_get_image_data(buffer, nullptr));
+            ++frames;
+        } else {
+            ++failed;
+        }
+        arv_stream_push_buffer(ref.stream, buffer);
+    }
+    arv_camera_stop_acquisition(ref.camera, &error);
+    g_clear_error(&error);
+    record(state, format, frames, failed);
+    state.counters["packet"] = packetSizeInUse();
+}
+
+void BM_Library(benchmark::State& state) {
+    const int format = static_cast<int>(state.range(0));
+    auto camera = TevraCamera::createInstance(HaiKang);
+    if (!camera || camera->open(tevratest::kSimulatorSerial) != TevraCamera::OK) {
+        state.SkipWithError("the library cannot open the simulator");
+        return;
+    }
+    camera->setTriggerMode(0);
+    camera->setPixelFormat(format);
+    if (camera->startGrabbing() != TevraCamera::OK) {
+        state.SkipWithError("startGrabbing failed");
+        return;
+    }
+    cv::Mat image;
+    for (int i = 0; i < kWarmUpFrames; ++i) camera->grabImage(image);
+
+    std::int64_t frames = 0;
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        if (camera->grabImage(image) == TevraCamera::OK) {
+            ++frames;
+        } else {
+            ++failed;
+        }
+    }
+    benchmark::DoNotOptimize(image.data);
+    camera->stopGrabbing();
+    camera->close();
+    record(state, format, frames, failed);
+    state.counters["packet"] = packetSizeInUse();
+}
+
+// Keeps the median "fps" counter (frames over wall time) of each benchmark
+// for the summary.
+class RateKeeper : public benchmark::ConsoleReporter {
+public:
+    RateKeeper() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            auto it = run.counters.find("fps");
+            if (it == run.counters.end() || run.aggregate_name != "median") continue;
+            const bool library = run.benchmark_name().find("BM_Library") == 0;
+            const int format = run.benchmark_name().find("/1") != std::string::npos ? RGB8 : Mono8;
+            fps[{library ? "library" : "aravis", format}] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::pair<std::string, int>, double> fps;
+};
+
+}  // namespace
+
+// A fixed number of frames per run (about 3 s at the simulator's rate), so
+// that each run opens the camera once; five repetitions of each, in the order
+// below unless --benchmark_enable_random_interleaving shuffles them.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_AravisAlone)->Arg(Mono8)->Iterations(1500)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Library)->Arg(Mono8)->Iterations(1500)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AravisAlone)->Arg(RGB8)->Iterations(500)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Library)->Arg(RGB8)->Iterations(500)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    const std::string problem = tevratest::enterLoopbackNamespace();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tevra-bench-aravis: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        return 77;
+    }
+    setenv("TEVRA_PROVIDERS", "aravis", 1);
+    unsetenv("TEVRA_ARAVIS_FAKE");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    tevratest::GigESimulator simulator;
+    if (!simulator.start(kWidth, kHeight, kAskedFramesPerSecond)) return 1;
+    simulatorInUse = &simulator;
+    RateKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nGigE Vision simulator, %ux%u, median frames per second (library / Aravis alone, target >= 0.95):\n",
+                kWidth, kHeight);
+    for (int format : {Mono8, RGB8}) {
+        const auto library = reporter.fps.find({"library", format});
+        const auto aravis = reporter.fps.find({"aravis", format});
+        if (library == reporter.fps.end() || aravis == reporter.fps.end() || aravis->second <= 0) continue;
+        const double ratio = library->second / aravis->second;
+        std::printf("  %-5s library %8.1f  aravis %8.1f  ratio %.3f  %s\n", formatName(format), library->second,
+                    aravis->second, ratio, ratio >= 0.95 ? "met" : "NOT met");
+    }
+    return 0;
+}
