@@ -35,6 +35,14 @@ demo: build
 bench: build
 	build/default/bench/tevra-bench --benchmark_min_time=0.5
 
+# Frames per second through the library against Aravis alone, on Aravis's GigE
+# Vision simulator. The program moves itself into a private network namespace
+# with only loopback before any GigE Vision traffic (root, or an ordinary user
+# where user namespaces are allowed) and exits with status 77 where it cannot.
+.PHONY: bench-aravis
+bench-aravis: build
+	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
+
 install: build
 	cmake --install build/default --prefix $(or $(PREFIX),/usr/local)
 
