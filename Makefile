@@ -2,38 +2,80 @@
 #   make demo   grabs frames from simulated cameras with tevracam
 #   make test   builds and runs every test, normal and sanitized builds
 # Both install missing Debian packages first (scripts/install-deps.sh).
+#
+# make test runs, in order: every test of the normal build (test-default), every
+# test under AddressSanitizer + UndefinedBehaviorSanitizer (test-asan), the
+# multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
+# FUZZ_SECONDS (fuzz), and the core tests under valgrind memcheck (valgrind).
+#
+# Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
 JOBS ?= $(shell nproc)
 DEMO_OUT ?= demo-out
+DEFAULT_DIR ?= build/default
+ASAN_DIR ?= build/asan
+TSAN_DIR ?= build/tsan
+FUZZ_DIR ?= build/fuzz
+FUZZ_SECONDS ?= 60
+TSAN_REPEAT ?= 5
 
-.PHONY: deps build build-asan test test-default test-asan demo bench install clean
+.PHONY: deps build build-asan build-tsan build-fuzz test test-default test-asan test-tsan fuzz valgrind \
+        demo bench install clean
 
 deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --preset default -B $(DEFAULT_DIR)
+	cmake --build $(DEFAULT_DIR) -j $(JOBS)
 
 build-asan: deps
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
+	cmake --preset asan -B $(ASAN_DIR)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+# Only the multi-camera test is built and run under ThreadSanitizer.
+build-tsan: deps
+	cmake --preset tsan -B $(TSAN_DIR)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target tevra-multicamera-tests
+
+# The fuzz targets and the libraries again, instrumented for libFuzzer (clang).
+build-fuzz: deps
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 test-default: build
-	ctest --preset default
+	cd $(DEFAULT_DIR) && ctest --output-on-failure -j 8 --timeout 300
 
 test-asan: build-asan
-	ctest --preset asan
+	cd $(ASAN_DIR) && ctest --output-on-failure -j 8 --timeout 600
+
+# Eight cameras on eight threads; any report fails the run.
+test-tsan: build-tsan
+	TEVRA_PROVIDERS=sim TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  $(TSAN_DIR)/tests/reliability/tevra-multicamera-tests --gtest_repeat=$(TSAN_REPEAT) --gtest_brief=1
+
+# Each fuzz target for FUZZ_SECONDS, from the corpus kept in fuzz/corpus.
+# Longer: make fuzz FUZZ_SECONDS=3600
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The core tests of the normal build under valgrind memcheck; any error or leak
+# fails the run.
+valgrind: build
+	TEVRA_PROVIDERS=sim valgrind --error-exitcode=1 --leak-check=full \
+	  --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+	  -q \
+	  $(DEFAULT_DIR)/tests/core/tevra-core-tests --gtest_brief=1
 
 # Every test in the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-default test-asan
+# UndefinedBehaviorSanitizer, then ThreadSanitizer, the fuzzers and valgrind.
+test: test-default test-asan test-tsan fuzz valgrind
 
 demo: build
-	@scripts/demo.sh build/default/tools/tevracam/tevracam $(DEMO_OUT)
+	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)
 
 bench: build
-	build/default/bench/tevra-bench --benchmark_min_time=0.5
+	$(DEFAULT_DIR)/bench/tevra-bench --benchmark_min_time=0.5
 
 # Frames per second through the library against Aravis alone, on Aravis's GigE
 # Vision simulator. The program moves itself into a private network namespace
@@ -44,7 +86,7 @@ bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 
 install: build
-	cmake --install build/default --prefix $(or $(PREFIX),/usr/local)
+	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
 	rm -rf build $(DEMO_OUT)

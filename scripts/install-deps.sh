@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config make
   libopencv-dev libspdlog-dev libaravis-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang libclang-rt-dev iproute2 util-linux
+  valgrind
 )
 
 missing=()

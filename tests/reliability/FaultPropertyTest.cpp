@@ -481,8 +481,7 @@ private:
             default: break;
         }
         // A setter that stops at the first refusal returns exactly that refusal.
-        if ((op == Op::SetExposureTime || op == Op::SetGain || op == Op::StartGrabbing) && !calls.failedCodes.empty() &&
-            calls.failed.front() != "MV_CC_FreeImageBuffer") {
+        if ((op == Op::SetExposureTime || op == Op::SetGain || op == Op::StartGrabbing) && !calls.failedCodes.empty()) {
             check(status == static_cast<Status>(calls.failedCodes.front()),
                   "first refusal " + std::to_string(calls.failedCodes.front()) + " not the result");
         }

@@ -1,0 +1,147 @@
+// Arbitrary frame records from the camera library: any pixel type, width and
+// height, null buffers, buffers shorter or longer than the frame. Each record is
+// injected into a grabbing simulated camera and fetched by one of the five frame
+// operations of the interface.
+//
+// Promises checked: grabImage and triggerGrabImage return 0 with an image of the
+// frame's size and type and the frame's bytes, or FRAME_UNCONVERTIBLE with the
+// image untouched; the three queries report the frame's fields; every buffer is
+// handed back; nothing is left behind.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+#include "FuzzSupport.h"
+
+using fuzzsupport::require;
+
+namespace {
+
+constexpr const char* SERIAL = "FZ-FRAMES";
+constexpr const char* CAMERAS = "gige:FZ-FRAMES:24x10:0";
+constexpr int SIM_WIDTH = 24;
+constexpr int SIM_HEIGHT = 10;
+constexpr std::int64_t MAX_BUFFER = 1 << 18;  // bytes of an injected buffer, to keep each input fast
+constexpr std::uint8_t INJECTED_BYTE = 0x5A;   // what an injected buffer holds
+
+enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
+
+camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
+    camtest::RawFrame frame;
+    const std::uint32_t types[] = {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8, 0x01100003u /* Mono10 */,
+                                   0x02180015u /* BGR8 */, 0};
+    frame.pixelType = in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 4)]
+                                       : in.ConsumeIntegral<std::uint32_t>();
+    frame.width = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
+    frame.height = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
+    frame.frameNumber = in.ConsumeIntegral<std::uint32_t>();
+    frame.nullBuffer = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;
+    const std::int64_t exact = std::int64_t{frame.width} * frame.height * channels;
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+        case 0: frame.bufferBytes = exact <= MAX_BUFFER ? -1 : MAX_BUFFER; break;
+        case 1: frame.bufferBytes = in.ConsumeIntegralInRange<std::int64_t>(-3, MAX_BUFFER); break;
+        case 2: frame.bufferBytes = exact > 0 && exact <= MAX_BUFFER ? exact - 1 : 0; break;
+        default: frame.bufferBytes = exact < MAX_BUFFER ? exact + 1 : MAX_BUFFER; break;
+    }
+    if (frame.nullBuffer && in.ConsumeBool()) frame.bufferBytes = in.ConsumeIntegral<std::int64_t>();
+    return frame;
+}
+
+// Whether the interface can turn this frame into an image.
+bool convertible(const camtest::RawFrame& frame) {
+    if (frame.pixelType != CAM_PIXEL_MONO8 && frame.pixelType != CAM_PIXEL_RGB8) return false;
+    if (frame.nullBuffer || frame.width == 0 || frame.height == 0) return false;
+    const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;
+    const std::int64_t needed = std::int64_t{frame.width} * frame.height * channels;
+    const std::int64_t held = frame.bufferBytes == -1 ? needed : frame.bufferBytes;
+    return held >= needed;
+}
+
+bool allBytesAre(const cv::Mat& image, std::uint8_t value) {
+    const std::size_t bytes = image.total() * image.elemSize();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (image.data[i] != value) return false;
+    }
+    return true;
+}
+
+void checkImage(Status status, const camtest::RawFrame& frame, bool injected, const cv::Mat& before,
+                const cv::Mat& image) {
+    if (!injected) {
+        // A simulated frame of the camera: Mono8 at the camera's size.
+        require(status == TevraCamera::OK, "a simulated frame is converted");
+        require(image.rows == SIM_HEIGHT && image.cols == SIM_WIDTH && image.type() == CV_8UC1,
+                "simulated frame's image");
+        return;
+    }
+    if (!convertible(frame)) {
+        require(status == TevraCamera::FRAME_UNCONVERTIBLE, "an unusable frame is FRAME_UNCONVERTIBLE");
+        require(image.data == before.data && image.rows == before.rows && image.cols == before.cols &&
+                    image.type() == before.type(),
+                "an unusable frame leaves the image untouched");
+        return;
+    }
+    require(status == TevraCamera::OK, "a usable frame is converted");
+    require(image.rows == frame.height && image.cols == frame.width, "image has the frame's size");
+    require(image.type() == (frame.pixelType == CAM_PIXEL_RGB8 ? CV_8UC3 : CV_8UC1), "image has the frame's type");
+    require(image.isContinuous() && allBytesAre(image, INJECTED_BYTE), "image holds the frame's bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::startInput();
+    camtest::setSimCameras(CAMERAS);
+    FuzzedDataProvider in(data, size);
+
+    auto camera = TevraCamera::createInstance(HaiKang);
+    require(camera != nullptr, "createInstance(HaiKang)");
+    require(camera->open(SERIAL) == TevraCamera::OK, "open the simulated camera");
+    require(camera->setTriggerMode(0) == TevraCamera::OK, "free-running");
+    require(camera->startGrabbing() == TevraCamera::OK, "startGrabbing");
+
+    cv::Mat image;
+    for (int round = 0; round < 16 && in.remaining_bytes() > 0; ++round) {
+        const camtest::RawFrame frame = fuzzedFrame(in);
+        const bool injected = camtest::injectFrame(SERIAL, frame) == CAM_OK;
+        if (!injected) require(frame.bufferBytes < -1 || !frame.nullBuffer, "a null buffer is always injected");
+
+        const auto operation = static_cast<Operation>(in.ConsumeIntegralInRange<int>(0, 4));
+        const cv::Mat before = image;
+        std::uint64_t value = 0;
+        Status status = TevraCamera::OK;
+        switch (operation) {
+            case Operation::Grab:
+                status = camera->grabImage(image);
+                checkImage(status, frame, injected, before, image);
+                break;
+            case Operation::TriggerGrab:
+                status = camera->triggerGrabImage(image);
+                checkImage(status, frame, injected, before, image);
+                break;
+            case Operation::FrameNumber:
+                status = camera->getFrameNumber(value);
+                require(status == TevraCamera::OK, "getFrameNumber");
+                if (injected) require(value == frame.frameNumber, "getFrameNumber reports the frame's number");
+                break;
+            case Operation::Width:
+                status = camera->getWidth(value);
+                require(status == TevraCamera::OK, "getWidth");
+                require(value == (injected ? frame.width : SIM_WIDTH), "getWidth reports the frame's width");
+                break;
+            case Operation::Height:
+                status = camera->getHeight(value);
+                require(status == TevraCamera::OK, "getHeight");
+                require(value == (injected ? frame.height : SIM_HEIGHT), "getHeight reports the frame's height");
+                break;
+        }
+        require(camtest::counters().buffersLent == 0, "the frame went back to the library");
+    }
+    require(camera->close() == TevraCamera::OK, "close");
+    camera.reset();
+    fuzzsupport::requireNothingLeft();
+    camtest::reset();
+    return 0;
+}
