@@ -3,7 +3,8 @@
 //
 // - start asks the camera for its payload size, creates the Aravis stream,
 //   pushes kPoolSize buffers of that size and starts acquisition. GigE streams
-//   get a fixed socket receive buffer of kGigESocketBufferBytes and packet
+//   get a fixed socket receive buffer of kGigESocketBufferBytes (from the
+//   first frame on; the system caps it at net.core.rmem_max) and packet
 //   resend: without a large buffer, ordinary (non-packet) sockets drop packets
 //   of any frame bigger than a few hundred kilobytes, and a dropped packet is
 //   asked for again rather than losing the frame.
@@ -21,18 +22,54 @@
 
 #include "AravisStream.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AravisStatus.h"
 
 namespace camsdk::aravis {
 namespace {
 
+// Aravis applies "socket-buffer-size" only when the first packet of a frame
+// arrives, so the first frame after a start lands in a socket of the system's
+// default size (about 200 KiB) and loses packets when the receiving thread is
+// slow to run. The stream's own UDP socket is found among this process's
+// descriptors by its local port and given the size before acquisition starts.
+void presizeReceiveBuffer(ArvGvStream* stream) {
+    const guint16 port = arv_gv_stream_get_port(stream);
+    if (port == 0) return;
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (descriptors == nullptr) return;
+    while (dirent* entry = readdir(descriptors)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors)) continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+        if (address.sin_family != AF_INET || ntohs(address.sin_port) != port) continue;
+        if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_DGRAM) {
+            continue;
+        }
+        const int size = kGigESocketBufferBytes;
+        setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        break;
+    }
+    closedir(descriptors);
+}
+
 void configureGigEStream(ArvStream* stream) {
     if (!ARV_IS_GV_STREAM(stream)) return;
     g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
                  kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+    presizeReceiveBuffer(ARV_GV_STREAM(stream));
 }
 
 }  // namespace

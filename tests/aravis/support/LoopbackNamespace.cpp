@@ -1,12 +1,15 @@
 #include "LoopbackNamespace.h"
 
+#include <linux/capability.h>
 #include <net/if.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,6 +61,20 @@ std::string networkInterfaces() {
         if_freenameindex(list);
     }
     return names;
+}
+
+std::string dropRawSocketCapability() {
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return systemError("capget");
+    const unsigned word = CAP_NET_RAW / 32;
+    const std::uint32_t bit = 1u << (CAP_NET_RAW % 32);
+    data[word].effective &= ~bit;
+    data[word].permitted &= ~bit;
+    data[word].inheritable &= ~bit;
+    if (::syscall(SYS_capset, &header, data) != 0) return systemError("capset");
+    return {};
 }
 
 std::string enterLoopbackNamespace() {

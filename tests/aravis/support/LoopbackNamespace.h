@@ -17,6 +17,11 @@ namespace tevratest {
 // Returns "" on success, otherwise why no such namespace could be had.
 std::string enterLoopbackNamespace();
 
+// Gives up CAP_NET_RAW for good, so that Aravis cannot open its packet socket
+// and streams through ordinary UDP sockets, as it does for an ordinary user.
+// Returns "" on success, otherwise why not.
+std::string dropRawSocketCapability();
+
 // The names of the network interfaces this process sees, comma-separated.
 std::string networkInterfaces();
 
