@@ -28,6 +28,23 @@ TEST_F(AravisGigETest, DiscoversTheSimulatorAsGigE) {
     EXPECT_EQ(serialOf(records[0]), tevratest::kSimulatorSerial);
 }
 
+// A GigE Vision serial has 16 bytes on the wire, as in our record: a serial
+// that uses all 16 fills the record's array with no NUL left, and still opens.
+TEST_F(AravisGigETest, SixteenByteSerialFillsTheRecordAndOpens) {
+    const std::string serial = "SERIAL-0123456AB";
+    ASSERT_EQ(serial.size(), CAM_GIGE_SERIAL_SIZE);
+    // The bootstrap register of the serial, 16 bytes without a NUL.
+    ASSERT_TRUE(arv_fake_camera_write_memory(simulator.camera(), 0x00D8, CAM_GIGE_SERIAL_SIZE, serial.data()));
+    const auto records = listed();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].gige.serialNumber[CAM_GIGE_SERIAL_SIZE - 1], static_cast<std::uint8_t>(serial.back()));
+    EXPECT_EQ(serialOf(records[0]), serial);
+    std::vector<std::string> serials;
+    ASSERT_EQ(camera->enumerateDevices(serials), TevraCamera::OK);
+    EXPECT_EQ(serials, std::vector<std::string>{serial});
+    EXPECT_EQ(camera->open(serial.c_str()), TevraCamera::OK);
+}
+
 TEST_F(AravisGigETest, OpenNegotiatesPacketSizeAndIsExclusive) {
     const auto records = listed();
     ASSERT_EQ(records.size(), 1u);
