@@ -410,6 +410,10 @@ private:
         if (op == Op::Reserved1 || op == Op::Reserved2) {
             check(camtest::callCount() == callsBefore, name + " called the camera library");
         }
+        if (op == Op::Close && !object.opened) {
+            check(status == TevraCamera::OK && camtest::callCount() == callsBefore,
+                  "close with nothing open returned " + std::to_string(status) + " or called the library");
+        }
         if (op == Op::Close) {
             // A close refused by the stop keeps the device; any other close ends
             // with no device, whatever MV_CC_DestroyHandle reported.
@@ -452,8 +456,13 @@ private:
             if (refused) check(status != TevraCamera::OK, std::string("refused ") + why + " reported as 0");
         };
         switch (op) {
-            case Op::EnumerateDevices:
-            case Op::Open: mustFail(calls.failures("MV_CC_EnumDevices") > 0, "MV_CC_EnumDevices"); break;
+            case Op::EnumerateDevices: mustFail(calls.failures("MV_CC_EnumDevices") > 0, "MV_CC_EnumDevices"); break;
+            case Op::Open:
+                for (const char* function : {"MV_CC_EnumDevices", "MV_CC_CreateHandle", "MV_CC_OpenDevice",
+                                             "MV_CC_GetOptimalPacketSize", "MV_CC_SetIntValueEx"}) {
+                    mustFail(calls.failures(function) > 0, function);
+                }
+                break;
             case Op::GetFrameNumber:
             case Op::GetWidth:
             case Op::GetHeight:
