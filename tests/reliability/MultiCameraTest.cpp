@@ -3,7 +3,8 @@
 // software-triggered grabs, stop and close. Separate objects share nothing in
 // the library, so a ThreadSanitizer build of this test must stay silent; in the
 // other builds it checks that every thread received exactly the frames it asked
-// for.
+// for. A second test has the eight objects race for one camera, which meets
+// only in the camera library's own locking.
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,54 @@ TEST_F(MultiCameraTest, EightThreadsEachDriveTheirOwnCamera) {
         return line.find("error: Unsupport PixelFormat\n") != std::string::npos;
     });
     EXPECT_EQ(unsupported, kCameras);
+}
+
+// Eight objects on eight threads try again and again to open the same camera:
+// the camera library lets exactly one have it at a time, the others get
+// OPEN_FAILED, and a winner grabs a few frames and lets go again.
+TEST_F(MultiCameraTest, EightThreadsRaceForOneCamera) {
+    constexpr int kAttempts = 40;
+    const std::string serial = serialOf(0);
+    std::atomic<int> holders{0};
+    std::atomic<int> wins{0};
+    std::atomic<int> ready{0};
+    std::vector<std::vector<std::string>> failures(kCameras);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCameras; ++i) {
+        threads.emplace_back([&, i] {
+            auto& mine = failures[static_cast<std::size_t>(i)];
+            auto camera = TevraCamera::createInstance(HaiKang);
+            ready.fetch_add(1);
+            while (ready.load() < kCameras) std::this_thread::yield();
+            cv::Mat image;
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                const Status opened = camera->open(serial.c_str());
+                if (opened == TevraCamera::OPEN_FAILED) continue;
+                if (opened != TevraCamera::OK) {
+                    mine.push_back("open returned " + std::to_string(opened));
+                    continue;
+                }
+                if (holders.fetch_add(1) != 0) mine.push_back("two objects hold the camera at once");
+                wins.fetch_add(1);
+                if (camera->startGrabbing() != TevraCamera::OK) mine.push_back("startGrabbing");
+                for (int grab = 0; grab < 5; ++grab) {
+                    if (camera->grabImage(image) != TevraCamera::OK) mine.push_back("grabImage");
+                }
+                holders.fetch_sub(1);
+                if (camera->close() != TevraCamera::OK) mine.push_back("close");
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    for (int i = 0; i < kCameras; ++i) {
+        for (const auto& failure : failures[static_cast<std::size_t>(i)]) ADD_FAILURE() << "thread " << i << ": " << failure;
+    }
+    EXPECT_GT(wins.load(), 0);
+    auto counters = camtest::counters();
+    EXPECT_EQ(counters.buffersLent, 0u);
+    EXPECT_EQ(counters.handlesAlive, 0u);
+    EXPECT_EQ(counters.devicesOpen, 0u);
 }
 
 }  // namespace
