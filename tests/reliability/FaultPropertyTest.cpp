@@ -6,7 +6,8 @@
 //   - whether each object has its camera open (as its statuses tell) agrees with
 //     the camera library: as many handles alive and devices open as objects open;
 //   - no frame buffer stays lent, except one per refused MV_CC_FreeImageBuffer
-//     (the library gives no second chance to hand it back).
+//     (the camera object does not retry a refused hand-back; such a buffer
+//     comes back when the stream stops).
 // After both objects are destroyed: no buffer lent, no handle alive, no device open.
 //
 // Every run prints its base seed; TEVRA_PROPERTY_SEED=<seed> replays a run and
