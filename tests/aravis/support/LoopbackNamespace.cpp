@@ -78,17 +78,25 @@ std::string dropRawSocketCapability() {
 }
 
 std::string enterLoopbackNamespace() {
-    if (!onlyLoopback()) {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWNET) != 0) {
-            const std::string asRoot = systemError("unshare(CLONE_NEWNET)");
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-                return asRoot + "; " + systemError("unshare(CLONE_NEWUSER | CLONE_NEWNET)");
-            }
-            if (!mapOwnIds(uid, gid)) return "cannot map ids into the new user namespace";
+    // A namespace of our own even when the current one has only loopback:
+    // test processes that ctest runs side by side each start a simulator on
+    // 127.0.0.1:3956 and must not discover one another's.
+    std::string problem;
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNET) != 0) {
+        problem = systemError("unshare(CLONE_NEWNET)");
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0) {
+            problem = mapOwnIds(uid, gid) ? "" : "cannot map ids into the new user namespace";
+        } else {
+            problem += "; " + systemError("unshare(CLONE_NEWUSER | CLONE_NEWNET)");
         }
-        if (!onlyLoopback()) return "the new network namespace has interfaces " + networkInterfaces();
+    }
+    // Without a namespace of our own, a loopback-only one we were started in
+    // will do (unshare -n sh -c 'ip link set lo up && exec ...').
+    if (!onlyLoopback()) {
+        return problem.empty() ? "the new network namespace has interfaces " + networkInterfaces()
+                               : problem + "; this one has " + networkInterfaces();
     }
     return bringLoopbackUp();
 }

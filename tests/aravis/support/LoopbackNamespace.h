@@ -9,12 +9,12 @@
 
 namespace tevratest {
 
-// Makes sure the process is in a network namespace whose only interface is
-// `lo`, and that `lo` is up: stays in the current one if it is already so
-// (`unshare -n sh -c 'ip link set lo up && exec ...'`), otherwise makes a new
-// one with unshare(2) (as root, or in a new user namespace for an ordinary
-// user). Call it first thing in main, while the process has one thread.
-// Returns "" on success, otherwise why no such namespace could be had.
+// Puts the process in a network namespace of its own, whose only interface is
+// `lo`, and brings `lo` up: a new one made with unshare(2) (as root, or in a
+// new user namespace for an ordinary user), or, when none can be made, the
+// current one if it already has only `lo` (`unshare -n sh -c 'ip link set lo
+// up && exec ...'`). Call it first thing in main, while the process has one
+// thread. Returns "" on success, otherwise why no such namespace could be had.
 std::string enterLoopbackNamespace();
 
 // Gives up CAP_NET_RAW for good, so that Aravis cannot open its packet socket
