@@ -1,0 +1,35 @@
+#pragma once
+
+// The device records MV_CC_EnumDevices lists, as the camera-library tests read
+// them: copies of the records and their serials, cut at the array's end.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tevracamsdk/CameraLibrary.h"
+
+namespace listedrecords {
+
+constexpr unsigned kAllTransports = CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3;
+
+inline std::string serialOf(const deviceRecord& record) {
+    const bool gige = record.transportType == CAM_TRANSPORT_GIGE;
+    const auto* bytes = gige ? record.gige.serialNumber : record.usb3.serialNumber;
+    const std::size_t size = gige ? sizeof record.gige.serialNumber : sizeof record.usb3.serialNumber;
+    return std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), size));
+}
+
+// Copies of the records MV_CC_EnumDevices lists.
+inline std::vector<deviceRecord> listed(unsigned mask = kAllTransports) {
+    deviceList list{};
+    EXPECT_EQ(MV_CC_EnumDevices(mask, &list), CAM_OK);
+    std::vector<deviceRecord> records;
+    for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) records.push_back(*list.devices[i]);
+    return records;
+}
+
+}  // namespace listedrecords
