@@ -59,6 +59,13 @@ int finish(const char* what, const char* name, const ErrorSlot& error) {
     return loggedStatus(action.c_str(), error.get());
 }
 
+// Status of a finished write: a value the camera refuses is an ordinary answer
+// and is not logged; any other error is, as in finish.
+int finishWrite(const char* what, const char* name, const ErrorSlot& error) {
+    if (error && statusFromError(error.get()) == CAM_E_VALUE_NOT_ALLOWED) return CAM_E_VALUE_NOT_ALLOWED;
+    return finish(what, name, error);
+}
+
 }  // namespace
 
 bool hasFeature(ArvDevice* device, const char* name) {
@@ -74,8 +81,7 @@ int setEnumFeature(ArvDevice* device, const char* name, std::uint32_t value) {
     if (int status = checkWritable(node)) return status;
     ErrorSlot error;
     arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(node), value, error.out());
-    if (error && statusFromError(error.get()) == CAM_E_VALUE_NOT_ALLOWED) return CAM_E_VALUE_NOT_ALLOWED;
-    return finish("set enumeration", name, error);
+    return finishWrite("set enumeration", name, error);
 }
 
 int getEnumFeature(ArvDevice* device, const char* name, std::uint32_t& value) {
@@ -100,8 +106,7 @@ int setFloatFeature(ArvDevice* device, const char* name, float value) {
     if (!std::isfinite(value)) return CAM_E_VALUE_NOT_ALLOWED;
     ErrorSlot error;
     arv_gc_float_set_value(ARV_GC_FLOAT(node), value, error.out());
-    if (error && statusFromError(error.get()) == CAM_E_VALUE_NOT_ALLOWED) return CAM_E_VALUE_NOT_ALLOWED;
-    return finish("set float", name, error);
+    return finishWrite("set float", name, error);
 }
 
 int getFloatFeature(ArvDevice* device, const char* name, floatValue& value) {
@@ -128,8 +133,7 @@ int setIntFeature(ArvDevice* device, const char* name, std::int64_t value) {
     if (int status = checkWritable(node)) return status;
     ErrorSlot error;
     arv_gc_integer_set_value(ARV_GC_INTEGER(node), value, error.out());
-    if (error && statusFromError(error.get()) == CAM_E_VALUE_NOT_ALLOWED) return CAM_E_VALUE_NOT_ALLOWED;
-    return finish("set integer", name, error);
+    return finishWrite("set integer", name, error);
 }
 
 int getIntFeature(ArvDevice* device, const char* name, std::int64_t& value) {
