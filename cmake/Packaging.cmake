@@ -11,6 +11,11 @@ install(TARGETS TevraCamera tevralog tevracamsdk
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
+# The camera library's own interface and records, for tools that read its device
+# list (the test-control header stays in the build tree).
+install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
+              camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
 
 set(TEVRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TevraCamera)
 install(EXPORT TevraCameraTargets NAMESPACE TevraCamera:: DESTINATION ${TEVRA_CMAKE_DIR})
