@@ -1,10 +1,49 @@
 #pragma once
 
-// The private interface between the camera library's front (CameraLibrary.cpp:
-// handles, fault injection, call counters) and the providers that reach cameras.
-// A provider lists its cameras and creates one Session per handle. The front
-// checks handles and pointers before a Session is called, so a Session gets
-// valid references and non-null names.
+// The contract between the camera library's front (the MV_CC_ functions) and
+// the providers that reach cameras. A new provider implements the three classes
+// below and registers a factory in ProviderRegistry.cpp; nothing else.
+//
+// Who calls what, and when
+// ------------------------
+// The front owns every handle and its state, and checks the call order once,
+// before a provider is asked (HandleState.h has the table):
+//
+//   MV_CC_EnumDevices   -> Provider::enumerate       (any thread, any time)
+//   MV_CC_CreateHandle  -> Provider::select          (a record the provider listed)
+//   MV_CC_OpenDevice    -> ListedCamera::open        (handle Created)
+//   feature calls       -> Device feature primitives (handle Open or Grabbing)
+//   MV_CC_StartGrabbing -> Device::startStream       (handle Open)
+//   MV_CC_GetImageBuffer / FreeImageBuffer
+//                       -> Device::fetchFrame / returnFrame (handle Grabbing)
+//   MV_CC_StopGrabbing  -> Device::stopStream        (handle Grabbing)
+//   MV_CC_CloseDevice   -> stopStream if grabbing, then the Device is destroyed
+//   MV_CC_DestroyHandle -> the same, then the ListedCamera is destroyed
+//
+// Calls on one handle come from one thread at a time; different handles may be
+// used from different threads at once, so a provider guards what its devices
+// share. Device::framesLent and Device::lost may be called from any thread.
+// Names passed to a provider are never null; references are valid for the call.
+//
+// What the front does, so that a provider does not
+// ------------------------------------------------
+// - The state table: a wrong call order is CAM_E_CALL_ORDER before any provider
+//   call; an access mode other than CAM_ACCESS_EXCLUSIVE is CAM_E_PARAMETER.
+// - Feature meaning (FeatureAccess.h): the order of checks (unknown feature,
+//   wrong kind, locked or not writable, value not allowed), enumeration values
+//   mapped to entry names (Vocabulary.h), float and integer ranges, the
+//   features locked while grabbing, legacy feature names, absent auto features,
+//   and the colour fallback of PixelFormat. A provider describes a feature and
+//   reads or writes it; it checks nothing that the description already says.
+// - Lost devices: once Device::lost() is true the front answers every call on
+//   the handle with CAM_E_DEVICE_LOST at once, except stop and close, which
+//   still stop the stream and destroy the Device, and succeed.
+//
+// Buffers
+// -------
+// fetchFrame lends a buffer that the provider owns; the frameOut it fills stays
+// valid until returnFrame with the same record, or until the stream stops (stop,
+// close, destruction), which frees every buffer, lent ones included.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +55,10 @@
 
 namespace camsdk {
 
-// Stable provider ids, stored in deviceRecord::provider.
-enum ProviderId : std::uint32_t {
-    PROVIDER_NONE = 0,
-    PROVIDER_SIM = 1,
-    PROVIDER_ARAVIS = 2,
+// Stable provider ids, stored in deviceRecord::provider; 0 is no provider.
+enum class ProviderId : std::uint32_t {
+    Sim = 1,
+    Aravis = 2,
 };
 
 // One camera as a provider lists it. The front copies it into a deviceRecord,
@@ -33,33 +71,75 @@ struct DeviceInfo {
     std::string vendor;
 };
 
-// What one handle does. Destruction releases everything the handle holds: the
-// stream, every lent buffer, and the open device.
-class Session {
+enum class FeatureKind { Enumeration, Float, Integer, Command };
+
+// An entry of an enumeration as the camera names and numbers it.
+struct EnumEntry {
+    std::string name;
+    std::int64_t value = 0;
+};
+
+// What a feature is, and what it takes now.
+struct FeatureInfo {
+    FeatureKind kind = FeatureKind::Integer;
+    // Takes a write now: implemented, available, not read-only, not locked by
+    // the camera itself (an auto mode, a selector). The front adds its own locks.
+    bool writable = true;
+    std::vector<EnumEntry> entries;  // enumerations: the entries available now
+    double minimum = 0;              // floats and integers
+    double maximum = 0;
+    double increment = 0;            // integers: accepted values are minimum + k x increment; 0 or 1: any
+};
+
+// One open camera, made by ListedCamera::open. Destruction releases everything
+// it holds: the stream, every lent buffer, and the camera itself.
+class Device {
 public:
-    virtual ~Session() = default;
+    virtual ~Device() = default;
 
-    virtual int open(unsigned accessMode) = 0;
-    virtual int close() = 0;
-    virtual int startGrabbing() = 0;
-    virtual int stopGrabbing() = 0;
-    virtual int getImageBuffer(frameOut& frame, unsigned timeoutMs) = 0;
-    virtual int freeImageBuffer(frameOut& frame) = 0;
+    // --- Features -----------------------------------------------------------
+    // CAM_E_UNKNOWN_FEATURE when the camera has no implemented feature of that
+    // name. Any other failure is the camera's or the transport's.
+    virtual int describe(const char* name, FeatureInfo& info) = 0;
+    virtual int readEnum(const char* name, EnumEntry& current) = 0;
+    // `entry` is one of the entries describe listed: a provider writes it by name
+    // when its camera has names, else by value.
+    virtual int writeEnum(const char* name, const EnumEntry& entry) = 0;
+    virtual int readFloat(const char* name, double& value) = 0;
+    virtual int writeFloat(const char* name, double value) = 0;  // finite, within the described range
+    virtual int readInt(const char* name, std::int64_t& value) = 0;
+    virtual int writeInt(const char* name, std::int64_t value) = 0;  // within the described range
+    virtual int execute(const char* name) = 0;
 
-    virtual int setEnumValue(const char* name, std::uint32_t value) = 0;
-    virtual int getEnumValue(const char* name, std::uint32_t& value) = 0;
-    virtual int setFloatValue(const char* name, float value) = 0;
-    virtual int getFloatValue(const char* name, floatValue& value) = 0;
-    virtual int setIntValue(const char* name, std::int64_t value) = 0;
-    virtual int getIntValue(const char* name, std::int64_t& value) = 0;
-    virtual int executeCommand(const char* name) = 0;
+    // A packet size above 0, or a CAM_E_ code (CAM_E_NOT_SUPPORTED for a camera
+    // without one). `grabbing` tells whether the stream runs.
+    virtual int optimalPacketSize(bool grabbing) = 0;
 
-    // A packet size above 0, or a CAM_E_ code.
-    virtual int optimalPacketSize() = 0;
+    // --- Stream -------------------------------------------------------------
+    virtual int startStream() = 0;
+    // Stops acquisition and frees every buffer, lent ones included, whatever
+    // the camera answers; returns the camera's answer to the stop.
+    virtual int stopStream() = 0;
+    // Lends the next frame; `frame` is untouched on failure.
+    virtual int fetchFrame(frameOut& frame, unsigned timeoutMs) = 0;
+    // CAM_E_PARAMETER for a record this stream did not lend or already got back.
+    virtual int returnFrame(const frameOut& frame) = 0;
+    virtual std::size_t framesLent() const = 0;
 
-    // Read by the test-control counters.
-    virtual bool isOpen() const = 0;
-    virtual std::size_t buffersLent() const = 0;
+    // True once the camera stopped answering (its control channel is gone);
+    // it never becomes false again for this Device.
+    virtual bool lost() const { return false; }
+};
+
+// A camera chosen by MV_CC_CreateHandle and not yet opened. It keeps naming the
+// same camera even if the provider's list changes meanwhile.
+class ListedCamera {
+public:
+    virtual ~ListedCamera() = default;
+
+    // Opens the camera for exclusive use. CAM_E_ACCESS_DENIED when another
+    // handle or another host has it.
+    virtual int open(std::unique_ptr<Device>& out) = 0;
 };
 
 class Provider {
@@ -67,31 +147,19 @@ public:
     virtual ~Provider() = default;
 
     virtual ProviderId id() const = 0;
+    // The name TEVRA_PROVIDERS selects it by.
     virtual const char* name() const = 0;
 
     // The cameras of the transports in `transportMask`, in the provider's order.
     virtual int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) = 0;
 
-    // A session for the camera that `record` names (record.provider is this
-    // provider's id). CAM_E_NO_DEVICE when the record names no camera of it.
-    virtual int createSession(const deviceRecord& record, std::unique_ptr<Session>& out) = 0;
+    // The camera `record` names (record.provider is this provider's id).
+    // CAM_E_NO_DEVICE when the record names no camera of it.
+    virtual int select(const deviceRecord& record, std::unique_ptr<ListedCamera>& out) = 0;
 };
 
-// Copies `info` into `record` for provider `provider`, cutting the strings to
-// the record's arrays (NUL-terminated when shorter than the array).
+// Copies `info` into `record` for `provider`, cutting the strings to the
+// record's arrays (NUL-terminated when shorter than the array).
 void fillDeviceRecord(const DeviceInfo& info, ProviderId provider, deviceRecord& record);
-
-// Reads a NUL-terminated string from a fixed array, never past its end.
-std::string boundedString(const std::uint8_t* bytes, std::size_t size);
-
-// Factories of the providers that were built; each returns null when the
-// provider cannot start (its library missing at run time, for instance).
-std::unique_ptr<Provider> makeSimProvider();
-
-// Puts the simulated cameras back as a fresh process has them (camtest::reset).
-void resetSimCameras();
-#if defined(TEVRACAMSDK_WITH_ARAVIS)
-std::unique_ptr<Provider> makeAravisProvider();
-#endif
 
 }  // namespace camsdk
