@@ -1,7 +1,7 @@
 #pragma once
 
 // The process-wide list of simulated cameras. Cameras are shared_ptr-owned: a
-// session keeps its camera alive after the list is replaced, but a replaced
+// handle keeps its camera alive after the list is replaced, but a replaced
 // camera is no longer listed, found by serial, or reachable by its deviceKey
 // (like a camera that was unplugged). A replacement makes new cameras with
 // fresh settings and new deviceKeys, even for serials that were listed before.
@@ -21,8 +21,11 @@ std::vector<std::shared_ptr<SimCamera>> listedCameras();
 std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial);
 std::shared_ptr<SimCamera> cameraByKey(std::uint32_t deviceKey);
 
-// Replaces the list from `cameraList`; malformed entries are reported on stderr,
-// each line naming `source`. Returns the number of cameras now listed.
+// Replaces the list from `cameraList`; malformed entries are logged, each line
+// naming `source`. Returns the number of cameras now listed.
 int replaceCameras(const std::string& cameraList, const char* source);
+
+// Puts the cameras back as a fresh process has them: TEVRA_SIM_CAMERAS read again.
+void reloadFromEnvironment();
 
 }  // namespace camsdk::sim

@@ -24,8 +24,9 @@ namespace camtest {
 CAMSDK_API void reset();
 
 // Replaces the simulated cameras (grammar of TEVRA_SIM_CAMERAS:
-// TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]], comma-separated). Malformed entries are
-// reported on stderr and skipped. Returns the number of cameras now listed.
+// TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]], comma-separated). Malformed entries
+// are logged (warning, through the log module) and skipped. Returns the number
+// of cameras now listed.
 CAMSDK_API int setSimCameras(const std::string& cameraList);
 
 // --- Fault injection -------------------------------------------------------
