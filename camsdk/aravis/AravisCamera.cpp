@@ -5,7 +5,7 @@
 #include <string>
 
 #include "AravisFeatures.h"
-#include "AravisLog.h"
+#include "Log.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 #include "GvcpProbe.h"

@@ -1,6 +1,7 @@
 #include "AravisFeatures.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "AravisStatus.h"
@@ -90,24 +91,48 @@ int describeEntries(ArvGcEnumeration* enumeration, const char* name, FeatureInfo
     return CAM_OK;
 }
 
-int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
+// A bound the description does not give (a feature computed by a formula
+// often has no <Min>, <Max> or <Inc>) reads as an error from Aravis; it then
+// stays at `fallback`. Any other error is the camera's.
+template <typename Read>
+int readBound(Read read, double fallback, const char* what, const char* name, double& bound) {
     ErrorSlot error;
-    info.minimum = arv_gc_float_get_min(feature, error.out());
-    if (error) return finish("read the minimum of", name, error);
-    info.maximum = arv_gc_float_get_max(feature, error.out());
-    if (error) return finish("read the maximum of", name, error);
-    return CAM_OK;
+    const double value = read(error.out());
+    if (!error) {
+        bound = value;
+        return CAM_OK;
+    }
+    if (statusFromError(error.get()) == CAM_E_UNKNOWN_FEATURE) {
+        bound = fallback;
+        return CAM_OK;
+    }
+    return finish(what, name, error);
+}
+
+int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_min(feature, e); }, -kHuge,
+                               "read the minimum of", name, info.minimum)) {
+        return status;
+    }
+    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge,
+                     "read the maximum of", name, info.maximum);
 }
 
 int describeInteger(ArvGcInteger* feature, const char* name, FeatureInfo& info) {
-    ErrorSlot error;
-    info.minimum = static_cast<double>(arv_gc_integer_get_min(feature, error.out()));
-    if (error) return finish("read the minimum of", name, error);
-    info.maximum = static_cast<double>(arv_gc_integer_get_max(feature, error.out()));
-    if (error) return finish("read the maximum of", name, error);
-    info.increment = static_cast<double>(arv_gc_integer_get_inc(feature, error.out()));
-    if (error) return finish("read the increment of", name, error);
-    return CAM_OK;
+    const auto lowest = static_cast<double>(std::numeric_limits<std::int64_t>::min());
+    const auto highest = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+    auto asDouble = [](gint64 value) { return static_cast<double>(value); };
+    if (int status = readBound([&](GError** e) { return asDouble(arv_gc_integer_get_min(feature, e)); }, lowest,
+                               "read the minimum of", name, info.minimum)) {
+        return status;
+    }
+    if (int status = readBound([&](GError** e) { return asDouble(arv_gc_integer_get_max(feature, e)); }, highest,
+                               "read the maximum of", name, info.maximum)) {
+        return status;
+    }
+    return readBound([&](GError** e) { return asDouble(arv_gc_integer_get_inc(feature, e)); }, 1,
+                     "read the increment of", name, info.increment);
 }
 
 }  // namespace

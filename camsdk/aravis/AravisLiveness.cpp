@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "AravisLog.h"
+#include "Log.h"
 #include "GvcpProbe.h"
 
 namespace camsdk::aravis {

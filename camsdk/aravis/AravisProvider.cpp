@@ -31,8 +31,9 @@
 
 #include "AravisCamera.h"
 #include "AravisDevices.h"
-#include "AravisLog.h"
+#include "Log.h"
 #include "Provider.h"
+#include "ProviderRegistry.h"
 
 namespace camsdk {
 namespace aravis {
@@ -77,7 +78,6 @@ private:
 class AravisProvider final : public Provider {
 public:
     ProviderId id() const override { return ProviderId::Aravis; }
-    const char* name() const override { return "aravis"; }
 
     int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
         if ((transportMask & (CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3)) == 0) return CAM_OK;

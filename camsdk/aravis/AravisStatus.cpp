@@ -1,6 +1,6 @@
 #include "AravisStatus.h"
 
-#include "AravisLog.h"
+#include "Log.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk::aravis {

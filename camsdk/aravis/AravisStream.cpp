@@ -33,7 +33,7 @@
 #include <cinttypes>
 #include <cstdlib>
 
-#include "AravisLog.h"
+#include "Log.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "AravisLog.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {
