@@ -32,10 +32,12 @@ std::string dottedAddress(std::uint32_t address) {
 std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     std::string text = "privilege " + describePrivilege(privilege);
     std::uint32_t address = 0;
-    if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) && address != 0) {
+    if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+        address != 0) {
         text += ", controller " + dottedAddress(address);
         std::uint32_t port = 0;
-        if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) && (port & 0xFFFF) != 0) {
+        if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+            (port & 0xFFFF) != 0) {
             text += ":" + std::to_string(port & 0xFFFF);
         }
     }
@@ -44,15 +46,26 @@ std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
 
 bool controlled(std::uint32_t privilege) { return (privilege & (kPrivilegeControl | kPrivilegeExclusive)) != 0; }
 
-// CAM_OK when the GigE Vision camera at `address` answers and has no
-// controller; otherwise why it cannot be opened, logged.
+// CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
+// at `address` has a controller; CAM_OK otherwise, also when it does not
+// answer the read (Aravis then tries, and says why it cannot open it).
 int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
     GvcpProbe probe(address);
-    if (!probe.usable()) return CAM_OK;  // Aravis may still reach it; let it try
+    if (!probe.usable()) return CAM_OK;
     std::uint32_t privilege = 0;
-    if (!probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs, kOpenProbeAttempts)) {
-        logWarning("aravis: %s at %s does not answer; not opened", entry.deviceId.c_str(), address.c_str());
-        return CAM_E_NO_DEVICE;
+    std::uint16_t refusal = 0;
+    switch (probe.readRegister(kControlChannelPrivilegeRegister, privilege, refusal, kOpenProbeTimeoutMs,
+                               kOpenProbeAttempts)) {
+        case ProbeAnswer::Silent:
+            logWarning("aravis: %s at %s does not answer a register read; opening it all the same",
+                       entry.deviceId.c_str(), address.c_str());
+            return CAM_OK;
+        case ProbeAnswer::Refused:
+            // A camera held exclusively answers no one but its controller.
+            logWarning("aravis: %s is held by another application (it refuses reads: status 0x%04x); not opened",
+                       entry.deviceId.c_str(), refusal);
+            return CAM_E_ACCESS_DENIED;
+        case ProbeAnswer::Value: break;
     }
     if (controlled(privilege)) {
         logWarning("aravis: %s is held by another application (%s); not opened", entry.deviceId.c_str(),
@@ -67,8 +80,8 @@ std::string refusalReason(const std::string& address) {
     if (address.empty()) return "another application holds it";
     GvcpProbe probe(address);
     std::uint32_t privilege = 0;
-    if (!probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs)) {
-        return "its control register does not answer";
+    if (probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        return "its control register cannot be read";
     }
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }

@@ -9,9 +9,10 @@
 //   CAM_E_ACCESS_DENIED;
 // - a GigE Vision camera is first asked, with a register read of our own
 //   (GvcpProbe.h), who controls it: one that another application holds is
-//   refused at once with CAM_E_ACCESS_DENIED and the holder logged, and one
-//   that does not answer is CAM_E_NO_DEVICE. Aravis would otherwise ask for
-//   control and wait out its retries (seconds) before giving up;
+//   refused at once with CAM_E_ACCESS_DENIED and the holder logged (a camera
+//   that refuses even the read is held exclusively: refused too). Aravis
+//   would otherwise ask for control and wait out its retries (seconds) before
+//   giving up. A camera that does not answer the read is left to Aravis;
 // - should another application take the camera between that read and
 //   Aravis's request for control, Aravis opens it as a monitor only: refused
 //   as well;

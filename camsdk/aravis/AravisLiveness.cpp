@@ -67,7 +67,8 @@ void Liveness::watch(std::string address) {
         }
         lock.unlock();
         std::uint32_t privilege = 0;
-        const bool answered = probe.readRegister(kControlChannelPrivilegeRegister, privilege, kProbeTimeoutMs);
+        const bool answered =
+            probe.readRegister(kControlChannelPrivilegeRegister, privilege, kProbeTimeoutMs) == ProbeAnswer::Value;
         const auto now = Clock::now();
         // A camera that answers without a controller has restarted, or
         // dropped us: its settings and stream are gone either way.

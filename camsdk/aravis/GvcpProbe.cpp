@@ -66,8 +66,9 @@ GvcpProbe::~GvcpProbe() {
     if (socketFd >= 0) ::close(socketFd);
 }
 
-bool GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs) {
-    if (socketFd < 0) return false;
+ProbeAnswer GvcpProbe::readOnce(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal,
+                                unsigned timeoutMs) {
+    if (socketFd < 0) return ProbeAnswer::Silent;
     // Request ids skip 0, which cameras may take for "none".
     if (++nextRequestId == 0) nextRequestId = 1;
     const std::uint16_t requestId = nextRequestId;
@@ -78,32 +79,46 @@ bool GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, unsign
     putBig16(request + 4, 4);
     putBig16(request + 6, requestId);
     putBig32(request + 8, address);
-    if (::send(socketFd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) return false;
+    if (::send(socketFd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) {
+        return ProbeAnswer::Silent;
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
+        if (left <= 0) return ProbeAnswer::Silent;
         pollfd wait{socketFd, POLLIN, 0};
-        if (::poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
+        if (::poll(&wait, 1, static_cast<int>(left)) <= 0) return ProbeAnswer::Silent;
         std::uint8_t answer[64];
         const ssize_t got = ::recv(socketFd, answer, sizeof answer, 0);
         // An error here is the ICMP answer of a host without the camera's port.
-        if (got < 0) return false;
-        if (got < static_cast<ssize_t>(kHeaderBytes + 4)) continue;
+        if (got < 0) return ProbeAnswer::Silent;
+        if (got < static_cast<ssize_t>(kHeaderBytes)) continue;
         if (big16(answer + 2) != kReadRegisterAck || big16(answer + 6) != requestId) continue;  // a late one
-        if (big16(answer) != 0) return false;  // the camera refused the read
+        if (big16(answer) != 0) {
+            refusal = big16(answer);
+            return ProbeAnswer::Refused;
+        }
+        if (got < static_cast<ssize_t>(kHeaderBytes + 4)) continue;
         value = big32(answer + kHeaderBytes);
-        return true;
+        return ProbeAnswer::Value;
     }
 }
 
-bool GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs, unsigned attempts) {
-    for (unsigned i = 0; i < attempts; ++i) {
-        if (readRegister(address, value, timeoutMs)) return true;
+ProbeAnswer GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal,
+                                    unsigned timeoutMs, unsigned attempts) {
+    ProbeAnswer answer = ProbeAnswer::Silent;
+    for (unsigned i = 0; i < attempts && answer == ProbeAnswer::Silent; ++i) {
+        answer = readOnce(address, value, refusal, timeoutMs);
     }
-    return false;
+    return answer;
+}
+
+ProbeAnswer GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs,
+                                    unsigned attempts) {
+    std::uint16_t refusal = 0;
+    return readRegister(address, value, refusal, timeoutMs, attempts);
 }
 
 std::string describePrivilege(std::uint32_t privilege) {

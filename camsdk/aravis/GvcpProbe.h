@@ -24,6 +24,13 @@ constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
 constexpr std::uint32_t kPrimaryApplicationPortRegister = 0x0A04;
 constexpr std::uint32_t kPrimaryApplicationAddressRegister = 0x0A14;
 
+// How a camera answered a register read.
+enum class ProbeAnswer {
+    Value,    // the register's value
+    Refused,  // an error status (a camera held exclusively refuses even reads)
+    Silent,   // nothing within the time-out, or the host has no such port
+};
+
 class GvcpProbe {
 public:
     // `address` is the camera's IPv4 address in dotted form.
@@ -35,14 +42,16 @@ public:
     // False when no socket could be made for the address (the reason logged).
     bool usable() const { return socketFd >= 0; }
 
-    // Reads one register: true with `value` when the camera answered with
-    // success within `timeoutMs` (one request, no retry).
-    bool readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs);
-
-    // Reads one register, asking up to `attempts` times.
-    bool readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs, unsigned attempts);
+    // Reads one register, asking up to `attempts` times while the camera is
+    // silent, each time waiting up to `timeoutMs`. `value` is set for
+    // ProbeAnswer::Value; `refusal` gets the camera's status for Refused.
+    ProbeAnswer readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs, unsigned attempts = 1);
+    ProbeAnswer readRegister(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal, unsigned timeoutMs,
+                             unsigned attempts = 1);
 
 private:
+    ProbeAnswer readOnce(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal, unsigned timeoutMs);
+
     int socketFd = -1;
     std::uint16_t nextRequestId = 1;
 };
