@@ -22,8 +22,10 @@ namespace aravistest {
 constexpr const char* kProcessSerial = "GV42";
 
 // The environment variable that makes the test binary a second host process
-// (AravisProcessMain.cpp): "open" opens kProcessSerial once, prints
-// "status <Status> ms <elapsed> reason <log line>" and exits.
+// (AravisProcessMain.cpp): "open" opens kProcessSerial once through the camera
+// library and once through a camera object, prints one line
+// "status <Status> ms <elapsed> deviceStatus <code> deviceMs <elapsed> reason
+// <log line>" and exits.
 constexpr const char* kRoleVariable = "TEVRA_ARAVIS_PROCESS_ROLE";
 
 // Why the tests cannot run here; empty when they can.

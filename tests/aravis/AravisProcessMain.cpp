@@ -5,20 +5,47 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "AravisProcessFixture.h"
 #include "LoopbackNamespace.h"
 #include "TevraCamera.h"
+#include "tevracamsdk/CameraLibrary.h"
 #include "tevralog/TevraLog.h"
 
 namespace {
 
-// The second host: open, report the status, the time open took and the log
-// line that says why, then close.
+// The camera library's open alone, after a listing of its own: its status
+// and how long MV_CC_OpenDevice took.
+void openThroughLibrary(int& status, double& milliseconds) {
+    status = CAM_E_NO_DEVICE;
+    deviceList list{};
+    if (MV_CC_EnumDevices(CAM_TRANSPORT_GIGE, &list) != CAM_OK) return;
+    for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) {
+        const deviceRecord* record = list.devices[i];
+        if (record == nullptr ||
+            std::strncmp(reinterpret_cast<const char*>(record->gige.serialNumber), aravistest::kProcessSerial,
+                         sizeof record->gige.serialNumber) != 0) {
+            continue;
+        }
+        void* handle = nullptr;
+        if ((status = MV_CC_CreateHandle(&handle, record)) != CAM_OK) return;
+        const auto start = aravistest::Clock::now();
+        status = MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0);
+        milliseconds = aravistest::millisecondsSince(start);
+        MV_CC_DestroyHandle(handle);
+        return;
+    }
+}
+
+// The second host: opens through the camera library alone, then through a
+// camera object, and reports each status, the time each open took and the log
+// line that says why, on one line; then closes.
 int openOnce() {
     if (tevratest::networkInterfaces() != "lo") {
         std::fprintf(stderr, "second process: not in a loopback-only namespace (%s)\n",
@@ -31,13 +58,17 @@ int openOnce() {
         std::lock_guard<std::mutex> lock(mutex);
         if (reason.empty() && std::string(line).find("held by") != std::string::npos) reason = line;
     });
+    int deviceStatus = 0;
+    double deviceMilliseconds = -1;
+    openThroughLibrary(deviceStatus, deviceMilliseconds);
     auto camera = TevraCamera::createInstance(HaiKang);
     const auto start = aravistest::Clock::now();
     const Status status = camera->open(aravistest::kProcessSerial);
     const double elapsed = aravistest::millisecondsSince(start);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        std::printf("status %lld ms %.0f reason %s\n", static_cast<long long>(status), elapsed, reason.c_str());
+        std::printf("status %lld ms %.0f deviceStatus %d deviceMs %.1f reason %s\n", static_cast<long long>(status),
+                    elapsed, deviceStatus, deviceMilliseconds, reason.c_str());
     }
     std::fflush(stdout);
     camera->close();

@@ -37,8 +37,10 @@ std::string ownExecutable() {
 }
 
 struct SecondOpen {
-    Status status = 0;
-    double milliseconds = -1;
+    Status status = 0;           // TevraCamera::open
+    double milliseconds = -1;    // of TevraCamera::open, discovery included
+    int deviceStatus = 0;        // MV_CC_OpenDevice
+    double deviceMilliseconds = -1;
     std::string reason;
 };
 
@@ -54,7 +56,8 @@ SecondOpen openFromSecondProcess() {
     std::istringstream line(second.output());
     std::string word;
     long long status = 0;
-    line >> word >> status >> word >> result.milliseconds >> word;
+    line >> word >> status >> word >> result.milliseconds >> word >> result.deviceStatus >> word >>
+        result.deviceMilliseconds >> word;
     std::getline(line, result.reason);
     result.status = status;
     return result;
@@ -94,6 +97,7 @@ TEST_F(AravisProcessTest, SecondProcessIsRefusedFastWhileTheFirstGrabsOn) {
     racer.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(refused.status, TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(refused.deviceStatus, CAM_E_ACCESS_DENIED) << MV_CC_StatusName(refused.deviceStatus);
     EXPECT_LT(refused.milliseconds, 2000) << "the refusal took too long";
     EXPECT_NE(refused.reason.find("privilege control"), std::string::npos) << refused.reason;
     EXPECT_EQ(host->stopGrabbing(), TevraCamera::OK);
@@ -102,9 +106,12 @@ TEST_F(AravisProcessTest, SecondProcessIsRefusedFastWhileTheFirstGrabsOn) {
     // Released, the camera opens from the other process.
     const SecondOpen accepted = openFromSecondProcess();
     EXPECT_EQ(accepted.status, TevraCamera::OK);
-    std::printf("[figures] held camera refused in %.0f ms (open through discovery); the first host grabbed %d frames "
-                "meanwhile, none missed; released, opened in %.0f ms\n[figures] logged: %s\n",
-                refused.milliseconds, frames, accepted.milliseconds, refused.reason.c_str());
+    EXPECT_EQ(accepted.deviceStatus, CAM_OK) << MV_CC_StatusName(accepted.deviceStatus);
+    std::printf("[figures] held camera refused: TevraCamera::open %.0f ms (discovery included), MV_CC_OpenDevice "
+                "%.1f ms; the first host grabbed %d frames meanwhile, none missed; released, opened in %.0f ms "
+                "(MV_CC_OpenDevice %.1f ms)\n[figures] logged: %s\n",
+                refused.milliseconds, refused.deviceMilliseconds, frames, accepted.milliseconds,
+                accepted.deviceMilliseconds, refused.reason.c_str());
 }
 
 enum class Grab { FreeRunning, SoftwareTrigger };
@@ -113,6 +120,7 @@ struct KillCase {
     const char* label;
     Grab grab;
     double callBoundMs;  // the longest a grab may take: its own time-outs, and a margin
+    bool restartAtOnce;  // the camera is back before the loss shows: it no longer knows us
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.label; }
@@ -144,6 +152,9 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
 
     camera.kill();
     const auto death = Clock::now();
+    if (c.restartAtOnce) {
+        ASSERT_TRUE(camera.start()) << camera.error();
+    }
     Status status = TevraCamera::OK;
     double longestCall = 0;
     std::map<Status, int> seen;
@@ -172,7 +183,9 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     EXPECT_EQ(camtest::counters().buffersLent, 0u);
 
     // The camera comes back: the same object opens it again and grabs.
-    ASSERT_TRUE(camera.start()) << camera.error();
+    if (!c.restartAtOnce) {
+        ASSERT_TRUE(camera.start()) << camera.error();
+    }
     ASSERT_NO_FATAL_FAILURE(startGrabbing(*host));
     EXPECT_EQ(host->close(), TevraCamera::OK);
 
@@ -190,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     // A free-running grab waits 1 s for a frame. A trigger grab first sends
     // the trigger, which Aravis may retry for 2.5 s on a dead camera, then
     // waits up to three times 1 s.
-    ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500},
-                      KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500}),
+    ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500, false},
+                      KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500, false},
+                      KillCase{"RestartedAtOnce", Grab::FreeRunning, 1500, true}),
     [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.label; });
 
 // --- Packet loss -------------------------------------------------------------
