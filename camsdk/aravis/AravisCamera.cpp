@@ -5,10 +5,10 @@
 #include <string>
 
 #include "AravisFeatures.h"
-#include "Log.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 #include "GvcpProbe.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {

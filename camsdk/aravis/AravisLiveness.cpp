@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "Log.h"
 #include "GvcpProbe.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 

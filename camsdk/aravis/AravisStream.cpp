@@ -33,9 +33,9 @@
 #include <cinttypes>
 #include <cstdlib>
 
-#include "Log.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {
