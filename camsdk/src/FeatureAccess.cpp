@@ -156,6 +156,20 @@ const FeatureNames::Alias* aliasOf(const FeatureNames& names, const char* name) 
     return alias != nullptr && !alias->actual.empty() ? alias : nullptr;
 }
 
+// The feature a float call by `name` reaches: the standard one, or its alias.
+struct FloatTarget {
+    const char* name = nullptr;
+    bool integer = false;
+};
+
+int describeFloat(Device& device, const FeatureNames& names, const char* name, FloatTarget& target,
+                  FeatureInfo& info) {
+    const auto* alias = aliasOf(names, name);
+    target.name = alias != nullptr ? alias->actual.c_str() : name;
+    target.integer = alias != nullptr && alias->integer;
+    return describeAs(device, target.name, target.integer ? FeatureKind::Integer : FeatureKind::Float, info);
+}
+
 // The integer value nearest `value` that a feature described by `info` takes:
 // on its increment from its minimum, within its range.
 std::int64_t nearestStep(const FeatureInfo& info, double value) {
@@ -239,13 +253,11 @@ int getEnumFeature(Device& device, const char* name, std::uint32_t& value) {
 }
 
 int setFloatFeature(Device& device, const FeatureNames& names, const char* name, float value, bool grabbing) {
-    const auto* alias = aliasOf(names, name);
-    const char* actual = alias != nullptr ? alias->actual.c_str() : name;
-    const bool integer = alias != nullptr && alias->integer;
+    FloatTarget target;
     FeatureInfo info;
-    if (int status = describeAs(device, actual, integer ? FeatureKind::Integer : FeatureKind::Float, info)) {
-        return status;
-    }
+    if (int status = describeFloat(device, names, name, target, info)) return status;
+    const char* actual = target.name;
+    const bool integer = target.integer;
     if (int status = writeGate(actual, info, grabbing)) return status;
     // Written so that NaN, which compares false with everything, is refused.
     if (!std::isfinite(value) || !(value >= info.minimum && value <= info.maximum)) return CAM_E_VALUE_NOT_ALLOWED;
@@ -254,19 +266,15 @@ int setFloatFeature(Device& device, const FeatureNames& names, const char* name,
 }
 
 int getFloatFeature(Device& device, const FeatureNames& names, const char* name, floatValue& value) {
-    const auto* alias = aliasOf(names, name);
-    const char* actual = alias != nullptr ? alias->actual.c_str() : name;
-    const bool integer = alias != nullptr && alias->integer;
+    FloatTarget target;
     FeatureInfo info;
-    if (int status = describeAs(device, actual, integer ? FeatureKind::Integer : FeatureKind::Float, info)) {
-        return status;
-    }
+    if (int status = describeFloat(device, names, name, target, info)) return status;
     double current = 0;
-    if (integer) {
+    if (target.integer) {
         std::int64_t held = 0;
-        if (int status = device.readInt(actual, held)) return status;
+        if (int status = device.readInt(target.name, held)) return status;
         current = static_cast<double>(held);
-    } else if (int status = device.readFloat(actual, current)) {
+    } else if (int status = device.readFloat(target.name, current)) {
         return status;
     }
     value = floatValue{};
