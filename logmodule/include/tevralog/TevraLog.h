@@ -4,7 +4,7 @@
 //
 // Lines go to the spdlog logger named "tevra" (stderr by default). The level
 // threshold starts from TEVRA_LOG_LEVEL (debug, warn, error, off, in any letter
-// case; default warn), read once when the first line is logged, and is the
+// case; warn when unset or empty), read once when the first line is logged, and is the
 // logger's own level afterwards, so a host may configure the logger through
 // spdlog::get("tevra") or call setLevel. Any other value of TEVRA_LOG_LEVEL is
 // reported once on stderr (quoted, its first 32 bytes, non-printable bytes as
@@ -43,6 +43,10 @@ enum class Level { Debug, Warn, Error, Off };
 // callback that logs, or calls a TevraCamera operation that logs, cannot
 // recurse. The callback may call setCallback and setLevel. Lines logged by
 // other threads meanwhile are delivered as usual.
+//
+// The callback stays installed until replaced, also while the process exits:
+// a host whose callback uses objects that it destroys at exit resets it
+// (setCallback(nullptr)) before destroying them.
 using Callback = std::function<void(Level level, const char* line)>;
 TEVRALOG_API void setCallback(Callback callback);
 
