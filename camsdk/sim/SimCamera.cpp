@@ -22,6 +22,12 @@ DeviceInfo SimCamera::info() const {
 
 // --- Access ----------------------------------------------------------------
 
+void SimCamera::setLost(bool lost) {
+    std::lock_guard<std::mutex> lock(mutex);
+    unplugged.store(lost);
+    frameArrived.notify_all();  // a fetch waiting on the camera learns of it at once
+}
+
 bool SimCamera::claim() {
     std::lock_guard<std::mutex> lock(mutex);
     if (claimed) return false;

@@ -12,6 +12,7 @@
 // ends its stream, lent buffers included: a frameOut still held by the host is
 // dangling afterwards.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -76,6 +77,10 @@ public:
     const CameraConfig& config() const { return description; }
     DeviceInfo info() const;
 
+    // Unplugged (camtest::setCameraLost): a device open on it is lost.
+    void setLost(bool lost);
+    bool isLost() const { return unplugged.load(); }
+
     // Access (SimCamera.cpp). claim is false when a handle has the camera already.
     bool claim();
     void release();
@@ -117,6 +122,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable frameArrived;  // a trigger or an injected frame
     bool claimed = false;
+    std::atomic<bool> unplugged{false};
     Features features;
     int optimalPacket = kDefaultOptimalPacketSize;
     std::unique_ptr<Stream> stream;      // while grabbing

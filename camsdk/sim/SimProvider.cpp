@@ -13,9 +13,11 @@
 //   CAM_E_NOT_SUPPORTED for USB3;
 // - the test-control hooks (src/TestControl.cpp): replacing the list, line
 //   triggers, injected raw frames, packet sizes, reading features.
-// Does not simulate: exposure or trigger delay timing, dropped packets, lost
-// devices (the fault injection of the front covers those by status).
+// - unplugging a camera (camtest::setCameraLost): its open device is lost.
+// Does not simulate: exposure or trigger delay timing, dropped packets (the
+// fault injection of the front covers those by status).
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -98,6 +100,7 @@ public:
     int fetchFrame(frameOut& frame, unsigned timeoutMs) override { return camera->fetchFrame(frame, timeoutMs); }
     int returnFrame(const frameOut& frame) override { return camera->returnFrame(frame); }
     std::size_t framesLent() const override { return camera->buffersLent(); }
+    bool lost() const override { return camera->isLost(); }
 
 private:
     const std::shared_ptr<SimCamera> camera;
@@ -108,6 +111,7 @@ public:
     explicit SimListedCamera(std::shared_ptr<SimCamera> listed) : camera(std::move(listed)) {}
 
     int open(std::unique_ptr<Device>& out) override {
+        if (camera->isLost()) return CAM_E_NO_DEVICE;  // unplugged since the handle was made
         if (!camera->claim()) return CAM_E_ACCESS_DENIED;
         out = std::make_unique<SimDevice>(camera);
         return CAM_OK;
@@ -141,15 +145,23 @@ public:
 
 }  // namespace
 
-std::vector<std::shared_ptr<SimCamera>> listedCameras() {
-    auto& reg = registry();
-    std::lock_guard<std::mutex> lock(reg.mutex);
-    if (!reg.loaded) loadEnvironment(reg);
-    return reg.cameras;
+std::vector<std::shared_ptr<SimCamera>> listedCameras(Listing listing) {
+    std::vector<std::shared_ptr<SimCamera>> cameras;
+    {
+        auto& reg = registry();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        if (!reg.loaded) loadEnvironment(reg);
+        cameras = reg.cameras;
+    }
+    if (listing == Listing::PluggedIn) {
+        cameras.erase(std::remove_if(cameras.begin(), cameras.end(), [](const auto& c) { return c->isLost(); }),
+                      cameras.end());
+    }
+    return cameras;
 }
 
-std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial) {
-    for (auto& camera : listedCameras()) {
+std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial, Listing listing) {
+    for (auto& camera : listedCameras(listing)) {
         if (camera->config().serial == serial) return camera;
     }
     return nullptr;

@@ -14,11 +14,15 @@
 
 namespace camsdk::sim {
 
-// The listed cameras, in listing order. Loaded from TEVRA_SIM_CAMERAS on first use.
-std::vector<std::shared_ptr<SimCamera>> listedCameras();
+// Whether an unplugged camera (camtest::setCameraLost) counts.
+enum class Listing { PluggedIn, IncludingLost };
 
-// Null when no listed camera has it.
-std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial);
+// The cameras, in listing order. Loaded from TEVRA_SIM_CAMERAS on first use.
+std::vector<std::shared_ptr<SimCamera>> listedCameras(Listing listing = Listing::PluggedIn);
+
+// Null when no such camera is listed. The test-control API finds cameras by
+// serial whether plugged in or not; discovery and open see plugged-in ones.
+std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial, Listing listing = Listing::IncludingLost);
 std::shared_ptr<SimCamera> cameraByKey(std::uint32_t deviceKey);
 
 // Replaces the list from `cameraList`; malformed entries are logged, each line

@@ -140,6 +140,7 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (!grabbing()) return CAM_E_CALL_ORDER;  // released by the camera list's replacement
+        if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
             lendInjected(frame);
             return CAM_OK;

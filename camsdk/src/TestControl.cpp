@@ -111,6 +111,13 @@ int fireLineTrigger(const std::string& serial, unsigned line) {
     return camera ? camera->fireLineTrigger(line) : CAM_E_NO_DEVICE;
 }
 
+int setCameraLost(const std::string& serial, bool lost) {
+    auto camera = camsdk::sim::cameraBySerial(serial, camsdk::sim::Listing::IncludingLost);
+    if (!camera) return CAM_E_NO_DEVICE;
+    camera->setLost(lost);
+    return CAM_OK;
+}
+
 // CAM_E_PARAMETER for bufferBytes below -1, or above 1 GiB with a real buffer;
 // CAM_E_RESOURCE when the buffer cannot be allocated.
 int injectFrame(const std::string& serial, const RawFrame& frame) {

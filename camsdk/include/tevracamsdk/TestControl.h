@@ -80,6 +80,13 @@ CAMSDK_API bool setOptimalPacketSize(const std::string& serial, int size);
 // Returns CAM_OK, or CAM_E_NO_DEVICE for an unknown serial.
 CAMSDK_API int fireLineTrigger(const std::string& serial, unsigned line);
 
+// Unplugs (`lost` true) or plugs back (false) a simulated camera. While
+// unplugged it is not listed and cannot be opened, and a device open on it is
+// lost: the library answers CAM_E_DEVICE_LOST on its handle (a fetch already
+// waiting ends with it at once) until the handle is closed. CAM_E_NO_DEVICE
+// for an unknown serial.
+CAMSDK_API int setCameraLost(const std::string& serial, bool lost);
+
 // A frame record exactly as a broken camera or transport might deliver it.
 struct RawFrame {
     std::uint32_t pixelType = CAM_PIXEL_MONO8;
