@@ -1,5 +1,6 @@
 #include "PyCamera.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -91,6 +92,12 @@ std::string describeGeometry(const Geometry& geometry) {
     std::string text = "(" + std::to_string(geometry.rows) + ", " + std::to_string(geometry.cols);
     if (geometry.channels != 1) text += ", " + std::to_string(geometry.channels);
     return text + (geometry.depth == CV_16U ? ") uint16" : ") uint8");
+}
+
+std::string formatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
 }
 
 [[noreturn]] void throwMismatch(const char* operation, const Geometry& frame, const Geometry& out) {
@@ -235,7 +242,7 @@ float PyCamera::exposureTime() {
 
 void PyCamera::setExposureTime(float microseconds) {
     check(withCamera([&](TevraCamera& c) { return c.setExposureTime(microseconds); }),
-          "exposure_time = " + std::to_string(microseconds));
+          "exposure_time = " + formatNumber(microseconds));
 }
 
 float PyCamera::gain() {
@@ -243,7 +250,7 @@ float PyCamera::gain() {
 }
 
 void PyCamera::setGain(float value) {
-    check(withCamera([&](TevraCamera& c) { return c.setGain(value); }), "gain = " + std::to_string(value));
+    check(withCamera([&](TevraCamera& c) { return c.setGain(value); }), "gain = " + formatNumber(value));
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Frames per second of a Python grab loop against the same loop in C++.
+
+Side by side in one run: BM_GrabRGB8 of tevra-bench (the C++ loop, grabImage
+into one reused cv::Mat) and two Python loops on the same kind of simulated
+camera (RGB8, FPS 0: a frame whenever one is asked for):
+  grab(out=frame)  fills one array in place, and
+  frame = grab()   a new array per frame.
+The three alternate, REPETITIONS times; the medians and their ratios are
+printed. Targets: grab(out=) >= 0.98 x C++, grab() >= 0.90 x C++; the exit
+status is 1 when a median ratio misses its target.
+
+usage: grab_bench.py BUILD-DIR [WIDTHxHEIGHT] [--repetitions N] [--seconds S]
+  (PYTHONPATH is set from BUILD-DIR; run it with the interpreter the module was built for)
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+TARGETS = {"grab(out=)": 0.98, "grab()": 0.90}
+SERIAL = "PYBENCH-RGB"
+
+
+def cpp_fps(bench, width, height, seconds):
+    result = subprocess.run(
+        [bench, f"--benchmark_filter=^BM_GrabRGB8/{width}/{height}/real_time$",
+         f"--benchmark_min_time={seconds}", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True, env={**os.environ, "TEVRA_PROVIDERS": "sim"})
+    runs = json.loads(result.stdout)["benchmarks"]
+    if not runs or "error_message" in runs[0]:
+        sys.exit(f"tevra-bench gave no BM_GrabRGB8/{width}/{height}: {result.stdout[-400:]}")
+    return runs[0]["items_per_second"]
+
+
+def python_fps(camera, in_place, seconds):
+    frame = camera.grab()  # the first frame allocates the array grab(out=) reuses
+    count = 0
+    start = time.perf_counter()
+    deadline = start + seconds
+    if in_place:
+        while True:
+            for _ in range(10):
+                camera.grab(out=frame)
+            count += 10
+            now = time.perf_counter()
+            if now >= deadline:
+                break
+    else:
+        while True:
+            for _ in range(10):
+                frame = camera.grab()
+            count += 10
+            now = time.perf_counter()
+            if now >= deadline:
+                break
+    return count / (now - start)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir")
+    parser.add_argument("size", nargs="?", default="2448x2048")
+    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--seconds", type=float, default=1.0)
+    args = parser.parse_args()
+    width, height = (int(v) for v in args.size.split("x"))
+    bench = os.path.join(args.build_dir, "bench", "tevra-bench")
+
+    # The camera library reads these once, at the module's first call.
+    os.environ["TEVRA_PROVIDERS"] = "sim"
+    os.environ["TEVRA_SIM_CAMERAS"] = f"gige:{SERIAL}:{width}x{height}:0"
+    sys.path.insert(0, os.path.join(args.build_dir, "python"))
+    import tevracamera
+
+    camera = tevracamera.Camera(SERIAL)
+    camera.pixel_format = "rgb8"
+    camera.start()
+    shape = camera.grab().shape
+    print(f"{width}x{height} RGB8 -> {shape} uint8 BGR, {args.repetitions} repetitions of {args.seconds} s each")
+
+    runs = {"C++": [], "grab(out=)": [], "grab()": []}
+    for repetition in range(args.repetitions):
+        runs["C++"].append(cpp_fps(bench, width, height, args.seconds))
+        runs["grab(out=)"].append(python_fps(camera, True, args.seconds))
+        runs["grab()"].append(python_fps(camera, False, args.seconds))
+        print(f"  run {repetition + 1}: " + ", ".join(f"{name} {values[-1]:.1f}/s" for name, values in runs.items()))
+    camera.close()
+
+    cpp = statistics.median(runs["C++"])
+    print(f"{'loop':<12}{'median fps':>12}{'ratio':>8}{'target':>8}")
+    print(f"{'C++':<12}{cpp:>12.1f}")
+    missed = False
+    for name, target in TARGETS.items():
+        fps = statistics.median(runs[name])
+        ratio = fps / cpp
+        missed |= ratio < target
+        print(f"{name:<12}{fps:>12.1f}{ratio:>8.3f}{target:>8.2f}{'' if ratio >= target else '  MISSED'}")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
