@@ -12,6 +12,10 @@ namespace py = pybind11;
 namespace tevrapy {
 namespace {
 
+// The flag of a UMatData whose memory its Mat does not free. Plain ints:
+// OpenCV's operators on the flag enumeration would form values outside it.
+constexpr int kNotOwned = static_cast<int>(cv::UMatData::USER_ALLOCATED);
+
 struct NamedSetting {
     const char* name;
     int value;
@@ -193,11 +197,11 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
         bool replaced = false;
         status = withCamera([&](TevraCamera&) {
             cv::UMatData* owner = frame->image.u;
-            owner->flags = static_cast<cv::UMatData::MemoryFlag>(owner->flags | cv::UMatData::USER_ALLOCATED);
+            owner->flags = static_cast<cv::UMatData::MemoryFlag>(static_cast<int>(owner->flags) | kNotOwned);
             const Status fetched = fetch(frame->image, fireTrigger);
             replaced = frame->image.data != target;
             if (!replaced) {
-                owner->flags = static_cast<cv::UMatData::MemoryFlag>(owner->flags & ~cv::UMatData::USER_ALLOCATED);
+                owner->flags = static_cast<cv::UMatData::MemoryFlag>(static_cast<int>(owner->flags) & ~kNotOwned);
                 return fetched;
             }
             // The old header is gone and its memory is now the array's alone.
