@@ -1,5 +1,6 @@
 """Listing, opening, the status constants and CameraError."""
 
+import ast
 import os
 import pickle
 import subprocess
@@ -53,3 +54,23 @@ def test_camera_error_carries_status_and_message_and_pickles():
     assert isinstance(error, Exception)
     again = pickle.loads(pickle.dumps(error))
     assert (again.status, str(again), type(again)) == (error.status, str(error), tevracamera.CameraError)
+
+
+def test_the_stub_names_what_the_module_has():
+    stub_path = os.path.join(os.path.dirname(tevracamera.__file__), "tevracamera.pyi")
+    with open(stub_path) as stub_file:
+        stub = ast.parse(stub_file.read())
+
+    def names(body):
+        found = set()
+        for node in body:
+            if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+                found.add(node.name)
+            elif isinstance(node, ast.AnnAssign):
+                found.add(node.target.id)
+        return {name for name in found if not name.startswith("_")}
+
+    camera_stub = next(node for node in stub.body if isinstance(node, ast.ClassDef) and node.name == "Camera")
+    module_names = {name for name in dir(tevracamera) if not name.startswith("_")}
+    assert names(stub.body) == module_names
+    assert names(camera_stub.body) == {name for name in dir(tevracamera.Camera) if not name.startswith("_")}

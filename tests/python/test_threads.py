@@ -10,11 +10,12 @@ import tevracamera
 from conftest import bgr8_pattern, mono8_pattern
 
 
-def test_another_thread_runs_while_trigger_grab_waits(open_camera):
+def test_other_threads_run_while_trigger_grab_waits_and_the_same_camera_waits_its_turn(open_camera):
     camera = open_camera("PY-GIGE", start=False)
     camera.init()  # source Line0: the software trigger yields no frame
     camera.start()
-    ticks = []
+    other = open_camera("PY-USB3", "mono8")
+    ticks, done = [], {}
     stop = threading.Event()
 
     def count():
@@ -22,8 +23,16 @@ def test_another_thread_runs_while_trigger_grab_waits(open_camera):
             ticks.append(time.monotonic())
             time.sleep(0.001)
 
-    counter = threading.Thread(target=count)
-    counter.start()
+    def use(name, call):
+        time.sleep(0.2)  # once the trigger_grab below has begun
+        call()
+        done[name] = time.monotonic()
+
+    helpers = [threading.Thread(target=count),
+               threading.Thread(target=use, args=("same camera", lambda: camera.serial)),
+               threading.Thread(target=use, args=("other camera", other.grab))]
+    for helper in helpers:
+        helper.start()
     started = time.monotonic()
     try:
         with pytest.raises(tevracamera.CameraError):
@@ -31,13 +40,16 @@ def test_another_thread_runs_while_trigger_grab_waits(open_camera):
     finally:
         ended = time.monotonic()
         stop.set()
-        counter.join()
+        for helper in helpers:
+            helper.join()
     during = [t for t in ticks if started < t < ended]
     assert ended - started >= 2.5
     # With the GIL held the counter would be frozen for the whole wait; sleeping
     # 1 ms per tick it makes hundreds of ticks in these seconds.
     assert len(during) > 200
     assert max(np.diff(during)) < 0.5
+    assert done["other camera"] < started + 1.0  # cameras do not wait for each other
+    assert done["same camera"] >= ended - 0.05   # one camera serves one call at a time
 
 
 def test_one_camera_used_from_two_threads(open_camera):
