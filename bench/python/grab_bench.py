@@ -11,7 +11,8 @@ printed. Targets: grab(out=) >= 0.98 x C++, grab() >= 0.90 x C++; the exit
 status is 1 when a median ratio misses its target.
 
 usage: grab_bench.py BUILD-DIR [WIDTHxHEIGHT] [--repetitions N] [--seconds S]
-  (PYTHONPATH is set from BUILD-DIR; run it with the interpreter the module was built for)
+  (the module is taken from BUILD-DIR/python; the script runs itself again
+  with the interpreter the module was built for when that is another one)
 """
 
 import argparse
@@ -61,6 +62,18 @@ def python_fps(camera, in_place, seconds):
     return count / (now - start)
 
 
+def built_for(build_dir):
+    """Python3_EXECUTABLE of the build's CMake cache, or None."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("Python3_EXECUTABLE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
@@ -75,12 +88,20 @@ def main():
     os.environ["TEVRA_PROVIDERS"] = "sim"
     os.environ["TEVRA_SIM_CAMERAS"] = f"gige:{SERIAL}:{width}x{height}:0"
     sys.path.insert(0, os.path.join(args.build_dir, "python"))
-    import tevracamera
+    try:
+        import tevracamera
+    except ImportError:
+        interpreter = built_for(args.build_dir)
+        if interpreter is None or os.path.realpath(interpreter) == os.path.realpath(sys.executable):
+            raise
+        os.execv(interpreter, [interpreter, *sys.argv])
 
     camera = tevracamera.Camera(SERIAL)
     camera.pixel_format = "rgb8"
     camera.start()
     shape = camera.grab().shape
+    python_fps(camera, True, 0.3)  # warm up: the first large buffers fault their pages in
+    python_fps(camera, False, 0.3)
     print(f"{width}x{height} RGB8 -> {shape} uint8 BGR, {args.repetitions} repetitions of {args.seconds} s each")
 
     runs = {"C++": [], "grab(out=)": [], "grab()": []}
