@@ -6,9 +6,14 @@ into one reused cv::Mat) and two Python loops on the same kind of simulated
 camera (RGB8, FPS 0: a frame whenever one is asked for):
   grab(out=frame)  fills one array in place, and
   frame = grab()   a new array per frame.
-The three alternate, REPETITIONS times; the medians and their ratios are
-printed. Targets: grab(out=) >= 0.98 x C++, grab() >= 0.90 x C++; the exit
-status is 1 when a median ratio misses its target.
+The three alternate in short rounds (REPETITIONS of them), so that a change
+of the machine's load between rounds touches all three alike; each round's
+Python rate is divided by the same round's C++ rate, and the median of those
+paired ratios is the result, next to the median rates. The best rates (and
+their ratio) are printed too: on a loaded machine they are the closest to what
+each loop does undisturbed. Targets: grab(out=)
+>= 0.98 x C++, grab() >= 0.90 x C++; the exit status is 1 when a median ratio
+misses its target.
 
 usage: grab_bench.py BUILD-DIR [WIDTHxHEIGHT] [--repetitions N] [--seconds S]
   (the module is taken from BUILD-DIR/python; the script runs itself again
@@ -78,8 +83,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
     parser.add_argument("size", nargs="?", default="2448x2048")
-    parser.add_argument("--repetitions", type=int, default=5)
-    parser.add_argument("--seconds", type=float, default=1.0)
+    parser.add_argument("--repetitions", type=int, default=21)
+    parser.add_argument("--seconds", type=float, default=0.4)
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     bench = os.path.join(args.build_dir, "bench", "tevra-bench")
@@ -89,6 +94,7 @@ def main():
     os.environ["TEVRA_SIM_CAMERAS"] = f"gige:{SERIAL}:{width}x{height}:0"
     sys.path.insert(0, os.path.join(args.build_dir, "python"))
     try:
+        import numpy  # noqa: F401  (the module's arrays need it)
         import tevracamera
     except ImportError:
         interpreter = built_for(args.build_dir)
@@ -113,14 +119,16 @@ def main():
     camera.close()
 
     cpp = statistics.median(runs["C++"])
-    print(f"{'loop':<12}{'median fps':>12}{'ratio':>8}{'target':>8}")
-    print(f"{'C++':<12}{cpp:>12.1f}")
+    cpp_best = max(runs["C++"])
+    print(f"{'loop':<12}{'median fps':>12}{'ratio':>8}{'best fps':>10}{'ratio':>8}{'target':>8}")
+    print(f"{'C++':<12}{cpp:>12.1f}{'':>8}{cpp_best:>10.1f}")
     missed = False
     for name, target in TARGETS.items():
-        fps = statistics.median(runs[name])
-        ratio = fps / cpp
+        ratio = statistics.median(python / native for python, native in zip(runs[name], runs["C++"]))
+        best = max(runs[name])
         missed |= ratio < target
-        print(f"{name:<12}{fps:>12.1f}{ratio:>8.3f}{target:>8.2f}{'' if ratio >= target else '  MISSED'}")
+        print(f"{name:<12}{statistics.median(runs[name]):>12.1f}{ratio:>8.3f}{best:>10.1f}{best / cpp_best:>8.3f}"
+              f"{target:>8.2f}{'' if ratio >= target else '  MISSED'}")
     return 1 if missed else 0
 
 
