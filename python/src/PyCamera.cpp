@@ -197,6 +197,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
         bool replaced = false;
         status = withCamera([&](TevraCamera&) {
             cv::UMatData* owner = frame->image.u;
+            unsigned char* memory = owner->origdata;  // what OpenCV allocated, and will not free now
             owner->flags = static_cast<cv::UMatData::MemoryFlag>(static_cast<int>(owner->flags) | kNotOwned);
             const Status fetched = fetch(frame->image, fireTrigger);
             replaced = frame->image.data != target;
@@ -205,7 +206,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
                 return fetched;
             }
             // The old header is gone and its memory is now the array's alone.
-            frame->orphan = target;
+            frame->orphan = memory;
             delivered = geometryOf(frame->image);
             if (fetched == TevraCamera::OK && delivered == wanted) {
                 std::memcpy(target, frame->image.data, bytesOf(wanted));
