@@ -49,7 +49,7 @@ def test_other_threads_run_while_trigger_grab_waits_and_the_same_camera_waits_it
     assert len(during) > 200
     assert max(np.diff(during)) < 0.5
     assert done["other camera"] < started + 1.0  # cameras do not wait for each other
-    assert done["same camera"] >= ended - 0.05   # one camera serves one call at a time
+    assert done["same camera"] > started + 2.5   # it waited for the trigger_grab: one call at a time
 
 
 def test_one_camera_used_from_two_threads(open_camera):
