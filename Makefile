@@ -95,6 +95,12 @@ bench: build
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 
+# A Python grab loop (grab() and grab(out=)) against the same loop in C++
+# (BM_GrabRGB8), side by side in one run.
+.PHONY: bench-python
+bench-python: build
+	bench/python/grab_bench.py $(DEFAULT_DIR)
+
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
 
