@@ -151,7 +151,9 @@ int AravisCamera::checked(int status) {
     return status;
 }
 
-int AravisCamera::describe(const char* name, FeatureInfo& info) { return checked(describeFeature(device(), name, info)); }
+int AravisCamera::describe(const char* name, FeatureInfo& info) {
+    return checked(describeFeature(device(), name, info));
+}
 
 int AravisCamera::readEnum(const char* name, EnumEntry& current) {
     return checked(readEnumFeature(device(), name, current));
@@ -161,7 +163,9 @@ int AravisCamera::writeEnum(const char* name, const EnumEntry& entryToWrite) {
     return checked(writeEnumFeature(device(), name, entryToWrite));
 }
 
-int AravisCamera::readFloat(const char* name, double& value) { return checked(readFloatFeature(device(), name, value)); }
+int AravisCamera::readFloat(const char* name, double& value) {
+    return checked(readFloatFeature(device(), name, value));
+}
 
 int AravisCamera::writeFloat(const char* name, double value) {
     return checked(writeFloatFeature(device(), name, value));

@@ -75,9 +75,9 @@ private:
 
     const std::shared_ptr<AravisDevice> entry;
     GObjectRef<ArvCamera> camera;
-    std::unique_ptr<Liveness> liveness;     // watches `camera`; destroyed before it
-    std::unique_ptr<AravisStream> stream;   // while grabbing
-    mutable std::mutex streamMutex;         // guards `stream` against framesLent's readers
+    std::unique_ptr<Liveness> liveness;    // watches `camera`; destroyed before it
+    std::unique_ptr<AravisStream> stream;  // while grabbing
+    mutable std::mutex streamMutex;        // guards `stream` against framesLent's readers
 };
 
 }  // namespace camsdk::aravis

@@ -34,9 +34,7 @@ void putBig32(std::uint8_t* at, std::uint32_t value) {
 
 std::uint16_t big16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
 
-std::uint32_t big32(const std::uint8_t* at) {
-    return (std::uint32_t{big16(at)} << 16) | big16(at + 2);
-}
+std::uint32_t big32(const std::uint8_t* at) { return (std::uint32_t{big16(at)} << 16) | big16(at + 2); }
 
 }  // namespace
 

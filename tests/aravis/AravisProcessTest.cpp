@@ -37,9 +37,9 @@ std::string ownExecutable() {
 }
 
 struct SecondOpen {
-    Status status = 0;           // TevraCamera::open
-    double milliseconds = -1;    // of TevraCamera::open, discovery included
-    int deviceStatus = 0;        // MV_CC_OpenDevice
+    Status status = 0;         // TevraCamera::open
+    double milliseconds = -1;  // of TevraCamera::open, discovery included
+    int deviceStatus = 0;      // MV_CC_OpenDevice
     double deviceMilliseconds = -1;
     std::string reason;
 };
@@ -107,11 +107,12 @@ TEST_F(AravisProcessTest, SecondProcessIsRefusedFastWhileTheFirstGrabsOn) {
     const SecondOpen accepted = openFromSecondProcess();
     EXPECT_EQ(accepted.status, TevraCamera::OK);
     EXPECT_EQ(accepted.deviceStatus, CAM_OK) << MV_CC_StatusName(accepted.deviceStatus);
-    std::printf("[figures] held camera refused: TevraCamera::open %.0f ms (discovery included), MV_CC_OpenDevice "
-                "%.1f ms; the first host grabbed %d frames meanwhile, none missed; released, opened in %.0f ms "
-                "(MV_CC_OpenDevice %.1f ms)\n[figures] logged: %s\n",
-                refused.milliseconds, refused.deviceMilliseconds, frames, accepted.milliseconds,
-                accepted.deviceMilliseconds, refused.reason.c_str());
+    std::printf(
+        "[figures] held camera refused: TevraCamera::open %.0f ms (discovery included), MV_CC_OpenDevice "
+        "%.1f ms; the first host grabbed %d frames meanwhile, none missed; released, opened in %.0f ms "
+        "(MV_CC_OpenDevice %.1f ms)\n[figures] logged: %s\n",
+        refused.milliseconds, refused.deviceMilliseconds, frames, accepted.milliseconds, accepted.deviceMilliseconds,
+        refused.reason.c_str());
 }
 
 enum class Grab { FreeRunning, SoftwareTrigger };
@@ -193,20 +194,20 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     for (const auto& [code, count] : seen) {
         statuses << " " << (code == 0 ? "OK" : MV_CC_StatusName(static_cast<int>(code))) << " x" << count;
     }
-    std::printf("[figures] %s: lost reported %.0f ms after the kill; longest grab %.0f ms; stop and close %.0f ms; "
-                "statuses seen:%s\n",
-                c.label, lostAfter, longestCall, closeTook, statuses.str().c_str());
+    std::printf(
+        "[figures] %s: lost reported %.0f ms after the kill; longest grab %.0f ms; stop and close %.0f ms; "
+        "statuses seen:%s\n",
+        c.label, lostAfter, longestCall, closeTook, statuses.str().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grabs, AravisProcessKillTest,
-    // A free-running grab waits 1 s for a frame. A trigger grab first sends
-    // the trigger, which Aravis may retry for 2.5 s on a dead camera, then
-    // waits up to three times 1 s.
-    ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500, false},
-                      KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500, false},
-                      KillCase{"RestartedAtOnce", Grab::FreeRunning, 1500, true}),
-    [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(Grabs, AravisProcessKillTest,
+                         // A free-running grab waits 1 s for a frame. A trigger grab first sends
+                         // the trigger, which Aravis may retry for 2.5 s on a dead camera, then
+                         // waits up to three times 1 s.
+                         ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500, false},
+                                           KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500, false},
+                                           KillCase{"RestartedAtOnce", Grab::FreeRunning, 1500, true}),
+                         [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.label; });
 
 // --- Packet loss -------------------------------------------------------------
 
@@ -219,8 +220,9 @@ constexpr unsigned kLossFetchTimeoutMs = 500;
 // stream's data packets; control packets and the stream's leaders and
 // trailers are smaller) leaving through lo.
 std::vector<std::string> dropRule(const char* action, const std::string& probability) {
-    return {"iptables", "-w", "5", action, "OUTPUT", "-o", "lo", "-p", "udp", "-m", "length", "--length",
-            "1000:65535", "-m", "statistic", "--mode", "random", "--probability", probability, "-j", "DROP"};
+    return {"iptables",  "-w",     "5",      action,          "OUTPUT",    "-o",         "lo",
+            "-p",        "udp",    "-m",     "length",        "--length",  "1000:65535", "-m",
+            "statistic", "--mode", "random", "--probability", probability, "-j",         "DROP"};
 }
 
 class PacketDrop {
@@ -314,10 +316,10 @@ TEST_P(AravisProcessLossTest, NoIncompleteFrameIsDelivered) {
             << MV_CC_StatusName(status);
     }
     EXPECT_GT(refusedTotal, 0) << "the drop rule lost nothing";
-    std::printf("[figures] %s packet loss, %ux%u Mono8 at 100 frames/s: %d of %d fetches delivered a frame, all "
-                "checked pixel by pixel, %d corrupt; refused:%s; longest fetch %.0f ms\n",
-                c.label, kLossWidth, kLossHeight, delivered, kLossFetches, corrupt, statuses.str().c_str(),
-                longestCall);
+    std::printf(
+        "[figures] %s packet loss, %ux%u Mono8 at 100 frames/s: %d of %d fetches delivered a frame, all "
+        "checked pixel by pixel, %d corrupt; refused:%s; longest fetch %.0f ms\n",
+        c.label, kLossWidth, kLossHeight, delivered, kLossFetches, corrupt, statuses.str().c_str(), longestCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loss, AravisProcessLossTest,
