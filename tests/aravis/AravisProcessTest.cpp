@@ -27,9 +27,6 @@
 namespace aravistest {
 namespace {
 
-const Status kLost = CAM_E_DEVICE_LOST;  // sign-extended, as the camera object reports it
-const Status kTimeout = CAM_E_TIMEOUT;
-
 std::string ownExecutable() {
     char path[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -166,14 +163,14 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
         longestCall = std::max(longestCall, took);
         EXPECT_LE(took, c.callBoundMs) << "a grab blocked past its time-out (" << status << ")";
         ++seen[status];
-        if (status != TevraCamera::OK && status != kTimeout) break;
+        if (status != TevraCamera::OK && status != TevraCamera::TIMEOUT) break;
     }
     const double lostAfter = millisecondsSince(death);
-    EXPECT_EQ(status, kLost);
+    EXPECT_EQ(status, TevraCamera::DEVICE_LOST);
     EXPECT_LE(lostAfter, 4000) << "the loss took too long to show";
     // From then on at once.
     auto start = Clock::now();
-    EXPECT_EQ(grab(*host), kLost);
+    EXPECT_EQ(grab(*host), TevraCamera::DEVICE_LOST);
     EXPECT_LT(millisecondsSince(start), 100);
 
     start = Clock::now();
