@@ -148,24 +148,34 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     auto host = TevraCamera::createInstance(HaiKang);
     ASSERT_NO_FATAL_FAILURE(startGrabbing(*host));
 
-    camera.kill();
-    const auto death = Clock::now();
-    if (c.restartAtOnce) {
-        ASSERT_TRUE(camera.start()) << camera.error();
-    }
+    // Killed while the host grabs, so that the death comes during a call.
+    std::atomic<bool> killed{false};
+    Clock::time_point death;
+    bool restarted = true;
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        camera.kill();
+        death = Clock::now();
+        killed = true;
+        if (c.restartAtOnce) restarted = camera.start();
+    });
     Status status = TevraCamera::OK;
     double longestCall = 0;
     std::map<Status, int> seen;
-    while (millisecondsSince(death) < 10000) {
+    const auto begin = Clock::now();
+    while (millisecondsSince(begin) < 10000) {
         const auto start = Clock::now();
         status = grab(*host);
         const double took = millisecondsSince(start);
         longestCall = std::max(longestCall, took);
         EXPECT_LE(took, c.callBoundMs) << "a grab blocked past its time-out (" << status << ")";
-        ++seen[status];
+        if (killed) ++seen[status];
         if (status != TevraCamera::OK && status != TevraCamera::TIMEOUT) break;
     }
-    const double lostAfter = millisecondsSince(death);
+    const auto lost = Clock::now();
+    killer.join();
+    ASSERT_TRUE(restarted) << camera.error();
+    const double lostAfter = std::chrono::duration<double, std::milli>(lost - death).count();
     EXPECT_EQ(status, TevraCamera::DEVICE_LOST);
     EXPECT_LE(lostAfter, 4000) << "the loss took too long to show";
     // From then on at once.
@@ -193,7 +203,7 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     }
     std::printf(
         "[figures] %s: lost reported %.0f ms after the kill; longest grab %.0f ms; stop and close %.0f ms; "
-        "statuses seen:%s\n",
+        "statuses seen after the kill:%s\n",
         c.label, lostAfter, longestCall, closeTook, statuses.str().c_str());
 }
 
