@@ -124,14 +124,13 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     // to read-only features instead of sending them to the camera.
     arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_ENABLE);
     arv_camera_set_access_check_policy(camera.get(), ARV_ACCESS_CHECK_POLICY_ENABLE);
-    out.reset(new AravisCamera(entry, std::move(camera), address));
+    out.reset(new AravisCamera(entry, std::move(camera)));
     return CAM_OK;
 }
 
-AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvCamera> opened,
-                           const std::string& gigEAddress)
+AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvCamera> opened)
     : entry(std::move(listed)), camera(std::move(opened)) {
-    liveness = std::make_unique<Liveness>(device(), entry->deviceId, gigEAddress);
+    liveness = std::make_unique<Liveness>(device(), entry->deviceId);
 }
 
 AravisCamera::~AravisCamera() {

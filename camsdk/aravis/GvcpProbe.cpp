@@ -38,7 +38,7 @@ std::uint32_t big32(const std::uint8_t* at) { return (std::uint32_t{big16(at)} <
 
 }  // namespace
 
-GvcpProbe::GvcpProbe(const std::string& address) {
+GvcpProbe::GvcpProbe(const std::string& address, const std::string& localAddress) {
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
     camera.sin_port = htons(kGvcpPort);
@@ -50,6 +50,18 @@ GvcpProbe::GvcpProbe(const std::string& address) {
     if (socketFd < 0) {
         logWarning("aravis: no socket to probe %s: %s", address.c_str(), std::strerror(errno));
         return;
+    }
+    if (!localAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1 ||
+            ::bind(socketFd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            logWarning("aravis: cannot probe %s from %s: %s", address.c_str(), localAddress.c_str(),
+                       std::strerror(errno));
+            ::close(socketFd);
+            socketFd = -1;
+            return;
+        }
     }
     // Connected, so that only the camera's answers arrive and an unreachable
     // port is reported at once rather than waited out.

@@ -33,8 +33,11 @@ enum class ProbeAnswer {
 
 class GvcpProbe {
 public:
-    // `address` is the camera's IPv4 address in dotted form.
-    explicit GvcpProbe(const std::string& address);
+    // `address` is the camera's IPv4 address in dotted form; `localAddress`,
+    // when given, the host interface's (as Aravis's own control channel
+    // binds to it), so that the reads leave by the same interface on a host
+    // with several; otherwise the routing table picks it.
+    explicit GvcpProbe(const std::string& address, const std::string& localAddress = std::string());
     ~GvcpProbe();
     GvcpProbe(const GvcpProbe&) = delete;
     GvcpProbe& operator=(const GvcpProbe&) = delete;
