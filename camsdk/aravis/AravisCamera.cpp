@@ -31,11 +31,16 @@ std::string dottedAddress(std::uint32_t address) {
 // the camera keeps them, its controller's address and port.
 std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     std::string text = "privilege " + describePrivilege(privilege);
+    std::uint32_t capability = 0;
+    if (probe.readRegister(kGvcpCapabilityRegister, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
+        (capability & kCapabilityApplicationSocket) == 0) {
+        return text;
+    }
     std::uint32_t address = 0;
+    std::uint32_t port = 0;
     if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
         address != 0) {
         text += ", controller " + dottedAddress(address);
-        std::uint32_t port = 0;
         if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
             (port & 0xFFFF) != 0) {
             text += ":" + std::to_string(port & 0xFFFF);
