@@ -114,6 +114,14 @@ TEST_F(AravisProcessTest, SecondProcessIsRefusedFastWhileTheFirstGrabsOn) {
 
 enum class Grab { FreeRunning, SoftwareTrigger };
 
+// What a grab may return between the camera's death and the loss showing:
+// frames already received, the time-out, and the frame cut short by the death.
+bool beforeTheLossShows(Status status) {
+    return status == TevraCamera::OK || status == TevraCamera::TIMEOUT ||
+           status == static_cast<Status>(CAM_E_FRAME_INCOMPLETE) ||
+           status == static_cast<Status>(CAM_E_FRAME_MISSING_PACKETS);
+}
+
 struct KillCase {
     const char* label;
     Grab grab;
@@ -170,7 +178,7 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
         longestCall = std::max(longestCall, took);
         EXPECT_LE(took, c.callBoundMs) << "a grab blocked past its time-out (" << status << ")";
         if (killed) ++seen[status];
-        if (status != TevraCamera::OK && status != TevraCamera::TIMEOUT) break;
+        if (!beforeTheLossShows(status)) break;
     }
     const auto lost = Clock::now();
     killer.join();
