@@ -41,9 +41,9 @@ namespace {
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 480;
 // Frame periods the simulator is set to, in microseconds.
-constexpr std::uint32_t kUnpacedPeriodUs = 100;       // faster than it can send
-constexpr std::uint32_t kLinkPeriodMono8Us = 3333;    // 300 frames/s x 307 kB
-constexpr std::uint32_t kLinkPeriodRgb8Us = 10000;    // 100 frames/s x 922 kB
+constexpr std::uint32_t kUnpacedPeriodUs = 100;     // faster than it can send
+constexpr std::uint32_t kLinkPeriodMono8Us = 3333;  // 300 frames/s x 307 kB
+constexpr std::uint32_t kLinkPeriodRgb8Us = 10000;  // 100 frames/s x 922 kB
 // As the provider's stream (AravisStream.h): pool, socket buffer, resend.
 constexpr int kPoolSize = 8;
 constexpr int kSocketBufferBytes = 16 << 20;
@@ -64,7 +64,9 @@ void record(benchmark::State& state, int format, int pace, std::int64_t frames, 
 tevratest::GigESimulator* simulatorInUse = nullptr;
 
 void paceSimulator(int format, int pace) {
-    const std::uint32_t period = pace == Flat ? kUnpacedPeriodUs : format == RGB8 ? kLinkPeriodRgb8Us : kLinkPeriodMono8Us;
+    const std::uint32_t period = pace == Flat     ? kUnpacedPeriodUs
+                                 : format == RGB8 ? kLinkPeriodRgb8Us
+                                                  : kLinkPeriodMono8Us;
     arv_fake_camera_write_register(simulatorInUse->camera(), ARV_FAKE_CAMERA_REGISTER_ACQUISITION_FRAME_PERIOD_US,
                                    period);
 }
@@ -112,11 +114,13 @@ void BM_AravisAlone(benchmark::State& state) {
     }
     g_object_set(ref.stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
                  kSocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
-    for (int i = 0; i < kPoolSize; ++i) arv_stream_push_buffer(ref.stream, arv_buffer_new_allocate(static_cast<std::size_t>(payload)));
+    for (int i = 0; i < kPoolSize; ++i)
+        arv_stream_push_buffer(ref.stream, arv_buffer_new_allocate(static_cast<std::size_t>(payload)));
     arv_camera_start_acquisition(ref.camera, &error);
     g_clear_error(&error);
     for (int i = 0; i < kWarmUpFrames; ++i) {
-        if (ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000)) arv_stream_push_buffer(ref.stream, buffer);
+        if (ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000))
+            arv_stream_push_buffer(ref.stream, buffer);
     }
 
     std::int64_t frames = 0;

@@ -31,11 +31,16 @@ std::string dottedAddress(std::uint32_t address) {
 // the camera keeps them, its controller's address and port.
 std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     std::string text = "privilege " + describePrivilege(privilege);
+    std::uint32_t capability = 0;
+    if (probe.readRegister(kGvcpCapabilityRegister, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
+        (capability & kCapabilityApplicationSocket) == 0) {
+        return text;
+    }
     std::uint32_t address = 0;
+    std::uint32_t port = 0;
     if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
         address != 0) {
         text += ", controller " + dottedAddress(address);
-        std::uint32_t port = 0;
         if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
             (port & 0xFFFF) != 0) {
             text += ":" + std::to_string(port & 0xFFFF);
@@ -124,14 +129,13 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     // to read-only features instead of sending them to the camera.
     arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_ENABLE);
     arv_camera_set_access_check_policy(camera.get(), ARV_ACCESS_CHECK_POLICY_ENABLE);
-    out.reset(new AravisCamera(entry, std::move(camera), address));
+    out.reset(new AravisCamera(entry, std::move(camera)));
     return CAM_OK;
 }
 
-AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvCamera> opened,
-                           const std::string& gigEAddress)
+AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvCamera> opened)
     : entry(std::move(listed)), camera(std::move(opened)) {
-    liveness = std::make_unique<Liveness>(device(), entry->deviceId, gigEAddress);
+    liveness = std::make_unique<Liveness>(device(), entry->deviceId);
 }
 
 AravisCamera::~AravisCamera() {
@@ -151,7 +155,9 @@ int AravisCamera::checked(int status) {
     return status;
 }
 
-int AravisCamera::describe(const char* name, FeatureInfo& info) { return checked(describeFeature(device(), name, info)); }
+int AravisCamera::describe(const char* name, FeatureInfo& info) {
+    return checked(describeFeature(device(), name, info));
+}
 
 int AravisCamera::readEnum(const char* name, EnumEntry& current) {
     return checked(readEnumFeature(device(), name, current));
@@ -161,7 +167,9 @@ int AravisCamera::writeEnum(const char* name, const EnumEntry& entryToWrite) {
     return checked(writeEnumFeature(device(), name, entryToWrite));
 }
 
-int AravisCamera::readFloat(const char* name, double& value) { return checked(readFloatFeature(device(), name, value)); }
+int AravisCamera::readFloat(const char* name, double& value) {
+    return checked(readFloatFeature(device(), name, value));
+}
 
 int AravisCamera::writeFloat(const char* name, double value) {
     return checked(writeFloatFeature(device(), name, value));

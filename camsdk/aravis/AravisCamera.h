@@ -66,7 +66,7 @@ public:
     bool lost() const override { return liveness->lost(); }
 
 private:
-    AravisCamera(std::shared_ptr<AravisDevice> entry, GObjectRef<ArvCamera> camera, const std::string& gigEAddress);
+    AravisCamera(std::shared_ptr<AravisDevice> entry, GObjectRef<ArvCamera> camera);
 
     ArvDevice* device() const { return arv_camera_get_device(camera.get()); }
     // `status`, after marking the camera lost when it says the camera stopped
@@ -75,9 +75,9 @@ private:
 
     const std::shared_ptr<AravisDevice> entry;
     GObjectRef<ArvCamera> camera;
-    std::unique_ptr<Liveness> liveness;     // watches `camera`; destroyed before it
-    std::unique_ptr<AravisStream> stream;   // while grabbing
-    mutable std::mutex streamMutex;         // guards `stream` against framesLent's readers
+    std::unique_ptr<Liveness> liveness;    // watches `camera`; destroyed before it
+    std::unique_ptr<AravisStream> stream;  // while grabbing
+    mutable std::mutex streamMutex;        // guards `stream` against framesLent's readers
 };
 
 }  // namespace camsdk::aravis

@@ -15,7 +15,7 @@ namespace camsdk::aravis {
 
 struct AravisDevice {
     std::uint32_t key = 0;
-    std::string deviceId;            // Aravis's device id, what arv_camera_new opens
+    std::string deviceId;             // Aravis's device id, what arv_camera_new opens
     std::uint32_t transportType = 0;  // CAM_TRANSPORT_GIGE or CAM_TRANSPORT_USB3
     bool gigEVision = false;          // on Aravis's GigEVision interface (not USB, not the Fake one)
 

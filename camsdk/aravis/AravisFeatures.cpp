@@ -115,8 +115,8 @@ int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
                                "read the minimum of", name, info.minimum)) {
         return status;
     }
-    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge,
-                     "read the maximum of", name, info.maximum);
+    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge, "read the maximum of",
+                     name, info.maximum);
 }
 
 int describeInteger(ArvGcInteger* feature, const char* name, FeatureInfo& info) {

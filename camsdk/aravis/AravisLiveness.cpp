@@ -32,13 +32,31 @@ void onControlLost(ArvDevice*, gpointer data) {
 
 void dropState(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Liveness::State>*>(data); }
 
+// The IPv4 address of a socket address of Aravis's, in dotted form; empty for
+// anything else.
+std::string ipOf(GSocketAddress* address) {
+    if (address == nullptr || !G_IS_INET_SOCKET_ADDRESS(address)) return {};
+    GInetAddress* ip = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address));
+    if (g_inet_address_get_family(ip) != G_SOCKET_FAMILY_IPV4) return {};
+    gchar* text = g_inet_address_to_string(ip);
+    std::string result = text != nullptr ? text : "";
+    g_free(text);
+    return result;
+}
+
 }  // namespace
 
-Liveness::Liveness(ArvDevice* watched, std::string label, const std::string& gigEAddress)
+Liveness::Liveness(ArvDevice* watched, std::string label)
     : device(watched), state(std::make_shared<State>(std::move(label))) {
     signalHandler = g_signal_connect_data(device, "control-lost", G_CALLBACK(onControlLost),
                                           new std::shared_ptr<State>(state), dropState, GConnectFlags(0));
-    if (!gigEAddress.empty()) watcher = std::thread(&Liveness::watch, this, gigEAddress);
+    if (ARV_IS_GV_DEVICE(device)) {
+        std::string address = ipOf(arv_gv_device_get_device_address(ARV_GV_DEVICE(device)));
+        std::string localAddress = ipOf(arv_gv_device_get_interface_address(ARV_GV_DEVICE(device)));
+        if (!address.empty()) {
+            watcher = std::thread(&Liveness::watch, this, std::move(address), std::move(localAddress));
+        }
+    }
 }
 
 Liveness::~Liveness() {
@@ -55,9 +73,9 @@ bool Liveness::lost() const { return state->lostFlag.load(); }
 
 void Liveness::markLost(const char* why) { state->markLost(why); }
 
-void Liveness::watch(std::string address) {
+void Liveness::watch(std::string address, std::string localAddress) {
     using Clock = std::chrono::steady_clock;
-    GvcpProbe probe(address);
+    GvcpProbe probe(address, localAddress);
     if (!probe.usable()) return;
     auto lastControlled = Clock::now();
     std::unique_lock<std::mutex> lock(state->mutex);

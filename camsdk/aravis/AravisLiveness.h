@@ -31,9 +31,10 @@ constexpr unsigned kSilenceLimitMs = 2000;
 
 class Liveness {
 public:
-    // Watches `device` (borrowed; it outlives this object). `gigEAddress` is
-    // the camera's IPv4 address for the register watch, empty for none.
-    Liveness(ArvDevice* device, std::string label, const std::string& gigEAddress);
+    // Watches `device` (borrowed; it outlives this object); a GigE Vision
+    // device also by register reads, to the address Aravis talks to and from
+    // the interface it talks from.
+    Liveness(ArvDevice* device, std::string label);
     ~Liveness();
     Liveness(const Liveness&) = delete;
     Liveness& operator=(const Liveness&) = delete;
@@ -45,7 +46,7 @@ public:
     struct State;
 
 private:
-    void watch(std::string address);
+    void watch(std::string address, std::string localAddress);
 
     ArvDevice* const device;
     std::shared_ptr<State> state;

@@ -180,8 +180,7 @@ ArvBuffer* AravisStream::pop(unsigned timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const auto slice = static_cast<std::uint64_t>(left <= 0 ? 0 : left < kLostCheckMs ? left : kLostCheckMs);
         ArvBuffer* buffer = slice == 0 ? arv_stream_try_pop_buffer(stream.get())
                                        : arv_stream_timeout_pop_buffer(stream.get(), slice * 1000u);

@@ -17,10 +17,10 @@
 
 namespace camsdk::aravis {
 
-constexpr std::size_t kPoolSize = 8;                      // buffers per stream
-constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;    // 1 GiB, far above any camera's frame
-constexpr int kGigESocketBufferBytes = 16 << 20;          // 16 MiB receive buffer for GigE streams
-constexpr unsigned kLostCheckMs = 50;                     // a waiting fetch looks at the camera's state this often
+constexpr std::size_t kPoolSize = 8;                    // buffers per stream
+constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;  // 1 GiB, far above any camera's frame
+constexpr int kGigESocketBufferBytes = 16 << 20;        // 16 MiB receive buffer for GigE streams
+constexpr unsigned kLostCheckMs = 50;                   // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
 public:

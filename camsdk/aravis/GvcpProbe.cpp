@@ -34,13 +34,11 @@ void putBig32(std::uint8_t* at, std::uint32_t value) {
 
 std::uint16_t big16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
 
-std::uint32_t big32(const std::uint8_t* at) {
-    return (std::uint32_t{big16(at)} << 16) | big16(at + 2);
-}
+std::uint32_t big32(const std::uint8_t* at) { return (std::uint32_t{big16(at)} << 16) | big16(at + 2); }
 
 }  // namespace
 
-GvcpProbe::GvcpProbe(const std::string& address) {
+GvcpProbe::GvcpProbe(const std::string& address, const std::string& localAddress) {
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
     camera.sin_port = htons(kGvcpPort);
@@ -52,6 +50,18 @@ GvcpProbe::GvcpProbe(const std::string& address) {
     if (socketFd < 0) {
         logWarning("aravis: no socket to probe %s: %s", address.c_str(), std::strerror(errno));
         return;
+    }
+    if (!localAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1 ||
+            ::bind(socketFd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            logWarning("aravis: cannot probe %s from %s: %s", address.c_str(), localAddress.c_str(),
+                       std::strerror(errno));
+            ::close(socketFd);
+            socketFd = -1;
+            return;
+        }
     }
     // Connected, so that only the camera's answers arrive and an unreachable
     // port is reported at once rather than waited out.

@@ -20,7 +20,10 @@ constexpr std::uint32_t kControlChannelPrivilegeRegister = 0x0A00;
 constexpr std::uint32_t kPrivilegeExclusive = 1u << 0;
 constexpr std::uint32_t kPrivilegeControl = 1u << 1;
 constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
-// Where a camera that has them says who its controller is.
+// Where a camera that has them says who its controller is; it has them when
+// its GVCP capability register says so.
+constexpr std::uint32_t kGvcpCapabilityRegister = 0x0934;
+constexpr std::uint32_t kCapabilityApplicationSocket = 1u << 27;
 constexpr std::uint32_t kPrimaryApplicationPortRegister = 0x0A04;
 constexpr std::uint32_t kPrimaryApplicationAddressRegister = 0x0A14;
 
@@ -33,8 +36,11 @@ enum class ProbeAnswer {
 
 class GvcpProbe {
 public:
-    // `address` is the camera's IPv4 address in dotted form.
-    explicit GvcpProbe(const std::string& address);
+    // `address` is the camera's IPv4 address in dotted form; `localAddress`,
+    // when given, the host interface's (as Aravis's own control channel
+    // binds to it), so that the reads leave by the same interface on a host
+    // with several; otherwise the routing table picks it.
+    explicit GvcpProbe(const std::string& address, const std::string& localAddress = std::string());
     ~GvcpProbe();
     GvcpProbe(const GvcpProbe&) = delete;
     GvcpProbe& operator=(const GvcpProbe&) = delete;

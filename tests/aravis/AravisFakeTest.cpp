@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         FeatureCase{"command accepted", Call::Command, "TriggerSoftware", 0, CAM_OK}),
     [](const ::testing::TestParamInfo<FeatureCase>& param) {
         std::string name;
-        for (const char* p = param.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = param.param.label; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 

@@ -95,8 +95,11 @@ TEST_F(AravisGigETest, TriggerSourcesMapOntoTheCamera) {
         Status expected;
         std::uint32_t held;  // in the simulator's register after an accepted one
     };
-    const Case cases[] = {{1, TevraCamera::OK, 0}, {0, TevraCamera::OK, 1}, {2, TevraCamera::OK, 2},
-                          {3, TevraCamera::OK, 3}, {4, kValueNotAllowed, 3}};
+    const Case cases[] = {{1, TevraCamera::OK, 0},
+                          {0, TevraCamera::OK, 1},
+                          {2, TevraCamera::OK, 2},
+                          {3, TevraCamera::OK, 3},
+                          {4, kValueNotAllowed, 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(camera->setTriggerSource(c.selector), c.expected) << "selector " << c.selector;
         EXPECT_EQ(simulatorRegister(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), c.held) << "selector " << c.selector;

@@ -28,9 +28,8 @@ void openThroughLibrary(int& status, double& milliseconds) {
     if (MV_CC_EnumDevices(CAM_TRANSPORT_GIGE, &list) != CAM_OK) return;
     for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) {
         const deviceRecord* record = list.devices[i];
-        if (record == nullptr ||
-            std::strncmp(reinterpret_cast<const char*>(record->gige.serialNumber), aravistest::kProcessSerial,
-                         sizeof record->gige.serialNumber) != 0) {
+        if (record == nullptr || std::strncmp(reinterpret_cast<const char*>(record->gige.serialNumber),
+                                              aravistest::kProcessSerial, sizeof record->gige.serialNumber) != 0) {
             continue;
         }
         void* handle = nullptr;

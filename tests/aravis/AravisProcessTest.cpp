@@ -27,9 +27,6 @@
 namespace aravistest {
 namespace {
 
-const Status kLost = CAM_E_DEVICE_LOST;  // sign-extended, as the camera object reports it
-const Status kTimeout = CAM_E_TIMEOUT;
-
 std::string ownExecutable() {
     char path[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -37,9 +34,9 @@ std::string ownExecutable() {
 }
 
 struct SecondOpen {
-    Status status = 0;           // TevraCamera::open
-    double milliseconds = -1;    // of TevraCamera::open, discovery included
-    int deviceStatus = 0;        // MV_CC_OpenDevice
+    Status status = 0;         // TevraCamera::open
+    double milliseconds = -1;  // of TevraCamera::open, discovery included
+    int deviceStatus = 0;      // MV_CC_OpenDevice
     double deviceMilliseconds = -1;
     std::string reason;
 };
@@ -107,14 +104,23 @@ TEST_F(AravisProcessTest, SecondProcessIsRefusedFastWhileTheFirstGrabsOn) {
     const SecondOpen accepted = openFromSecondProcess();
     EXPECT_EQ(accepted.status, TevraCamera::OK);
     EXPECT_EQ(accepted.deviceStatus, CAM_OK) << MV_CC_StatusName(accepted.deviceStatus);
-    std::printf("[figures] held camera refused: TevraCamera::open %.0f ms (discovery included), MV_CC_OpenDevice "
-                "%.1f ms; the first host grabbed %d frames meanwhile, none missed; released, opened in %.0f ms "
-                "(MV_CC_OpenDevice %.1f ms)\n[figures] logged: %s\n",
-                refused.milliseconds, refused.deviceMilliseconds, frames, accepted.milliseconds,
-                accepted.deviceMilliseconds, refused.reason.c_str());
+    std::printf(
+        "[figures] held camera refused: TevraCamera::open %.0f ms (discovery included), MV_CC_OpenDevice "
+        "%.1f ms; the first host grabbed %d frames meanwhile, none missed; released, opened in %.0f ms "
+        "(MV_CC_OpenDevice %.1f ms)\n[figures] logged: %s\n",
+        refused.milliseconds, refused.deviceMilliseconds, frames, accepted.milliseconds, accepted.deviceMilliseconds,
+        refused.reason.c_str());
 }
 
 enum class Grab { FreeRunning, SoftwareTrigger };
+
+// What a grab may return between the camera's death and the loss showing:
+// frames already received, the time-out, and the frame cut short by the death.
+bool beforeTheLossShows(Status status) {
+    return status == TevraCamera::OK || status == TevraCamera::TIMEOUT ||
+           status == static_cast<Status>(CAM_E_FRAME_INCOMPLETE) ||
+           status == static_cast<Status>(CAM_E_FRAME_MISSING_PACKETS);
+}
 
 struct KillCase {
     const char* label;
@@ -150,29 +156,39 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     auto host = TevraCamera::createInstance(HaiKang);
     ASSERT_NO_FATAL_FAILURE(startGrabbing(*host));
 
-    camera.kill();
-    const auto death = Clock::now();
-    if (c.restartAtOnce) {
-        ASSERT_TRUE(camera.start()) << camera.error();
-    }
+    // Killed while the host grabs, so that the death comes during a call.
+    std::atomic<bool> killed{false};
+    Clock::time_point death;
+    bool restarted = true;
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        camera.kill();
+        death = Clock::now();
+        killed = true;
+        if (c.restartAtOnce) restarted = camera.start();
+    });
     Status status = TevraCamera::OK;
     double longestCall = 0;
     std::map<Status, int> seen;
-    while (millisecondsSince(death) < 10000) {
+    const auto begin = Clock::now();
+    while (millisecondsSince(begin) < 10000) {
         const auto start = Clock::now();
         status = grab(*host);
         const double took = millisecondsSince(start);
         longestCall = std::max(longestCall, took);
         EXPECT_LE(took, c.callBoundMs) << "a grab blocked past its time-out (" << status << ")";
-        ++seen[status];
-        if (status != TevraCamera::OK && status != kTimeout) break;
+        if (killed) ++seen[status];
+        if (!beforeTheLossShows(status)) break;
     }
-    const double lostAfter = millisecondsSince(death);
-    EXPECT_EQ(status, kLost);
+    const auto lost = Clock::now();
+    killer.join();
+    ASSERT_TRUE(restarted) << camera.error();
+    const double lostAfter = std::chrono::duration<double, std::milli>(lost - death).count();
+    EXPECT_EQ(status, TevraCamera::DEVICE_LOST);
     EXPECT_LE(lostAfter, 4000) << "the loss took too long to show";
     // From then on at once.
     auto start = Clock::now();
-    EXPECT_EQ(grab(*host), kLost);
+    EXPECT_EQ(grab(*host), TevraCamera::DEVICE_LOST);
     EXPECT_LT(millisecondsSince(start), 100);
 
     start = Clock::now();
@@ -193,20 +209,20 @@ TEST_P(AravisProcessKillTest, KilledCameraIsReportedLostClosesAndReopensAfterRes
     for (const auto& [code, count] : seen) {
         statuses << " " << (code == 0 ? "OK" : MV_CC_StatusName(static_cast<int>(code))) << " x" << count;
     }
-    std::printf("[figures] %s: lost reported %.0f ms after the kill; longest grab %.0f ms; stop and close %.0f ms; "
-                "statuses seen:%s\n",
-                c.label, lostAfter, longestCall, closeTook, statuses.str().c_str());
+    std::printf(
+        "[figures] %s: lost reported %.0f ms after the kill; longest grab %.0f ms; stop and close %.0f ms; "
+        "statuses seen after the kill:%s\n",
+        c.label, lostAfter, longestCall, closeTook, statuses.str().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grabs, AravisProcessKillTest,
-    // A free-running grab waits 1 s for a frame. A trigger grab first sends
-    // the trigger, which Aravis may retry for 2.5 s on a dead camera, then
-    // waits up to three times 1 s.
-    ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500, false},
-                      KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500, false},
-                      KillCase{"RestartedAtOnce", Grab::FreeRunning, 1500, true}),
-    [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(Grabs, AravisProcessKillTest,
+                         // A free-running grab waits 1 s for a frame. A trigger grab first sends
+                         // the trigger, which Aravis may retry for 2.5 s on a dead camera, then
+                         // waits up to three times 1 s.
+                         ::testing::Values(KillCase{"FreeRunning", Grab::FreeRunning, 1500, false},
+                                           KillCase{"SoftwareTrigger", Grab::SoftwareTrigger, 3500, false},
+                                           KillCase{"RestartedAtOnce", Grab::FreeRunning, 1500, true}),
+                         [](const ::testing::TestParamInfo<KillCase>& param) { return param.param.label; });
 
 // --- Packet loss -------------------------------------------------------------
 
@@ -219,8 +235,9 @@ constexpr unsigned kLossFetchTimeoutMs = 500;
 // stream's data packets; control packets and the stream's leaders and
 // trailers are smaller) leaving through lo.
 std::vector<std::string> dropRule(const char* action, const std::string& probability) {
-    return {"iptables", "-w", "5", action, "OUTPUT", "-o", "lo", "-p", "udp", "-m", "length", "--length",
-            "1000:65535", "-m", "statistic", "--mode", "random", "--probability", probability, "-j", "DROP"};
+    return {"iptables",  "-w",     "5",      action,          "OUTPUT",    "-o",         "lo",
+            "-p",        "udp",    "-m",     "length",        "--length",  "1000:65535", "-m",
+            "statistic", "--mode", "random", "--probability", probability, "-j",         "DROP"};
 }
 
 class PacketDrop {
@@ -314,10 +331,10 @@ TEST_P(AravisProcessLossTest, NoIncompleteFrameIsDelivered) {
             << MV_CC_StatusName(status);
     }
     EXPECT_GT(refusedTotal, 0) << "the drop rule lost nothing";
-    std::printf("[figures] %s packet loss, %ux%u Mono8 at 100 frames/s: %d of %d fetches delivered a frame, all "
-                "checked pixel by pixel, %d corrupt; refused:%s; longest fetch %.0f ms\n",
-                c.label, kLossWidth, kLossHeight, delivered, kLossFetches, corrupt, statuses.str().c_str(),
-                longestCall);
+    std::printf(
+        "[figures] %s packet loss, %ux%u Mono8 at 100 frames/s: %d of %d fetches delivered a frame, all "
+        "checked pixel by pixel, %d corrupt; refused:%s; longest fetch %.0f ms\n",
+        c.label, kLossWidth, kLossHeight, delivered, kLossFetches, corrupt, statuses.str().c_str(), longestCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loss, AravisProcessLossTest,

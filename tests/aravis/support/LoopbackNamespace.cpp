@@ -2,10 +2,10 @@
 
 #include <linux/capability.h>
 #include <net/if.h>
-#include <sys/syscall.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
