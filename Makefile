@@ -3,7 +3,7 @@
 #   make test   builds and runs every test, normal and sanitized builds
 # Both install missing Debian packages first (scripts/install-deps.sh).
 #
-# make test runs, in order: every test of the normal build (test-default), every
+# make test runs, in order: the layout check (format-check), every test of the normal build (test-default), every
 # test under AddressSanitizer + UndefinedBehaviorSanitizer (test-asan), the
 # multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
 # FUZZ_SECONDS (fuzz), and the core tests under valgrind memcheck (valgrind).
@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 TSAN_REPEAT ?= 5
 
 .PHONY: deps build build-asan build-tsan build-fuzz test test-default test-asan test-tsan fuzz valgrind \
-        demo bench install clean
+        demo bench install clean format format-check
 
 deps:
 	@scripts/install-deps.sh
@@ -67,9 +67,19 @@ valgrind: build
 	  -q \
 	  $(DEFAULT_DIR)/tests/core/tevra-core-tests --gtest_brief=1
 
-# Every test in the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then ThreadSanitizer, the fuzzers and valgrind.
-test: test-default test-asan test-tsan fuzz valgrind
+# The layout of every C++ file against .clang-format (clang-format 14, Debian's).
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format-check: deps
+	clang-format --dry-run --Werror $(CXX_SOURCES)
+	@echo "format-check: $(words $(CXX_SOURCES)) files laid out as .clang-format says"
+
+format: deps
+	clang-format -i $(CXX_SOURCES)
+
+# The layout, then every test in the normal build, then again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer, the
+# fuzzers and valgrind.
+test: format-check test-default test-asan test-tsan fuzz valgrind
 
 demo: build
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)

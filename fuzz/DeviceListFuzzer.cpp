@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const Status opened = camera->open(serial.c_str());
         require(opened == TevraCamera::OK || opened == TevraCamera::NOT_FOUND || opened == TevraCamera::NO_DEVICE ||
-                    opened == TevraCamera::OPEN_FAILED || fuzzsupport::isLibraryCode(opened),
+                    opened == TevraCamera::OPEN_FAILED || camIsLibraryCode(opened),
                 "open status");
         if (opened == TevraCamera::OK) {
             require(camera->getSerialNumber() == serial, "serial of the opened camera");

@@ -18,12 +18,12 @@ using fuzzsupport::require;
 
 namespace {
 
-constexpr const char* SERIAL = "FZ-FRAMES";
-constexpr const char* CAMERAS = "gige:FZ-FRAMES:24x10:0";
-constexpr int SIM_WIDTH = 24;
-constexpr int SIM_HEIGHT = 10;
-constexpr std::int64_t MAX_BUFFER = 1 << 18;  // bytes of an injected buffer, to keep each input fast
-constexpr std::uint8_t INJECTED_BYTE = 0x5A;   // what an injected buffer holds
+constexpr const char* kSerial = "FZ-FRAMES";
+constexpr const char* kCameras = "gige:FZ-FRAMES:24x10:0";
+constexpr int kSimWidth = 24;
+constexpr int kSimHeight = 10;
+constexpr std::int64_t kMaxBuffer = 1 << 18;  // bytes of an injected buffer, to keep each input fast
+constexpr std::uint8_t kInjectedByte = 0x5A;   // what an injected buffer holds
 
 enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
 
@@ -40,10 +40,10 @@ camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
     const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;
     const std::int64_t exact = std::int64_t{frame.width} * frame.height * channels;
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: frame.bufferBytes = exact <= MAX_BUFFER ? -1 : MAX_BUFFER; break;
-        case 1: frame.bufferBytes = in.ConsumeIntegralInRange<std::int64_t>(-3, MAX_BUFFER); break;
-        case 2: frame.bufferBytes = exact > 0 && exact <= MAX_BUFFER ? exact - 1 : 0; break;
-        default: frame.bufferBytes = exact < MAX_BUFFER ? exact + 1 : MAX_BUFFER; break;
+        case 0: frame.bufferBytes = exact <= kMaxBuffer ? -1 : kMaxBuffer; break;
+        case 1: frame.bufferBytes = in.ConsumeIntegralInRange<std::int64_t>(-3, kMaxBuffer); break;
+        case 2: frame.bufferBytes = exact > 0 && exact <= kMaxBuffer ? exact - 1 : 0; break;
+        default: frame.bufferBytes = exact < kMaxBuffer ? exact + 1 : kMaxBuffer; break;
     }
     if (frame.nullBuffer && in.ConsumeBool()) frame.bufferBytes = in.ConsumeIntegral<std::int64_t>();
     return frame;
@@ -72,7 +72,7 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
     if (!injected) {
         // A simulated frame of the camera: Mono8 at the camera's size.
         require(status == TevraCamera::OK, "a simulated frame is converted");
-        require(image.rows == SIM_HEIGHT && image.cols == SIM_WIDTH && image.type() == CV_8UC1,
+        require(image.rows == kSimHeight && image.cols == kSimWidth && image.type() == CV_8UC1,
                 "simulated frame's image");
         return;
     }
@@ -86,26 +86,26 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
     require(status == TevraCamera::OK, "a usable frame is converted");
     require(image.rows == frame.height && image.cols == frame.width, "image has the frame's size");
     require(image.type() == (frame.pixelType == CAM_PIXEL_RGB8 ? CV_8UC3 : CV_8UC1), "image has the frame's type");
-    require(image.isContinuous() && allBytesAre(image, INJECTED_BYTE), "image holds the frame's bytes");
+    require(image.isContinuous() && allBytesAre(image, kInjectedByte), "image holds the frame's bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startInput();
-    camtest::setSimCameras(CAMERAS);
+    camtest::setSimCameras(kCameras);
     FuzzedDataProvider in(data, size);
 
     auto camera = TevraCamera::createInstance(HaiKang);
     require(camera != nullptr, "createInstance(HaiKang)");
-    require(camera->open(SERIAL) == TevraCamera::OK, "open the simulated camera");
+    require(camera->open(kSerial) == TevraCamera::OK, "open the simulated camera");
     require(camera->setTriggerMode(0) == TevraCamera::OK, "free-running");
     require(camera->startGrabbing() == TevraCamera::OK, "startGrabbing");
 
     cv::Mat image;
     for (int round = 0; round < 16 && in.remaining_bytes() > 0; ++round) {
         const camtest::RawFrame frame = fuzzedFrame(in);
-        const bool injected = camtest::injectFrame(SERIAL, frame) == CAM_OK;
+        const bool injected = camtest::injectFrame(kSerial, frame) == CAM_OK;
         if (!injected) require(frame.bufferBytes < -1 || !frame.nullBuffer, "a null buffer is always injected");
 
         const auto operation = static_cast<Operation>(in.ConsumeIntegralInRange<int>(0, 4));
@@ -129,12 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case Operation::Width:
                 status = camera->getWidth(value);
                 require(status == TevraCamera::OK, "getWidth");
-                require(value == (injected ? frame.width : SIM_WIDTH), "getWidth reports the frame's width");
+                require(value == (injected ? frame.width : kSimWidth), "getWidth reports the frame's width");
                 break;
             case Operation::Height:
                 status = camera->getHeight(value);
                 require(status == TevraCamera::OK, "getHeight");
-                require(value == (injected ? frame.height : SIM_HEIGHT), "getHeight reports the frame's height");
+                require(value == (injected ? frame.height : kSimHeight), "getHeight reports the frame's height");
                 break;
         }
         require(camtest::counters().buffersLent == 0, "the frame went back to the library");

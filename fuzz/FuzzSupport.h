@@ -20,10 +20,6 @@ inline void require(bool condition, const char* what) {
     std::abort();
 }
 
-inline bool isLibraryCode(Status status) {
-    return status >= static_cast<Status>(CAM_E_NO_HANDLE) && status <= static_cast<Status>(CAM_E_UNKNOWN);
-}
-
 // The simulated cameras only, no log output, no faults.
 inline void startInput() {
     static const bool once = [] {

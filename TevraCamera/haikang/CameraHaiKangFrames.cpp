@@ -5,15 +5,15 @@
 #include <thread>
 
 #include "haikang/CameraHaiKangImp.h"
+#include "haikang/FeatureNames.h"
 #include "haikang/FrameConversion.h"
 #include "haikang/LibraryStatus.h"
 
 namespace tevra {
 namespace {
 
-constexpr unsigned FETCH_TIMEOUT_MS = 1000;
-constexpr auto TRIGGER_RETRY_PAUSE = std::chrono::milliseconds(20);
-constexpr const char* TRIGGER_COMMAND = "TriggerSoftware";
+constexpr unsigned kFetchTimeoutMs = 1000;
+constexpr auto kTriggerRetryPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image) {
 
 Status CameraHaiKangImp::grabImage(cv::Mat& image) {
     frameOut record{};
-    int status = device.getImageBuffer(&record, FETCH_TIMEOUT_MS);
+    int status = device.getImageBuffer(&record, kFetchTimeoutMs);
     if (status != CAM_OK) return libraryStatus(status);
     return deliverFrame(record, image);
 }
@@ -33,15 +33,15 @@ Status CameraHaiKangImp::grabImage(cv::Mat& image) {
 Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
     Status status = NOT_FOUND;
     for (triggerAttempt = 0; triggerAttempt < retryCount; ++triggerAttempt) {
-        status = libraryStatus(device.setCommandValue(TRIGGER_COMMAND));
+        status = libraryStatus(device.setCommandValue(kTriggerSoftwareCommand));
         if (status == OK) break;
-        std::this_thread::sleep_for(TRIGGER_RETRY_PAUSE);  // after every refusal, the last one too
+        std::this_thread::sleep_for(kTriggerRetryPause);  // after every refusal, the last one too
     }
     if (status != OK) return status;
 
     frameOut record{};
     for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
-        status = libraryStatus(device.getImageBuffer(&record, FETCH_TIMEOUT_MS));
+        status = libraryStatus(device.getImageBuffer(&record, kFetchTimeoutMs));
         if (status == OK) return deliverFrame(record, image);
     }
     return status;
@@ -51,7 +51,7 @@ template <typename ReadField>
 Status CameraHaiKangImp::queryFrame(std::uint64_t& value, ReadField readField) {
     value = 0;
     frameOut record{};
-    int status = device.getImageBuffer(&record, FETCH_TIMEOUT_MS);
+    int status = device.getImageBuffer(&record, kFetchTimeoutMs);
     if (status == CAM_OK) {
         value = readField(record);
         device.freeImageBuffer(&record);

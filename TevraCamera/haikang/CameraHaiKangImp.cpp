@@ -2,6 +2,7 @@
 // acquisition, destruction. The state machine is described in the header.
 
 #include "haikang/CameraHaiKangImp.h"
+#include "haikang/FeatureNames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,10 +14,9 @@
 namespace tevra {
 namespace {
 
-constexpr unsigned DISCOVERED_TRANSPORTS = CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3;
-constexpr std::size_t ENUMERATE_SERIAL_CAPACITY = 256;
-constexpr std::size_t OPEN_SERIAL_CAPACITY = 128;
-constexpr const char* PACKET_SIZE_FEATURE = "GevSCPSPacketSize";
+constexpr unsigned kDiscoveredTransports = CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3;
+constexpr std::size_t kEnumerateSerialCapacity = 256;
+constexpr std::size_t kOpenSerialCapacity = 128;
 
 // The number of records a list really holds: a library that reports more than
 // its 256 slots is read as 256.
@@ -48,7 +48,7 @@ CameraHaiKangImp::~CameraHaiKangImp() {
 
 Status CameraHaiKangImp::enumerateDevices(std::vector<std::string>& serials) {
     deviceList list{};
-    int status = HaiKangDevice::enumerate(DISCOVERED_TRANSPORTS, &list);
+    int status = HaiKangDevice::enumerate(kDiscoveredTransports, &list);
     if (status != CAM_OK || list.deviceCount == 0) {
         logLine(LogLevel::Debug, "Find no device!\r\n");
         return NO_DEVICE;
@@ -56,7 +56,7 @@ Status CameraHaiKangImp::enumerateDevices(std::vector<std::string>& serials) {
     const std::uint32_t count = listedCount(list);
     logLine(LogLevel::Debug, "Find %d devices!\r\n", static_cast<int>(count));
     for (std::uint32_t i = 0; i < count; ++i) {
-        char serial[ENUMERATE_SERIAL_CAPACITY] = {};
+        char serial[kEnumerateSerialCapacity] = {};
         formatSerial(list.devices[i], serial, sizeof serial);
         serials.emplace_back(serial);
         logLine(LogLevel::Debug, "<device %d> : %s\n", static_cast<int>(i), serial);
@@ -69,14 +69,14 @@ Status CameraHaiKangImp::open(const char* serial) {
 
     auto list = std::make_shared<deviceList>();
     std::memset(list.get(), 0, sizeof *list);
-    int status = HaiKangDevice::enumerate(DISCOVERED_TRANSPORTS, list.get());
+    int status = HaiKangDevice::enumerate(kDiscoveredTransports, list.get());
     if (status != CAM_OK || list->deviceCount == 0) return NO_DEVICE;
 
     const deviceRecord* record = nullptr;
     const std::uint32_t count = listedCount(*list);
     for (std::uint32_t i = 0; i < count && record == nullptr; ++i) {
         if (list->devices[i] == nullptr) continue;  // never matches
-        char listedSerial[OPEN_SERIAL_CAPACITY] = {};
+        char listedSerial[kOpenSerialCapacity] = {};
         formatSerial(list->devices[i], listedSerial, sizeof listedSerial);
         if (std::strcmp(listedSerial, serial) == 0) record = list->devices[i];
     }
@@ -92,7 +92,7 @@ Status CameraHaiKangImp::open(const char* serial) {
         unsigned packetSize = 0;
         status = device.getOptimalPacketSize(&packetSize);
         if (packetSize > 0) {
-            status = device.setIntValue(PACKET_SIZE_FEATURE, packetSize);
+            status = device.setIntValue(kPacketSizeFeature, packetSize);
         }
         if (packetSize == 0 || status != CAM_OK) {
             logLine(LogLevel::Error, "Set Packet Size fail! nRet[%#x]\r", low32(status));

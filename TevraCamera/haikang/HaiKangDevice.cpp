@@ -42,7 +42,7 @@ int HaiKangDevice::getOptimalPacketSize(unsigned* size) {
     int result = MV_CC_GetOptimalPacketSize(handle);
     // A negative size that is no library code must not reach the host as one of
     // the interface's own codes (-1, -2, -3 would read as NOT_FOUND and so on).
-    if (result < 0) return isLibraryCode(result) ? result : CAM_E_UNKNOWN;
+    if (result < 0) return camIsLibraryCode(result) ? result : CAM_E_UNKNOWN;
     *size = static_cast<unsigned>(result);
     return CAM_OK;
 }

@@ -33,7 +33,6 @@ public:
     // library reports a failure code).
     int getOptimalPacketSize(unsigned* size);
 
-    bool holdsHandle() const { return handle != nullptr; }
 
     // Pass-throughs with the current handle, null or not.
     int startGrabbing();

@@ -47,7 +47,14 @@ enum E_CameraType : int {
 //   -97999    NO_DEVICE            discovery failed or found no camera
 //   other     a camera-library failure: a 32-bit code with the high bit set,
 //             sign-extended (0x80000004 reads as -2147483644). Its low 32 bits are
-//             the library's code.
+//             the library's code. Two of them a host will want to tell apart:
+//             TIMEOUT      no frame within the fetch time-out (the camera is
+//                          slow, untriggered, or paused)
+//             DEVICE_LOST  the camera stopped answering (unplugged, powered
+//                          off, network gone): every operation of the object
+//                          returns it at once from then on, except
+//                          stopGrabbing and close, which release the camera
+//                          and return 0. Open it again once it is back.
 using Status = std::int64_t;
 
 class TEVRACAMERA_API TevraCamera {
@@ -60,6 +67,9 @@ public:
 
     // Sentinel handle code of a close without a handle (0x80000000, sign-extended).
     static constexpr Status NO_HANDLE = -2147483648LL;
+    // Camera-library codes, sign-extended: 0x80000012 and 0x80000014.
+    static constexpr Status TIMEOUT = -2147483630LL;
+    static constexpr Status DEVICE_LOST = -2147483628LL;
 
     // A new camera object for the given back end, or an empty pointer for an
     // unknown type. Each call yields an independent object.

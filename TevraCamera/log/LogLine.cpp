@@ -8,10 +8,10 @@
 namespace tevra {
 
 void logLine(LogLevel level, const char* format, ...) {
-    char line[LOG_LINE_CAPACITY] = {};
+    char line[kLogLineCapacity] = {};
     int prefixLength = std::snprintf(line, sizeof line, "[tid:%llu] :   ",
                                      static_cast<unsigned long long>(tevralog::gettid()));
-    if (prefixLength < 0 || prefixLength >= LOG_LINE_CAPACITY) return;
+    if (prefixLength < 0 || prefixLength >= kLogLineCapacity) return;
 
     va_list arguments;
     va_start(arguments, format);

@@ -8,7 +8,7 @@ namespace tevra {
 
 enum class LogLevel { Debug, Warning, Error };
 
-constexpr int LOG_LINE_CAPACITY = 4096;
+constexpr int kLogLineCapacity = 4096;
 
 void logLine(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

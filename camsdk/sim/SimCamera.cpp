@@ -1,12 +1,12 @@
-// A simulated camera's access rules and features (the state table is in
-// SimCamera.h). What happens to frames is in SimStream.cpp.
+// A simulated camera's access and features. What happens to frames is in
+// SimStream.cpp.
 
 #include "SimCamera.h"
 
 namespace camsdk::sim {
 
 SimCamera::SimCamera(std::uint32_t deviceKey, const CameraConfig& config)
-    : key(deviceKey), description(config), features(config.transportType) {}
+    : key(deviceKey), description(config), features(config.transportType, config.formats) {}
 
 SimCamera::~SimCamera() = default;
 
@@ -22,48 +22,49 @@ DeviceInfo SimCamera::info() const {
 
 // --- Access ----------------------------------------------------------------
 
-int SimCamera::open(SessionId session, unsigned accessMode) {
+void SimCamera::setLost(bool lost) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (ownedBy(session)) return CAM_E_CALL_ORDER;
-    if (accessMode != CAM_ACCESS_EXCLUSIVE) return CAM_E_PARAMETER;  // the only mode we define
-    if (owner != 0) return CAM_E_ACCESS_DENIED;
-    owner = session;
-    return CAM_OK;
+    unplugged.store(lost);
+    frameArrived.notify_all();  // a fetch waiting on the camera learns of it at once
 }
 
-int SimCamera::close(SessionId session) {
+bool SimCamera::claim() {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    endStream();
-    owner = 0;
-    return CAM_OK;
+    if (claimed) return false;
+    claimed = true;
+    return true;
 }
 
-void SimCamera::release(SessionId session) {
+void SimCamera::release() {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return;
-    endStream();
-    owner = 0;
+    stream.reset();  // the lent buffers go with it
+    claimed = false;
 }
 
-bool SimCamera::isOpenBy(SessionId session) const {
+std::size_t SimCamera::buffersLent() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return ownedBy(session);
-}
-
-std::size_t SimCamera::buffersLentTo(SessionId session) const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return ownedBy(session) && grabbing() ? stream->lent.size() : 0;
+    return grabbing() ? stream->lent.size() : 0;
 }
 
 // --- Features --------------------------------------------------------------
 
-int SimCamera::setEnum(SessionId session, const char* name, std::uint32_t value) {
+int SimCamera::describe(const char* name, FeatureInfo& info) const {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
+    return features.describe(name, info);
+}
+
+int SimCamera::readEnum(const char* name, EnumEntry& current) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.readEnum(name, current);
+}
+
+int SimCamera::writeEnum(const char* name, const EnumEntry& entry) {
+    std::lock_guard<std::mutex> lock(mutex);
     const auto modeBefore = features.held(FeatureId::TriggerMode);
-    int status = features.setEnum(name, value, grabbing());
-    if (status == CAM_OK && grabbing() && features.held(FeatureId::TriggerMode) != modeBefore) {
+    FeatureId written = FeatureId::Count;
+    const int status = features.writeEnum(name, entry, written);
+    if (status == CAM_OK && grabbing() && written == FeatureId::TriggerMode &&
+        features.held(FeatureId::TriggerMode) != modeBefore) {
         // Free-running restarts its clock, so that leaving trigger mode does
         // not release a burst of frames that were "due" while it was on.
         stream->nextDue = Clock::now() + stream->period;
@@ -71,50 +72,38 @@ int SimCamera::setEnum(SessionId session, const char* name, std::uint32_t value)
     return status;
 }
 
-int SimCamera::getEnum(SessionId session, const char* name, std::uint32_t& value) {
+int SimCamera::readFloat(const char* name, double& value) const {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    return features.getEnum(name, value);
+    return features.readFloat(name, value);
 }
 
-int SimCamera::setFloat(SessionId session, const char* name, float value) {
+int SimCamera::writeFloat(const char* name, double value) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    return features.setFloat(name, value, grabbing());
+    return features.writeFloat(name, value);
 }
 
-int SimCamera::getFloat(SessionId session, const char* name, floatValue& value) {
+int SimCamera::readInt(const char* name, std::int64_t& value) const {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    return features.getFloat(name, value);
+    return features.readInt(name, value);
 }
 
-int SimCamera::setInt(SessionId session, const char* name, std::int64_t value) {
+int SimCamera::writeInt(const char* name, std::int64_t value) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    return features.setInt(name, value, grabbing());
+    return features.writeInt(name, value);
 }
 
-int SimCamera::getInt(SessionId session, const char* name, std::int64_t& value) {
+int SimCamera::execute(const char* name) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
-    return features.getInt(name, value);
-}
-
-int SimCamera::executeCommand(SessionId session, const char* name) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
     FeatureId which = FeatureId::Count;
-    int status = features.command(name, which);
+    const int status = features.command(name, which);
     // Accepted whatever the state; it yields a frame only while grabbing with
     // TriggerMode On and TriggerSource Software.
     if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware);
     return status;
 }
 
-int SimCamera::optimalPacketSize(SessionId session) {
+int SimCamera::optimalPacketSize() const {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session)) return CAM_E_CALL_ORDER;
     if (description.transportType != CAM_TRANSPORT_GIGE) return CAM_E_NOT_SUPPORTED;
     return optimalPacket;
 }

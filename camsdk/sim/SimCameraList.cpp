@@ -4,12 +4,16 @@
 
 #include "SimCameraList.h"
 
+#include <algorithm>
 #include <set>
 
+#include "SimPattern.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk::sim {
 namespace {
+
+std::string printable(const std::string& entry);
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,7 +65,7 @@ bool parseFps(const std::string& text, double& out) {
             scale /= 10;
         }
     }
-    if (value > kMaxFps) return false;
+    if (value > kMaxFps || (value > 0 && value < kMinFps)) return false;
     out = value;
     return true;
 }
@@ -74,10 +78,30 @@ bool validSerialCharacters(const std::string& serial) {
     return true;
 }
 
+// Empty when `text` is a well-formed FORMATS field for `config` (filling its
+// formats), else why it is not.
+std::string parseFormats(const std::string& text, CameraConfig& config) {
+    std::vector<std::uint32_t> formats;
+    for (const auto& name : split(text, '+')) {
+        std::uint32_t code = 0;
+        if (!camPixelFormatCode(name.c_str(), code)) return "unknown pixel format '" + printable(name) + "'";
+        if (std::find(formats.begin(), formats.end(), code) != formats.end()) {
+            return "pixel format " + name + " listed twice";
+        }
+        if (patternBytes(code, config.width, config.height) == 0) {
+            return "pixel format " + name + " cannot be sent at " + std::to_string(config.width) + "x" +
+                   std::to_string(config.height);
+        }
+        formats.push_back(code);
+    }
+    config.formats = std::move(formats);
+    return {};
+}
+
 // Empty when `entry` is well formed (filling `out`), else why it is not.
 std::string parseEntry(const std::string& entry, CameraConfig& out) {
     const auto fields = split(entry, ':');
-    if (fields.size() < 2 || fields.size() > 4) return "expected TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]]";
+    if (fields.size() < 2 || fields.size() > 5) return "expected TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]]";
 
     unsigned serialSize = 0;
     if (fields[0] == "gige") {
@@ -110,13 +134,14 @@ std::string parseEntry(const std::string& entry, CameraConfig& out) {
         out.height = static_cast<std::uint16_t>(height);
     }
 
-    if (fields.size() == 4 && !parseFps(fields[3], out.fps)) {
-        return "fps must be a decimal from 0 to " + std::to_string(static_cast<int>(kMaxFps));
+    if (fields.size() >= 4 && !parseFps(fields[3], out.fps)) {
+        return "fps must be 0, or a decimal from 0.001 to " + std::to_string(static_cast<int>(kMaxFps));
     }
+    if (fields.size() == 5) return parseFormats(fields[4], out);
     return {};
 }
 
-// The entry as it may be echoed on stderr: printable, not too long.
+// The entry as it may be echoed in a log line: printable, not too long.
 std::string printable(const std::string& entry) {
     constexpr std::size_t kEcho = 80;
     std::string text;
@@ -129,6 +154,8 @@ std::string printable(const std::string& entry) {
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> CameraConfig::defaultFormats() { return {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8}; }
 
 std::vector<CameraConfig> parseCameraList(const std::string& cameraList, std::vector<std::string>& problems) {
     std::vector<CameraConfig> cameras;

@@ -1,40 +1,40 @@
-// The feature table of a simulated camera and its write rules (SimFeatures.h).
+// The feature table of a simulated camera (SimFeatures.h).
 //
-// | Feature            | Kind        | Entries / range                               | Default  | Not writable while |
+// | Feature            | Kind        | Entries / range                               | Default  | Locked while       |
 // |--------------------|-------------|-----------------------------------------------|----------|--------------------|
-// | TriggerMode        | enumeration | 0 Off, 1 On                                   | 0 Off    |                    |
-// | TriggerSource      | enumeration | 0..3 Line0..Line3, 7 Software, 13             | 7        |                    |
-// | PixelFormat        | enumeration | 0x01080001 Mono8, 0x02180014 RGB8             | Mono8    | grabbing           |
-// | ExposureMode       | enumeration | 0 Timed                                       | 0        |                    |
-// | ExposureAuto       | enumeration | 0 Off, 1 Once, 2 Continuous                   | 0 Off    |                    |
-// | GainAuto           | enumeration | 0 Off, 1 Once, 2 Continuous                   | 0 Off    |                    |
+// | TriggerMode        | enumeration | Off 0, On 1                                   | Off      |                    |
+// | TriggerSource      | enumeration | Line0..Line3 0..3, Software 7, Source13 13    | Software |                    |
+// | PixelFormat        | enumeration | the camera's formats (PFNC names and codes)   | first    |                    |
+// | ExposureMode       | enumeration | Timed 0                                       | Timed    |                    |
+// | ExposureAuto       | enumeration | Off 0, Once 1, Continuous 2                   | Off      |                    |
+// | GainAuto           | enumeration | Off 0, Once 1, Continuous 2                   | Off      |                    |
 // | ExposureTime       | float (µs)  | 15 to 10,000,000                              | 10000    | ExposureAuto != Off|
 // | Gain               | float (dB)  | 0 to 24                                       | 0        | GainAuto != Off    |
 // | TriggerDelay       | float (µs)  | 0 to 16,000,000                               | 0        |                    |
-// | GevSCPSPacketSize  | integer     | 576 to 9000 bytes, GigE cameras only          | 1500     | grabbing           |
+// | GevSCPSPacketSize  | integer     | 576 to 9000 bytes, GigE cameras only          | 1500     |                    |
 // | TriggerSoftware    | command     |                                               |          |                    |
 //
 // TriggerSource defaults to Software so that TriggerMode On alone gives a camera
 // that TriggerSoftware drives. "Once" is held as written: the simulator does not
 // fall back to Off by itself, so a host reads back what it wrote. TriggerDelay
 // and ExposureTime are held, not simulated: frames are not delayed by them.
+// (PixelFormat and GevSCPSPacketSize are locked while grabbing by the front.)
 
 #include "SimFeatures.h"
 
 #include <cstring>
 
+#include "tevracamsdk/PixelFormats.h"
+
 namespace camsdk::sim {
 namespace {
 
-enum class Kind { Enumeration, Float, Integer, Command };
-
-struct FeatureInfo {
+struct FeatureSpec {
     FeatureId id;
     const char* name;
-    Kind kind;
-    std::array<std::uint32_t, 6> entries;  // enumerations: the first entryCount
-    std::size_t entryCount;
-    double minimum;  // floats and integers
+    FeatureKind kind;
+    std::vector<EnumEntry> entries;  // enumerations other than PixelFormat
+    double minimum;                  // floats and integers
     double maximum;
     double initial;
     bool gigeOnly;
@@ -42,48 +42,67 @@ struct FeatureInfo {
 
 constexpr std::size_t kFeatureCount = static_cast<std::size_t>(FeatureId::Count);
 
-// In FeatureId order.
-const std::array<FeatureInfo, kFeatureCount> kTable = {{
-    {FeatureId::TriggerMode, "TriggerMode", Kind::Enumeration, {0, 1}, 2, 0, 0, kTriggerModeOff, false},
-    {FeatureId::TriggerSource, "TriggerSource", Kind::Enumeration, {0, 1, 2, 3, 7, 13}, 6, 0, 0,
-     kTriggerSourceSoftware, false},
-    {FeatureId::PixelFormat, "PixelFormat", Kind::Enumeration, {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8}, 2, 0, 0,
-     CAM_PIXEL_MONO8, false},
-    {FeatureId::ExposureMode, "ExposureMode", Kind::Enumeration, {0}, 1, 0, 0, 0, false},
-    {FeatureId::ExposureAuto, "ExposureAuto", Kind::Enumeration, {0, 1, 2}, 3, 0, 0, kAutoOff, false},
-    {FeatureId::GainAuto, "GainAuto", Kind::Enumeration, {0, 1, 2}, 3, 0, 0, kAutoOff, false},
-    {FeatureId::ExposureTime, "ExposureTime", Kind::Float, {}, 0, 15, 10000000, 10000, false},
-    {FeatureId::Gain, "Gain", Kind::Float, {}, 0, 0, 24, 0, false},
-    {FeatureId::TriggerDelay, "TriggerDelay", Kind::Float, {}, 0, 0, 16000000, 0, false},
-    {FeatureId::GevSCPSPacketSize, "GevSCPSPacketSize", Kind::Integer, {}, 0, 576, 9000, 1500, true},
-    {FeatureId::TriggerSoftware, "TriggerSoftware", Kind::Command, {}, 0, 0, 0, 0, false},
-}};
+const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"Continuous", 2}};
 
-const FeatureInfo& featureInfo(int index) { return kTable[static_cast<std::size_t>(index)]; }
+// In FeatureId order. Never destroyed: cameras may outlive static destruction.
+const std::vector<FeatureSpec>& table() {
+    static const auto& instance = *new std::vector<FeatureSpec>{
+        {FeatureId::TriggerMode, "TriggerMode", FeatureKind::Enumeration,
+         {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}}, 0, 0, kTriggerModeOff, false},
+        {FeatureId::TriggerSource, "TriggerSource", FeatureKind::Enumeration,
+         {{"Line0", 0}, {"Line1", 1}, {"Line2", 2}, {"Line3", 3}, {"Software", kTriggerSourceSoftware},
+          {"Source13", 13}},
+         0, 0, kTriggerSourceSoftware, false},
+        {FeatureId::PixelFormat, "PixelFormat", FeatureKind::Enumeration, {}, 0, 0, 0, false},
+        {FeatureId::ExposureMode, "ExposureMode", FeatureKind::Enumeration, {{"Timed", 0}}, 0, 0, 0, false},
+        {FeatureId::ExposureAuto, "ExposureAuto", FeatureKind::Enumeration, kAutoEntries, 0, 0, kAutoOff, false},
+        {FeatureId::GainAuto, "GainAuto", FeatureKind::Enumeration, kAutoEntries, 0, 0, kAutoOff, false},
+        {FeatureId::ExposureTime, "ExposureTime", FeatureKind::Float, {}, 15, 10000000, 10000, false},
+        {FeatureId::Gain, "Gain", FeatureKind::Float, {}, 0, 24, 0, false},
+        {FeatureId::TriggerDelay, "TriggerDelay", FeatureKind::Float, {}, 0, 16000000, 0, false},
+        {FeatureId::GevSCPSPacketSize, "GevSCPSPacketSize", FeatureKind::Integer, {}, 576, 9000, 1500, true},
+        {FeatureId::TriggerSoftware, "TriggerSoftware", FeatureKind::Command, {}, 0, 0, 0, false},
+    };
+    return instance;
+}
+
+const FeatureSpec& spec(int index) { return table()[static_cast<std::size_t>(index)]; }
 
 }  // namespace
 
-Features::Features(std::uint32_t transport) : transportType(transport) {
-    for (std::size_t i = 0; i < kFeatureCount; ++i) {
-        values[i].integer = static_cast<std::int64_t>(kTable[i].initial);
-        values[i].real = static_cast<float>(kTable[i].initial);
+Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pixelFormats)
+    : transportType(transport) {
+    for (std::uint32_t code : pixelFormats) {
+        const char* name = camPixelFormatName(code);
+        pixelFormatEntries.push_back({name != nullptr ? name : std::to_string(code), code});
     }
+    for (std::size_t i = 0; i < kFeatureCount; ++i) {
+        values[i].integer = static_cast<std::int64_t>(table()[i].initial);
+        values[i].real = static_cast<float>(table()[i].initial);
+    }
+    if (!pixelFormats.empty()) values[static_cast<std::size_t>(FeatureId::PixelFormat)].integer = pixelFormats.front();
 }
 
 int Features::find(const char* name) const {
     for (std::size_t i = 0; i < kFeatureCount; ++i) {
-        if (std::strcmp(kTable[i].name, name) != 0) continue;
-        if (kTable[i].gigeOnly && transportType != CAM_TRANSPORT_GIGE) return -1;
+        if (std::strcmp(table()[i].name, name) != 0) continue;
+        if (table()[i].gigeOnly && transportType != CAM_TRANSPORT_GIGE) return -1;
         return static_cast<int>(i);
     }
     return -1;
 }
 
-bool Features::writable(FeatureId id, bool grabbing) const {
+int Features::findKind(const char* name, FeatureKind kind) const {
+    const int index = find(name);
+    return index >= 0 && spec(index).kind == kind ? index : -1;
+}
+
+const std::vector<EnumEntry>& Features::entriesOf(int index) const {
+    return spec(index).id == FeatureId::PixelFormat ? pixelFormatEntries : spec(index).entries;
+}
+
+bool Features::writable(FeatureId id) const {
     switch (id) {
-    case FeatureId::PixelFormat:
-    case FeatureId::GevSCPSPacketSize:
-        return !grabbing;
     case FeatureId::ExposureTime:
         return held(FeatureId::ExposureAuto) == kAutoOff;
     case FeatureId::Gain:
@@ -93,95 +112,94 @@ bool Features::writable(FeatureId id, bool grabbing) const {
     }
 }
 
-int Features::setEnum(const char* name, std::uint32_t value, bool grabbing) {
-    int index = find(name);
+int Features::describe(const char* name, FeatureInfo& info) const {
+    const int index = find(name);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const auto& feature = featureInfo(index);
-    if (feature.kind != Kind::Enumeration) return CAM_E_FEATURE_TYPE;
-    if (!writable(feature.id, grabbing)) return CAM_E_NOT_WRITABLE;
-    for (std::size_t i = 0; i < feature.entryCount; ++i) {
-        if (feature.entries[i] == value) {
-            values[static_cast<std::size_t>(index)].integer = value;
+    const auto& feature = spec(index);
+    info = FeatureInfo{};
+    info.kind = feature.kind;
+    info.writable = writable(feature.id);
+    if (feature.kind == FeatureKind::Enumeration) info.entries = entriesOf(index);
+    info.minimum = feature.minimum;
+    info.maximum = feature.maximum;
+    info.increment = feature.kind == FeatureKind::Integer ? 1 : 0;
+    return CAM_OK;
+}
+
+int Features::readEnum(const char* name, EnumEntry& current) const {
+    const int index = findKind(name, FeatureKind::Enumeration);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    const std::int64_t value = values[static_cast<std::size_t>(index)].integer;
+    for (const auto& entry : entriesOf(index)) {
+        if (entry.value == value) {
+            current = entry;
+            return CAM_OK;
+        }
+    }
+    return CAM_E_UNKNOWN;  // a held value is always one of the entries
+}
+
+int Features::writeEnum(const char* name, const EnumEntry& entry, FeatureId& written) {
+    const int index = findKind(name, FeatureKind::Enumeration);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    for (const auto& offered : entriesOf(index)) {
+        if (offered.name == entry.name && offered.value == entry.value) {
+            values[static_cast<std::size_t>(index)].integer = entry.value;
+            written = spec(index).id;
             return CAM_OK;
         }
     }
     return CAM_E_VALUE_NOT_ALLOWED;
 }
 
-int Features::getEnum(const char* name, std::uint32_t& value) const {
-    int index = find(name);
+int Features::readFloat(const char* name, double& value) const {
+    const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    if (featureInfo(index).kind != Kind::Enumeration) return CAM_E_FEATURE_TYPE;
-    value = static_cast<std::uint32_t>(values[static_cast<std::size_t>(index)].integer);
+    value = values[static_cast<std::size_t>(index)].real;
     return CAM_OK;
 }
 
-int Features::setFloat(const char* name, float value, bool grabbing) {
-    int index = find(name);
+int Features::writeFloat(const char* name, double value) {
+    const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const auto& feature = featureInfo(index);
-    if (feature.kind != Kind::Float) return CAM_E_FEATURE_TYPE;
-    if (!writable(feature.id, grabbing)) return CAM_E_NOT_WRITABLE;
-    // Written so that NaN, which compares false with everything, is refused.
-    if (!(value >= feature.minimum && value <= feature.maximum)) return CAM_E_VALUE_NOT_ALLOWED;
-    values[static_cast<std::size_t>(index)].real = value;
+    values[static_cast<std::size_t>(index)].real = static_cast<float>(value);
     return CAM_OK;
 }
 
-int Features::getFloat(const char* name, floatValue& value) const {
-    int index = find(name);
+int Features::readInt(const char* name, std::int64_t& value) const {
+    const int index = findKind(name, FeatureKind::Integer);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const auto& feature = featureInfo(index);
-    if (feature.kind != Kind::Float) return CAM_E_FEATURE_TYPE;
-    value = floatValue{};
-    value.current = values[static_cast<std::size_t>(index)].real;
-    value.minimum = static_cast<float>(feature.minimum);
-    value.maximum = static_cast<float>(feature.maximum);
-    return CAM_OK;
-}
-
-int Features::setInt(const char* name, std::int64_t value, bool grabbing) {
-    int index = find(name);
-    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const auto& feature = featureInfo(index);
-    if (feature.kind != Kind::Integer) return CAM_E_FEATURE_TYPE;
-    if (!writable(feature.id, grabbing)) return CAM_E_NOT_WRITABLE;
-    if (value < static_cast<std::int64_t>(feature.minimum) || value > static_cast<std::int64_t>(feature.maximum)) {
-        return CAM_E_VALUE_NOT_ALLOWED;
-    }
-    values[static_cast<std::size_t>(index)].integer = value;
-    return CAM_OK;
-}
-
-int Features::getInt(const char* name, std::int64_t& value) const {
-    int index = find(name);
-    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    if (featureInfo(index).kind != Kind::Integer) return CAM_E_FEATURE_TYPE;
     value = values[static_cast<std::size_t>(index)].integer;
     return CAM_OK;
 }
 
-int Features::command(const char* name, FeatureId& which) const {
-    int index = find(name);
+int Features::writeInt(const char* name, std::int64_t value) {
+    const int index = findKind(name, FeatureKind::Integer);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    if (featureInfo(index).kind != Kind::Command) return CAM_E_FEATURE_TYPE;
-    which = featureInfo(index).id;
+    values[static_cast<std::size_t>(index)].integer = value;
+    return CAM_OK;
+}
+
+int Features::command(const char* name, FeatureId& which) const {
+    const int index = findKind(name, FeatureKind::Command);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    which = spec(index).id;
     return CAM_OK;
 }
 
 bool Features::numericValue(const std::string& name, double& value) const {
     int index = find(name.c_str());
-    if (index < 0 || name.size() != std::strlen(featureInfo(index).name)) return false;  // no embedded NUL tricks
+    if (index < 0 || name.size() != std::strlen(spec(index).name)) return false;  // no embedded NUL tricks
     const auto& stored = values[static_cast<std::size_t>(index)];
-    switch (featureInfo(index).kind) {
-    case Kind::Enumeration:
-    case Kind::Integer:
+    switch (spec(index).kind) {
+    case FeatureKind::Enumeration:
+    case FeatureKind::Integer:
         value = static_cast<double>(stored.integer);
         return true;
-    case Kind::Float:
+    case FeatureKind::Float:
         value = stored.real;
         return true;
-    case Kind::Command:
+    case FeatureKind::Command:
         return false;  // a command holds no value
     }
     return false;

@@ -1,21 +1,18 @@
 #pragma once
 
-// The GenICam-like feature table of one simulated camera: names, kinds,
-// entries and ranges, the values the camera holds, and the rules that refuse a
-// write. The table itself is in SimFeatures.cpp.
-//
-// Checks, in this order, each with its own status:
-//   no feature of that name (or not on this transport)  CAM_E_UNKNOWN_FEATURE
-//   the feature is of another kind                       CAM_E_FEATURE_TYPE
-//   not writable now (auto mode on, locked while grabbing) CAM_E_NOT_WRITABLE
-//   not an entry, outside the range, NaN                 CAM_E_VALUE_NOT_ALLOWED
+// The GenICam-like features of one simulated camera: names, kinds, entries and
+// ranges, the values the camera holds, and what the camera itself locks (an
+// auto mode locks its value). The table is in SimFeatures.cpp. The meaning of a
+// feature call (check order, vocabulary, locks while grabbing) is the front's
+// (FeatureAccess.h); this class describes, reads and writes.
 // Names are case-sensitive, as in GenICam.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "tevracamsdk/CameraLibrary.h"
+#include "Provider.h"
 
 namespace camsdk::sim {
 
@@ -42,15 +39,17 @@ constexpr std::uint32_t kAutoOff = 0;
 
 class Features {
 public:
-    explicit Features(std::uint32_t transportType);
+    // `pixelFormats`: the PixelFormat entries the camera offers, the first one
+    // held at power-on.
+    Features(std::uint32_t transportType, const std::vector<std::uint32_t>& pixelFormats);
 
-    // `grabbing` tells whether the stream runs, for the features it locks.
-    int setEnum(const char* name, std::uint32_t value, bool grabbing);
-    int getEnum(const char* name, std::uint32_t& value) const;
-    int setFloat(const char* name, float value, bool grabbing);
-    int getFloat(const char* name, floatValue& value) const;
-    int setInt(const char* name, std::int64_t value, bool grabbing);
-    int getInt(const char* name, std::int64_t& value) const;
+    int describe(const char* name, FeatureInfo& info) const;
+    int readEnum(const char* name, EnumEntry& current) const;
+    int writeEnum(const char* name, const EnumEntry& entry, FeatureId& written);
+    int readFloat(const char* name, double& value) const;
+    int writeFloat(const char* name, double value);
+    int readInt(const char* name, std::int64_t& value) const;
+    int writeInt(const char* name, std::int64_t value);
     // CAM_OK with the command's id when `name` is a command; the camera acts on it.
     int command(const char* name, FeatureId& which) const;
 
@@ -66,11 +65,15 @@ private:
         float real = 0;            // floats
     };
 
-    // The feature's index in the table, or -1 when this camera has none of that name.
+    // The feature's index in the table, or -1 when this camera has none of that
+    // name (or of that kind, when `kind` is given).
     int find(const char* name) const;
-    bool writable(FeatureId id, bool grabbing) const;
+    int findKind(const char* name, FeatureKind kind) const;
+    bool writable(FeatureId id) const;
+    const std::vector<EnumEntry>& entriesOf(int index) const;
 
     std::uint32_t transportType;
+    std::vector<EnumEntry> pixelFormatEntries;
     std::array<Value, static_cast<std::size_t>(FeatureId::Count)> values;
 };
 

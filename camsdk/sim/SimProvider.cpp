@@ -4,23 +4,25 @@
 // Supports:
 // - discovery by transport mask, in entry order; records with vendor "Tevra",
 //   model "SimCam GigE" or "SimCam USB3" and the entry's serial;
-// - exclusive open (CAM_ACCESS_EXCLUSIVE only), state table in SimCamera.h;
-// - the features of SimFeatures.cpp, held by the camera across handles;
-// - free-running and triggered streams of Mono8 or RGB8 test-pattern frames
-//   from a fixed pool of buffers (SimStream.cpp);
+// - exclusive open;
+// - the features of SimFeatures.cpp, held by the camera across opens;
+// - free-running and triggered streams of test-pattern frames in any of the
+//   camera's pixel formats (SimPattern.h), from a fixed pool of buffers
+//   (SimStream.cpp);
 // - optimal packet size for GigE cameras (1500 unless a test sets it);
 //   CAM_E_NOT_SUPPORTED for USB3;
-// - the test-control hooks of SimTestControl.cpp: replacing the list, line
+// - the test-control hooks (src/TestControl.cpp): replacing the list, line
 //   triggers, injected raw frames, packet sizes, reading features.
-// Does not simulate: exposure or trigger delay timing, dropped packets, lost
-// devices (the fault injection of the front covers those by status).
+// - unplugging a camera (camtest::setCameraLost): its open device is lost.
+// Does not simulate: exposure or trigger delay timing, dropped packets (the
+// fault injection of the front covers those by status).
 
-#include <atomic>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
-#include "Provider.h"
+#include "Log.h"
+#include "ProviderRegistry.h"
 #include "SimRegistry.h"
 
 namespace camsdk {
@@ -38,8 +40,9 @@ struct Registry {
     std::string reportedEnvironment;
 };
 
+// Never destroyed: a host's camera destroyed during exit may still close.
 Registry& registry() {
-    static Registry instance;
+    static Registry& instance = *new Registry;
     return instance;
 }
 
@@ -48,9 +51,7 @@ int replaceLocked(Registry& reg, const std::string& cameraList, const char* sour
     std::vector<std::string> problems;
     const auto configs = parseCameraList(cameraList, problems);
     if (report) {
-        for (const auto& problem : problems) {
-            std::fprintf(stderr, "tevracamsdk: %s %s; ignored\n", source, problem.c_str());
-        }
+        for (const auto& problem : problems) logWarning("%s %s; ignored", source, problem.c_str());
     }
     std::vector<std::shared_ptr<SimCamera>> cameras;
     cameras.reserve(configs.size());
@@ -58,7 +59,7 @@ int replaceLocked(Registry& reg, const std::string& cameraList, const char* sour
         if (reg.nextKey == 0) reg.nextKey = 1;  // 0 stays "no camera", even after wrapping
         cameras.push_back(std::make_shared<SimCamera>(reg.nextKey++, config));
     }
-    reg.cameras = std::move(cameras);  // old cameras live on in their sessions
+    reg.cameras = std::move(cameras);  // old cameras live on in their handles
     reg.loaded = true;
     return static_cast<int>(reg.cameras.size());
 }
@@ -73,54 +74,56 @@ void loadEnvironment(Registry& reg) {
     replaceLocked(reg, cameraList, "TEVRA_SIM_CAMERAS", report);
 }
 
-// Caller holds reg.mutex.
-void ensureLoaded(Registry& reg) {
-    if (!reg.loaded) loadEnvironment(reg);
-}
-
-std::uint64_t newSessionId() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
-}
-
-class SimSession final : public Session {
+// The open camera of one handle: SimCamera does the work.
+class SimDevice final : public Device {
 public:
-    explicit SimSession(std::shared_ptr<SimCamera> simCamera) : camera(std::move(simCamera)), id(newSessionId()) {}
-    ~SimSession() override { camera->release(id); }
-    SimSession(const SimSession&) = delete;
-    SimSession& operator=(const SimSession&) = delete;
+    explicit SimDevice(std::shared_ptr<SimCamera> claimed) : camera(std::move(claimed)) {}
+    ~SimDevice() override { camera->release(); }
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
 
-    int open(unsigned accessMode) override { return camera->open(id, accessMode); }
-    int close() override { return camera->close(id); }
-    int startGrabbing() override { return camera->startGrabbing(id); }
-    int stopGrabbing() override { return camera->stopGrabbing(id); }
-    int getImageBuffer(frameOut& frame, unsigned timeoutMs) override {
-        return camera->getImageBuffer(id, frame, timeoutMs);
+    int describe(const char* name, FeatureInfo& info) override { return camera->describe(name, info); }
+    int readEnum(const char* name, EnumEntry& current) override { return camera->readEnum(name, current); }
+    int writeEnum(const char* name, const EnumEntry& entry) override { return camera->writeEnum(name, entry); }
+    int readFloat(const char* name, double& value) override { return camera->readFloat(name, value); }
+    int writeFloat(const char* name, double value) override { return camera->writeFloat(name, value); }
+    int readInt(const char* name, std::int64_t& value) override { return camera->readInt(name, value); }
+    int writeInt(const char* name, std::int64_t value) override { return camera->writeInt(name, value); }
+    int execute(const char* name) override { return camera->execute(name); }
+    int optimalPacketSize(bool) override { return camera->optimalPacketSize(); }
+
+    int startStream() override { return camera->startStream(); }
+    int stopStream() override {
+        camera->stopStream();
+        return CAM_OK;
     }
-    int freeImageBuffer(frameOut& frame) override { return camera->freeImageBuffer(id, frame); }
-
-    int setEnumValue(const char* name, std::uint32_t value) override { return camera->setEnum(id, name, value); }
-    int getEnumValue(const char* name, std::uint32_t& value) override { return camera->getEnum(id, name, value); }
-    int setFloatValue(const char* name, float value) override { return camera->setFloat(id, name, value); }
-    int getFloatValue(const char* name, floatValue& value) override { return camera->getFloat(id, name, value); }
-    int setIntValue(const char* name, std::int64_t value) override { return camera->setInt(id, name, value); }
-    int getIntValue(const char* name, std::int64_t& value) override { return camera->getInt(id, name, value); }
-    int executeCommand(const char* name) override { return camera->executeCommand(id, name); }
-
-    int optimalPacketSize() override { return camera->optimalPacketSize(id); }
-
-    bool isOpen() const override { return camera->isOpenBy(id); }
-    std::size_t buffersLent() const override { return camera->buffersLentTo(id); }
+    int fetchFrame(frameOut& frame, unsigned timeoutMs) override { return camera->fetchFrame(frame, timeoutMs); }
+    int returnFrame(const frameOut& frame) override { return camera->returnFrame(frame); }
+    std::size_t framesLent() const override { return camera->buffersLent(); }
+    bool lost() const override { return camera->isLost(); }
 
 private:
     const std::shared_ptr<SimCamera> camera;
-    const SessionId id;
+};
+
+class SimListedCamera final : public ListedCamera {
+public:
+    explicit SimListedCamera(std::shared_ptr<SimCamera> listed) : camera(std::move(listed)) {}
+
+    int open(std::unique_ptr<Device>& out) override {
+        if (camera->isLost()) return CAM_E_NO_DEVICE;  // unplugged since the handle was made
+        if (!camera->claim()) return CAM_E_ACCESS_DENIED;
+        out = std::make_unique<SimDevice>(camera);
+        return CAM_OK;
+    }
+
+private:
+    const std::shared_ptr<SimCamera> camera;
 };
 
 class SimProvider final : public Provider {
 public:
-    ProviderId id() const override { return PROVIDER_SIM; }
-    const char* name() const override { return "sim"; }
+    ProviderId id() const override { return ProviderId::Sim; }
 
     int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
         for (const auto& camera : listedCameras()) {
@@ -129,28 +132,36 @@ public:
         return CAM_OK;
     }
 
-    int createSession(const deviceRecord& record, std::unique_ptr<Session>& out) override {
+    int select(const deviceRecord& record, std::unique_ptr<ListedCamera>& out) override {
         // The deviceKey alone names the camera, as a device address would: a
         // record whose other fields were altered still opens the camera it
         // names, so hosts can be tested against records they must reject.
         auto camera = cameraByKey(record.deviceKey);
         if (!camera) return CAM_E_NO_DEVICE;
-        out = std::make_unique<SimSession>(std::move(camera));
+        out = std::make_unique<SimListedCamera>(std::move(camera));
         return CAM_OK;
     }
 };
 
 }  // namespace
 
-std::vector<std::shared_ptr<SimCamera>> listedCameras() {
-    auto& reg = registry();
-    std::lock_guard<std::mutex> lock(reg.mutex);
-    ensureLoaded(reg);
-    return reg.cameras;
+std::vector<std::shared_ptr<SimCamera>> listedCameras(Listing listing) {
+    std::vector<std::shared_ptr<SimCamera>> cameras;
+    {
+        auto& reg = registry();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        if (!reg.loaded) loadEnvironment(reg);
+        cameras = reg.cameras;
+    }
+    if (listing == Listing::PluggedIn) {
+        cameras.erase(std::remove_if(cameras.begin(), cameras.end(), [](const auto& c) { return c->isLost(); }),
+                      cameras.end());
+    }
+    return cameras;
 }
 
-std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial) {
-    for (auto& camera : listedCameras()) {
+std::shared_ptr<SimCamera> cameraBySerial(const std::string& serial, Listing listing) {
+    for (auto& camera : listedCameras(listing)) {
         if (camera->config().serial == serial) return camera;
     }
     return nullptr;
@@ -170,6 +181,12 @@ int replaceCameras(const std::string& cameraList, const char* source) {
     return replaceLocked(reg, cameraList, source, true);
 }
 
+void reloadFromEnvironment() {
+    auto& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    loadEnvironment(reg);
+}
+
 }  // namespace sim
 
 std::unique_ptr<Provider> makeSimProvider() {
@@ -177,12 +194,6 @@ std::unique_ptr<Provider> makeSimProvider() {
     // set by camtest::setSimCameras survives the providers being made again.
     sim::listedCameras();
     return std::make_unique<sim::SimProvider>();
-}
-
-void resetSimCameras() {
-    auto& reg = sim::registry();
-    std::lock_guard<std::mutex> lock(reg.mutex);
-    sim::loadEnvironment(reg);
 }
 
 }  // namespace camsdk

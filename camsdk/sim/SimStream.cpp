@@ -1,22 +1,20 @@
-// What happens to a frame of a simulated camera, from startGrabbing to
-// freeImageBuffer.
+// What happens to a frame of a simulated camera, from startStream to
+// returnFrame.
 //
-// - startGrabbing renders the frame once for the current PixelFormat and the
-//   camera's size, and allocates kPoolSize buffers of that size. A frame is then
-//   one memcpy of the rendered frame into a free buffer, fresh every time, as a
-//   camera's DMA would write it (a host that scribbles on a buffer gets a clean
-//   frame next time).
-//     Mono8: byte (x, y) = (x + 2y) mod 256.
-//     RGB8:  bytes R, G, B = x mod 256, y mod 256, (x + y) mod 256.
-//   Rows are dense; frameLength is the frame's byte count.
-// - Frame numbers start at 1 at every startGrabbing and rise by 1 per frame
+// - startStream renders the frame once for the current PixelFormat and the
+//   camera's size (the patterns of SimPattern.h), and allocates kPoolSize
+//   buffers of that size. A frame is then one memcpy of the rendered frame into
+//   a free buffer, fresh every time, as a camera's DMA would write it (a host
+//   that scribbles on a buffer gets a clean frame next time). Rows are dense;
+//   frameLength is the frame's byte count.
+// - Frame numbers start at 1 at every startStream and rise by 1 per frame
 //   lent. Injected frames carry their own number and do not advance it.
 // - Which frame comes next, in this order:
 //     1. an injected frame (camtest::injectFrame), whatever the trigger mode,
 //        and whether or not a pool buffer is free (it has its own buffer);
 //     2. no free pool buffer: CAM_E_NO_BUFFER at once;
 //     3. TriggerMode Off: the frame due at the camera's rate. The first is due
-//        one period after startGrabbing, the next one period after that; a host
+//        one period after startStream, the next one period after that; a host
 //        that is late gets a frame at once, and the period counts from then.
 //        At 0 fps every fetch gets a frame at once. A frame not due within the
 //        time-out is not waited for: the fetch sleeps the whole time-out and
@@ -26,8 +24,8 @@
 //        for lines 0 to 3 and 13). With none pending the fetch waits its whole
 //        time-out, waking early for a trigger or an injected frame.
 // - A fetch that fails leaves the frameOut untouched.
-// - freeImageBuffer finds the buffer by frameOut::bufferId (ids are never
-//   reused); an unknown id is CAM_E_PARAMETER.
+// - returnFrame finds the buffer by frameOut::bufferId (ids are never reused);
+//   an unknown id is CAM_E_PARAMETER.
 //
 // No thread of our own: a fetch waits on the camera's condition variable on
 // the caller's thread.
@@ -37,40 +35,32 @@
 #include <new>
 
 #include "SimCamera.h"
+#include "SimPattern.h"
 
 namespace camsdk::sim {
 namespace {
 
-std::uint64_t bytesPerPixel(std::uint32_t pixelType) { return pixelType == CAM_PIXEL_RGB8 ? 3 : 1; }
+// Bytes of an injected frame whose length the test left to us: 3 per pixel for
+// RGB8, 1 for Mono8 and any other type.
+std::uint64_t injectedBytesPerPixel(std::uint32_t pixelType) { return pixelType == CAM_PIXEL_RGB8 ? 3 : 1; }
 
-void render(Stream& stream) {
-    std::uint8_t* out = stream.pattern.data();
-    for (unsigned y = 0; y < stream.height; ++y) {
-        for (unsigned x = 0; x < stream.width; ++x) {
-            if (stream.pixelType == CAM_PIXEL_RGB8) {
-                *out++ = static_cast<std::uint8_t>(x);
-                *out++ = static_cast<std::uint8_t>(y);
-                *out++ = static_cast<std::uint8_t>(x + y);
-            } else {
-                *out++ = static_cast<std::uint8_t>(x + 2 * y);
-            }
-        }
-    }
-}
-
-// May throw std::bad_alloc.
+// May throw std::bad_alloc. Null when the format cannot be sent at this size
+// (the camera list refuses such cameras, so it does not happen).
 std::unique_ptr<Stream> makeStream(const CameraConfig& config, std::uint32_t pixelType) {
+    const std::uint64_t bytes = patternBytes(pixelType, config.width, config.height);
+    if (bytes == 0) return nullptr;
     auto stream = std::make_unique<Stream>();
     stream->pixelType = pixelType;
     stream->width = config.width;
     stream->height = config.height;
-    stream->frameBytes =
-        static_cast<std::size_t>(std::uint64_t{config.width} * config.height * bytesPerPixel(pixelType));
+    stream->frameBytes = static_cast<std::size_t>(bytes);
     stream->pattern.resize(stream->frameBytes);
-    render(*stream);
+    if (!renderPattern(pixelType, config.width, config.height, stream->pattern.data())) return nullptr;
     stream->pool.assign(kPoolSize, std::vector<std::uint8_t>(stream->frameBytes));
     stream->slotLent.assign(kPoolSize, false);
     stream->lent.reserve(kPoolSize);
+    // fps is 0 or at least kMinFps (SimCameraList.h), so the period stays
+    // within a few thousand seconds and never overflows the clock's count.
     if (config.fps > 0) {
         stream->period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / config.fps));
     }
@@ -85,94 +75,90 @@ int freeSlot(const Stream& stream) {
 
 }  // namespace
 
-int SimCamera::startGrabbing(SessionId session) {
+int SimCamera::startStream() {
     std::uint32_t pixelType = CAM_PIXEL_MONO8;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!ownedBy(session) || grabbing()) return CAM_E_CALL_ORDER;
         pixelType = static_cast<std::uint32_t>(features.held(FeatureId::PixelFormat));
     }
     // Rendered and allocated without the lock: a large frame takes a while, and
-    // triggers and counters from other threads need not wait for it. Only this
-    // session can start or stop this camera's stream.
+    // triggers and counters from other threads need not wait for it.
     std::unique_ptr<Stream> fresh;
     try {
         fresh = makeStream(description, pixelType);
     } catch (const std::bad_alloc&) {
         return CAM_E_RESOURCE;
     }
+    if (!fresh) return CAM_E_NOT_SUPPORTED;
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session) || grabbing()) return CAM_E_CALL_ORDER;  // a handle misused from two threads
     stream = std::move(fresh);
     return CAM_OK;
 }
 
-int SimCamera::stopGrabbing(SessionId session) {
+void SimCamera::stopStream() {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session) || !grabbing()) return CAM_E_CALL_ORDER;
-    endStream();
-    return CAM_OK;
-}
-
-void SimCamera::endStream() {
     stream.reset();  // the lent buffers go with it
 }
 
-int SimCamera::getImageBuffer(SessionId session, frameOut& frame, unsigned timeoutMs) {
+void SimCamera::lendInjected(frameOut& frame) {
+    InjectedFrame next = std::move(injected.front());
+    injected.pop_front();
+    LentBuffer lent;
+    lent.id = nextBufferId++;
+    lent.ownBytes = std::move(next.bytes);
+    std::memset(&frame, 0, sizeof frame);
+    frame.buffer = lent.ownBytes.get();
+    frame.width = next.header.width;
+    frame.height = next.header.height;
+    frame.pixelType = next.header.pixelType;
+    frame.frameNumber = next.header.frameNumber;
+    frame.frameLength = next.length;
+    frame.bufferId = lent.id;
+    stream->lent.push_back(std::move(lent));
+}
+
+void SimCamera::lendFromPool(int slot, frameOut& frame) {
+    auto& buffer = stream->pool[static_cast<std::size_t>(slot)];
+    std::memcpy(buffer.data(), stream->pattern.data(), stream->frameBytes);
+    stream->slotLent[static_cast<std::size_t>(slot)] = true;
+    LentBuffer lent;
+    lent.id = nextBufferId++;
+    lent.slot = slot;
+    std::memset(&frame, 0, sizeof frame);
+    frame.buffer = buffer.data();
+    frame.width = stream->width;
+    frame.height = stream->height;
+    frame.pixelType = stream->pixelType;
+    frame.frameNumber = stream->nextFrameNumber++;
+    frame.frameLength = stream->frameBytes;
+    frame.bufferId = lent.id;
+    stream->lent.push_back(std::move(lent));
+}
+
+int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        // Checked on every pass, not only once, so a handle misused from two
-        // threads cannot leave this loop holding a dead stream.
-        if (!ownedBy(session) || !grabbing()) return CAM_E_CALL_ORDER;
-
-        LentBuffer lent;
-        lent.id = nextBufferId;
-
+        if (!grabbing()) return CAM_E_CALL_ORDER;  // released by the camera list's replacement
+        if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
-            std::memset(&frame, 0, sizeof frame);
-            InjectedFrame next = std::move(injected.front());
-            injected.pop_front();
-            lent.ownBytes = std::move(next.bytes);
-            frame.buffer = lent.ownBytes.get();
-            frame.width = next.header.width;
-            frame.height = next.header.height;
-            frame.pixelType = next.header.pixelType;
-            frame.frameNumber = next.header.frameNumber;
-            frame.frameLength = next.length;
-            frame.bufferId = lent.id;
-            ++nextBufferId;
-            stream->lent.push_back(std::move(lent));
+            lendInjected(frame);
             return CAM_OK;
         }
-
         const int slot = freeSlot(*stream);
         if (slot < 0) return CAM_E_NO_BUFFER;
 
         const bool triggered = features.held(FeatureId::TriggerMode) == kTriggerModeOn;
         const auto now = Clock::now();
-        const bool ready = triggered ? stream->pendingTriggers > 0
-                                     : stream->nextDue <= now && stream->nextDue <= deadline;
+        const bool ready =
+            triggered ? stream->pendingTriggers > 0 : stream->nextDue <= now && stream->nextDue <= deadline;
         if (ready) {
-            auto& buffer = stream->pool[static_cast<std::size_t>(slot)];
-            std::memcpy(buffer.data(), stream->pattern.data(), stream->frameBytes);
-            stream->slotLent[static_cast<std::size_t>(slot)] = true;
-            lent.slot = slot;
-            std::memset(&frame, 0, sizeof frame);
-            frame.buffer = buffer.data();
-            frame.width = stream->width;
-            frame.height = stream->height;
-            frame.pixelType = stream->pixelType;
-            frame.frameNumber = stream->nextFrameNumber++;
-            frame.frameLength = stream->frameBytes;
-            frame.bufferId = lent.id;
-            ++nextBufferId;
+            lendFromPool(slot, frame);
             if (triggered) {
                 --stream->pendingTriggers;
             } else {
                 stream->nextDue = std::max(stream->nextDue + stream->period, now);
             }
-            stream->lent.push_back(std::move(lent));
             return CAM_OK;
         }
 
@@ -183,9 +169,9 @@ int SimCamera::getImageBuffer(SessionId session, frameOut& frame, unsigned timeo
     }
 }
 
-int SimCamera::freeImageBuffer(SessionId session, const frameOut& frame) {
+int SimCamera::returnFrame(const frameOut& frame) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ownedBy(session) || !grabbing()) return CAM_E_CALL_ORDER;
+    if (!grabbing()) return CAM_E_PARAMETER;
     auto& lent = stream->lent;
     auto it = std::find_if(lent.begin(), lent.end(), [&](const LentBuffer& b) { return b.id == frame.bufferId; });
     if (it == lent.end()) return CAM_E_PARAMETER;
@@ -215,7 +201,7 @@ int SimCamera::injectFrame(const camtest::RawFrame& raw) {
     InjectedFrame frame;
     frame.header = raw;
     frame.length = raw.bufferBytes == -1
-                       ? std::uint64_t{raw.width} * raw.height * bytesPerPixel(raw.pixelType)
+                       ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
                        : static_cast<std::uint64_t>(raw.bufferBytes);
     // A null buffer costs nothing, so it may claim any length; a real one is capped.
     if (!raw.nullBuffer) {

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <vector>
 
-#include "tevracamsdk/TestControl.h"
 
 namespace camsdk {
 namespace {
@@ -24,8 +23,9 @@ struct CallHookState {
     std::vector<std::string> log;
 };
 
+// Never destroyed: calls made during a host's exit still pass through here.
 CallHookState& state() {
-    static CallHookState instance;
+    static CallHookState& instance = *new CallHookState;
     return instance;
 }
 
@@ -75,46 +75,46 @@ void resetCallHooks() {
 
 }  // namespace camsdk
 
-namespace camtest {
+namespace camsdk {
 
-void failNext(const std::string& function, unsigned count, int status) {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    camsdk::state().faults[function] = camsdk::ArmedFault{count, status};
+void armFault(const std::string& function, unsigned count, int status) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().faults[function] = camsdk::ArmedFault{count, status};
 }
 
 void setFaultHook(std::function<int(const char*)> hook) {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    camsdk::state().hook = std::move(hook);
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().hook = std::move(hook);
 }
 
 void clearFaults() {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    camsdk::state().faults.clear();
-    camsdk::state().hook = nullptr;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().faults.clear();
+    state().hook = nullptr;
 }
 
 unsigned callCount(const std::string& function) {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    if (function.empty()) return camsdk::state().total;
-    auto it = camsdk::state().counts.find(function);
-    return it == camsdk::state().counts.end() ? 0 : it->second;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (function.empty()) return state().total;
+    auto it = state().counts.find(function);
+    return it == state().counts.end() ? 0 : it->second;
 }
 
-void recordCalls(bool on) {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    camsdk::state().recording = on;
+void setRecording(bool on) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().recording = on;
 }
 
-std::vector<std::string> calls() {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    return camsdk::state().log;
+std::vector<std::string> recordedCalls() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().log;
 }
 
-void resetCalls() {
-    std::lock_guard<std::mutex> lock(camsdk::state().mutex);
-    camsdk::state().counts.clear();
-    camsdk::state().total = 0;
-    camsdk::state().log.clear();
+void resetCallCounts() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().counts.clear();
+    state().total = 0;
+    state().log.clear();
 }
 
-}  // namespace camtest
+}  // namespace camsdk

@@ -3,7 +3,9 @@
 // Every MV_CC_ function enters through enterCall: it is counted, logged while a
 // test records calls, and failed when a test armed a fault for it.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace camsdk {
 
@@ -34,5 +36,14 @@ inline int enterCall(const char* function) {
 }
 
 void resetCallHooks();
+
+// The test-control side (TestControl.h says what each does).
+void armFault(const std::string& function, unsigned count, int status);
+void setFaultHook(std::function<int(const char*)> hook);
+void clearFaults();
+unsigned callCount(const std::string& function);
+void setRecording(bool on);
+std::vector<std::string> recordedCalls();
+void resetCallCounts();
 
 }  // namespace camsdk

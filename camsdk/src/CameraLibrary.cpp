@@ -1,33 +1,23 @@
-// The MV_CC_ functions: check the handle and pointers, pass through the call
-// hooks (counters, recording, injected faults), then hand the call to the
-// provider session behind the handle.
+// The MV_CC_ functions: pass through the call hooks (counters, recording,
+// injected faults), check the handle, the pointers and the handle's state
+// (HandleRegistry.h), then hand the call to the provider's device.
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "CallHooks.h"
-#include "Handles.h"
-#include "Providers.h"
+#include "FeatureAccess.h"
+#include "HandleRegistry.h"
+#include "Log.h"
+#include "ProviderRegistry.h"
 #include "RawDevices.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace camsdk {
+using namespace camsdk;
+
 namespace {
-
-struct HandleRegistry {
-    std::mutex mutex;
-    // Keyed by the handle's address; the Handle objects own nothing but a tag.
-    std::unordered_map<void*, std::shared_ptr<Session>> sessions;
-};
-
-HandleRegistry& handles() {
-    static HandleRegistry instance;
-    return instance;
-}
 
 // The records listed by MV_CC_EnumDevices, valid on the calling thread until
 // its next MV_CC_EnumDevices. Per thread, so that hosts enumerating on several
@@ -36,55 +26,75 @@ thread_local std::vector<deviceRecord> listedRecords;
 
 std::string featureDetail(const char* name) { return name != nullptr ? name : "(null)"; }
 
+std::string floatText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %g", value);
+    return text;
+}
+
+std::string serialOf(const deviceRecord& record) {
+    const bool usb3 = record.transportType == CAM_TRANSPORT_USB3;
+    const auto* bytes = usb3 ? record.usb3.serialNumber : record.gige.serialNumber;
+    const std::size_t size = usb3 ? sizeof record.usb3.serialNumber : sizeof record.gige.serialNumber;
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(bytes, 0, size));
+    return std::string(reinterpret_cast<const char*>(bytes), end != nullptr ? end - bytes : size);
+}
+
+// What a call on a handle may find it in.
+enum class Needs { Open, Grabbing };
+
+// The device of `handle` when the handle is in the state `needs` asks for
+// (Grabbing for stream calls; Open or Grabbing for the others), else the status.
+int deviceFor(Handle& handle, Needs needs, std::shared_ptr<Device>& device, bool& grabbing) {
+    {
+        std::lock_guard<std::mutex> lock(handle.mutex);
+        if (handle.state == HandleState::Created) return CAM_E_CALL_ORDER;
+        if (needs == Needs::Grabbing && handle.state != HandleState::Grabbing) return CAM_E_CALL_ORDER;
+        device = handle.device;
+        grabbing = handle.state == HandleState::Grabbing;
+    }
+    return device->lost() ? CAM_E_DEVICE_LOST : CAM_OK;
+}
+
+void setState(Handle& handle, HandleState state) {
+    std::lock_guard<std::mutex> lock(handle.mutex);
+    handle.state = state;
+}
+
+// Runs `call(handle)` after the call hooks and the handle check.
+template <typename Describe, typename Call>
+int withHandle(const char* function, void* address, Describe describe, Call call) {
+    if (int fault = enterCall(function, describe)) return fault;
+    auto handle = findHandle(address);
+    if (!handle) return CAM_E_NO_HANDLE;
+    return call(*handle);
+}
+
+template <typename Call>
+int withHandle(const char* function, void* address, Call call) {
+    return withHandle(function, address, [] { return std::string(); }, call);
+}
+
+// Runs `call(device, handle, grabbing)` when the handle is in the state `needs`.
+template <typename Describe, typename Call>
+int withDevice(const char* function, void* address, Needs needs, Describe describe, Call call) {
+    return withHandle(function, address, describe, [&](Handle& handle) {
+        std::shared_ptr<Device> device;
+        bool grabbing = false;
+        if (int status = deviceFor(handle, needs, device, grabbing)) return status;
+        return call(*device, handle, grabbing);
+    });
+}
+
+// Stops the stream of a grabbing handle and leaves it Open; the camera's answer
+// to the stop, or CAM_OK for a lost device (nothing remains to stop).
+int stopStream(Handle& handle, Device& device) {
+    const int status = device.stopStream();
+    setState(handle, HandleState::Open);
+    return device.lost() ? CAM_OK : status;
+}
+
 }  // namespace
-
-void* registerSession(std::unique_ptr<Session> session) {
-    // A fresh heap byte gives each handle an address of its own that cannot be
-    // handed out twice while it is live.
-    void* handle = new char{0};
-    std::lock_guard<std::mutex> lock(handles().mutex);
-    handles().sessions.emplace(handle, std::shared_ptr<Session>(std::move(session)));
-    return handle;
-}
-
-std::shared_ptr<Session> findSession(void* handle) {
-    if (handle == nullptr) return nullptr;
-    std::lock_guard<std::mutex> lock(handles().mutex);
-    auto it = handles().sessions.find(handle);
-    return it == handles().sessions.end() ? nullptr : it->second;
-}
-
-bool unregisterSession(void* handle) {
-    std::shared_ptr<Session> session;
-    {
-        std::lock_guard<std::mutex> lock(handles().mutex);
-        auto it = handles().sessions.find(handle);
-        if (it == handles().sessions.end()) return false;
-        session = std::move(it->second);
-        handles().sessions.erase(it);
-    }
-    delete static_cast<char*>(handle);
-    return true;  // the session dies here, outside the registry lock
-}
-
-SessionTotals sessionTotals() {
-    std::vector<std::shared_ptr<Session>> live;
-    {
-        std::lock_guard<std::mutex> lock(handles().mutex);
-        for (auto& entry : handles().sessions) live.push_back(entry.second);
-    }
-    SessionTotals totals;
-    totals.handles = live.size();
-    for (auto& session : live) {
-        if (session->isOpen()) ++totals.open;
-        totals.buffersLent += session->buffersLent();
-    }
-    return totals;
-}
-
-}  // namespace camsdk
-
-using namespace camsdk;
 
 int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask); })) return fault;
@@ -124,123 +134,188 @@ int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     return CAM_OK;
 }
 
-int MV_CC_CreateHandle(void** handle, const deviceRecord* record) {
+int MV_CC_CreateHandle(void** address, const deviceRecord* record) {
     if (int fault = enterCall(__func__)) return fault;
-    if (handle == nullptr || record == nullptr) return CAM_E_PARAMETER;
-    *handle = nullptr;
+    if (address == nullptr || record == nullptr) return CAM_E_PARAMETER;
+    *address = nullptr;
     auto provider = activeProvider(record->provider);
     if (!provider) return CAM_E_NO_DEVICE;
-    std::unique_ptr<Session> session;
-    int status = provider->createSession(*record, session);
+    auto handle = std::make_unique<Handle>();
+    int status = provider->select(*record, handle->camera);
     if (status != CAM_OK) return status;
-    if (!session) return CAM_E_UNKNOWN;
-    *handle = registerSession(std::move(session));
+    if (!handle->camera) return CAM_E_UNKNOWN;
+    handle->provider = std::move(provider);
+    handle->cameraName = quotedForLog(serialOf(*record));
+    *address = registerHandle(std::move(handle));
     return CAM_OK;
 }
 
-int MV_CC_DestroyHandle(void* handle) {
+int MV_CC_DestroyHandle(void* address) {
     // An injected failure still destroys the handle: callers rely on the handle
     // being gone after this call, whatever it returns.
     int fault = enterCall(__func__);
-    bool wasLive = unregisterSession(handle);
+    bool wasLive = unregisterHandle(address);
     if (fault != 0) return fault;
     return wasLive ? CAM_OK : CAM_E_NO_HANDLE;
 }
 
-namespace {
+int MV_CC_OpenDevice(void* address, unsigned accessMode, unsigned short switchoverKey) {
+    return withHandle(
+        __func__, address, [&] { return std::to_string(accessMode) + " " + std::to_string(switchoverKey); },
+        [&](Handle& handle) {
+            {
+                std::lock_guard<std::mutex> lock(handle.mutex);
+                if (handle.state != HandleState::Created) return static_cast<int>(CAM_E_CALL_ORDER);
+            }
+            if (accessMode != CAM_ACCESS_EXCLUSIVE) return static_cast<int>(CAM_E_PARAMETER);  // the only mode
+            std::unique_ptr<Device> opened;
+            if (int status = handle.camera->open(opened)) return status;
+            if (!opened) return static_cast<int>(CAM_E_UNKNOWN);
+            std::shared_ptr<Device> device(std::move(opened));
+            FeatureNames names = resolveFeatureNames(*device, handle.cameraName);
+            std::lock_guard<std::mutex> lock(handle.mutex);
+            handle.device = std::move(device);
+            handle.features = std::move(names);
+            handle.state = HandleState::Open;
+            return static_cast<int>(CAM_OK);
+        });
+}
 
-// Runs `call` on the session behind `handle`, after the call hooks.
+int MV_CC_CloseDevice(void* address) {
+    return withHandle(__func__, address, [](Handle& handle) {
+        std::shared_ptr<Device> device;
+        HandleState state;
+        {
+            std::lock_guard<std::mutex> lock(handle.mutex);
+            if (handle.state == HandleState::Created) return static_cast<int>(CAM_E_CALL_ORDER);
+            device = std::move(handle.device);
+            state = handle.state;
+            handle.state = HandleState::Created;
+        }
+        if (state == HandleState::Grabbing) {
+            const int stopped = device->stopStream();
+            if (stopped != CAM_OK && !device->lost()) {
+                logWarning("%s: the camera refused to stop acquisition (%s); closed all the same",
+                           handle.cameraName.c_str(), MV_CC_StatusName(stopped));
+            }
+        }
+        device.reset();  // releases the camera
+        return static_cast<int>(CAM_OK);
+    });
+}
+
+int MV_CC_StartGrabbing(void* address) {
+    return withDevice(__func__, address, Needs::Open, [] { return std::string(); },
+                      [](Device& device, Handle& handle, bool grabbing) {
+                          if (grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
+                          if (int status = device.startStream()) return status;
+                          setState(handle, HandleState::Grabbing);
+                          return static_cast<int>(CAM_OK);
+                      });
+}
+
+int MV_CC_StopGrabbing(void* address) {
+    return withHandle(__func__, address, [](Handle& handle) {
+        std::shared_ptr<Device> device;
+        {
+            std::lock_guard<std::mutex> lock(handle.mutex);
+            if (handle.state != HandleState::Grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
+            device = handle.device;
+        }
+        return stopStream(handle, *device);
+    });
+}
+
+int MV_CC_GetImageBuffer(void* address, frameOut* frame, unsigned timeoutMs) {
+    return withHandle(__func__, address, [&] { return std::to_string(timeoutMs); }, [&](Handle& handle) {
+        if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        std::shared_ptr<Device> device;
+        bool grabbing = false;
+        if (int status = deviceFor(handle, Needs::Grabbing, device, grabbing)) return status;
+        return device->fetchFrame(*frame, timeoutMs);
+    });
+}
+
+int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
+    return withHandle(__func__, address, [&](Handle& handle) {
+        if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        std::shared_ptr<Device> device;
+        bool grabbing = false;
+        const int status = deviceFor(handle, Needs::Grabbing, device, grabbing);
+        if (status != CAM_OK && status != CAM_E_DEVICE_LOST) return status;
+        // A lost device still takes its buffer back, so that nothing stays lent,
+        // and the call says the device is lost.
+        const int returned = device->returnFrame(*frame);
+        return status == CAM_OK ? returned : status;
+    });
+}
+
+// Feature calls: a null name is a bad parameter, checked before the state.
 template <typename Describe, typename Call>
-int withSession(const char* function, void* handle, Describe describe, Call call) {
-    if (int fault = enterCall(function, describe)) return fault;
-    auto session = findSession(handle);
-    if (!session) return CAM_E_NO_HANDLE;
-    return call(*session);
+int featureCall(const char* function, void* address, const char* name, Describe describe, Call call) {
+    return withHandle(
+        function, address, [&] { return featureDetail(name) + describe(); }, [&](Handle& handle) {
+            if (name == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            std::shared_ptr<Device> device;
+            bool grabbing = false;
+            if (int status = deviceFor(handle, Needs::Open, device, grabbing)) return status;
+            return call(*device, handle, grabbing);
+        });
 }
 
-template <typename Call>
-int withSession(const char* function, void* handle, Call call) {
-    return withSession(function, handle, [] { return std::string(); }, call);
+int MV_CC_SetEnumValue(void* address, const char* name, unsigned value) {
+    return featureCall(
+        __func__, address, name, [&] { return " " + std::to_string(value); },
+        [&](Device& device, Handle& handle, bool grabbing) {
+            return setEnumFeature(device, handle.features, name, value, grabbing);
+        });
 }
 
-}  // namespace
-
-int MV_CC_OpenDevice(void* handle, unsigned accessMode, unsigned short switchoverKey) {
-    return withSession(
-        __func__, handle, [&] { return std::to_string(accessMode) + " " + std::to_string(switchoverKey); },
-        [&](Session& s) { return s.open(accessMode); });
-}
-
-int MV_CC_CloseDevice(void* handle) {
-    return withSession(__func__, handle, [](Session& s) { return s.close(); });
-}
-
-int MV_CC_StartGrabbing(void* handle) {
-    return withSession(__func__, handle, [](Session& s) { return s.startGrabbing(); });
-}
-
-int MV_CC_StopGrabbing(void* handle) {
-    return withSession(__func__, handle, [](Session& s) { return s.stopGrabbing(); });
-}
-
-int MV_CC_GetImageBuffer(void* handle, frameOut* frame, unsigned timeoutMs) {
-    return withSession(__func__, handle, [&] { return std::to_string(timeoutMs); }, [&](Session& s) {
-        if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        return s.getImageBuffer(*frame, timeoutMs);
+int MV_CC_GetEnumValue(void* address, const char* name, unsigned* value) {
+    return featureCall(__func__, address, name, [] { return std::string(); }, [&](Device& device, Handle&, bool) {
+        if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        std::uint32_t held = 0;
+        const int status = getEnumFeature(device, name, held);
+        if (status == CAM_OK) *value = held;
+        return status;
     });
 }
 
-int MV_CC_FreeImageBuffer(void* handle, frameOut* frame) {
-    return withSession(__func__, handle, [&](Session& s) {
-        if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        return s.freeImageBuffer(*frame);
+int MV_CC_SetFloatValue(void* address, const char* name, float value) {
+    return featureCall(
+        __func__, address, name, [&] { return floatText(value); },
+        [&](Device& device, Handle& handle, bool grabbing) {
+            return setFloatFeature(device, handle.features, name, value, grabbing);
+        });
+}
+
+int MV_CC_GetFloatValue(void* address, const char* name, floatValue* value) {
+    return featureCall(__func__, address, name, [] { return std::string(); },
+                       [&](Device& device, Handle& handle, bool) {
+                           if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+                           return getFloatFeature(device, handle.features, name, *value);
+                       });
+}
+
+int MV_CC_SetIntValueEx(void* address, const char* name, std::int64_t value) {
+    return featureCall(
+        __func__, address, name, [&] { return " " + std::to_string(value); },
+        [&](Device& device, Handle&, bool grabbing) { return setIntFeature(device, name, value, grabbing); });
+}
+
+int MV_CC_GetIntValueEx(void* address, const char* name, std::int64_t* value) {
+    return featureCall(__func__, address, name, [] { return std::string(); }, [&](Device& device, Handle&, bool) {
+        if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        return getIntFeature(device, name, *value);
     });
 }
 
-// Feature calls: a null name is a bad parameter, checked before the session.
-#define TEVRA_FEATURE_CALL(describeValue, body)                                              \
-    return withSession(                                                                      \
-        __func__, handle, [&] { return featureDetail(name) + describeValue; },               \
-        [&](Session& s) { return name == nullptr ? static_cast<int>(CAM_E_PARAMETER) : (body); })
-
-namespace {
-std::string floatText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, " %g", value);
-    return text;
-}
-}  // namespace
-
-int MV_CC_SetEnumValue(void* handle, const char* name, unsigned value) {
-    TEVRA_FEATURE_CALL(" " + std::to_string(value), s.setEnumValue(name, value));
+int MV_CC_SetCommandValue(void* address, const char* name) {
+    return featureCall(__func__, address, name, [] { return std::string(); },
+                       [&](Device& device, Handle&, bool) { return executeFeature(device, name); });
 }
 
-int MV_CC_GetEnumValue(void* handle, const char* name, unsigned* value) {
-    TEVRA_FEATURE_CALL(std::string(), value == nullptr ? CAM_E_PARAMETER : s.getEnumValue(name, *value));
-}
-
-int MV_CC_SetFloatValue(void* handle, const char* name, float value) {
-    TEVRA_FEATURE_CALL(floatText(value), s.setFloatValue(name, value));
-}
-
-int MV_CC_GetFloatValue(void* handle, const char* name, floatValue* value) {
-    TEVRA_FEATURE_CALL(std::string(), value == nullptr ? CAM_E_PARAMETER : s.getFloatValue(name, *value));
-}
-
-int MV_CC_SetIntValueEx(void* handle, const char* name, std::int64_t value) {
-    TEVRA_FEATURE_CALL(" " + std::to_string(value), s.setIntValue(name, value));
-}
-
-int MV_CC_GetIntValueEx(void* handle, const char* name, std::int64_t* value) {
-    TEVRA_FEATURE_CALL(std::string(), value == nullptr ? CAM_E_PARAMETER : s.getIntValue(name, *value));
-}
-
-int MV_CC_SetCommandValue(void* handle, const char* name) {
-    TEVRA_FEATURE_CALL(std::string(), s.executeCommand(name));
-}
-
-#undef TEVRA_FEATURE_CALL
-
-int MV_CC_GetOptimalPacketSize(void* handle) {
-    return withSession(__func__, handle, [](Session& s) { return s.optimalPacketSize(); });
+int MV_CC_GetOptimalPacketSize(void* address) {
+    return withDevice(__func__, address, Needs::Open, [] { return std::string(); },
+                      [](Device& device, Handle&, bool grabbing) { return device.optimalPacketSize(grabbing); });
 }

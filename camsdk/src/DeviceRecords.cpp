@@ -17,7 +17,7 @@ void copyCut(const std::string& text, std::uint8_t* out, std::size_t size) {
 void fillDeviceRecord(const DeviceInfo& info, ProviderId provider, deviceRecord& record) {
     std::memset(&record, 0, sizeof record);
     record.transportType = info.transportType;
-    record.provider = provider;
+    record.provider = static_cast<std::uint32_t>(provider);
     record.deviceKey = info.deviceKey;
     if (info.transportType == CAM_TRANSPORT_USB3) {
         copyCut(info.vendor, record.usb3.vendorName, sizeof record.usb3.vendorName);
@@ -28,11 +28,6 @@ void fillDeviceRecord(const DeviceInfo& info, ProviderId provider, deviceRecord&
         copyCut(info.model, record.gige.modelName, sizeof record.gige.modelName);
         copyCut(info.serial, record.gige.serialNumber, sizeof record.gige.serialNumber);
     }
-}
-
-std::string boundedString(const std::uint8_t* bytes, std::size_t size) {
-    const auto* end = std::find(bytes, bytes + size, std::uint8_t{0});
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - bytes));
 }
 
 }  // namespace camsdk

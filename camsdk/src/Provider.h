@@ -2,7 +2,8 @@
 
 // The contract between the camera library's front (the MV_CC_ functions) and
 // the providers that reach cameras. A new provider implements the three classes
-// below and registers a factory in ProviderRegistry.cpp; nothing else.
+// below and adds its factory, under the name TEVRA_PROVIDERS selects it by, to
+// the table in ProviderRegistry.cpp; nothing else.
 //
 // Who calls what, and when
 // ------------------------
@@ -147,8 +148,6 @@ public:
     virtual ~Provider() = default;
 
     virtual ProviderId id() const = 0;
-    // The name TEVRA_PROVIDERS selects it by.
-    virtual const char* name() const = 0;
 
     // The cameras of the transports in `transportMask`, in the provider's order.
     virtual int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) = 0;

@@ -1,6 +1,7 @@
 // The camera list: TEVRA_SIM_CAMERAS grammar, good and malformed entries.
 
 #include "SimFixture.h"
+#include "tevralog/TevraLog.h"
 
 namespace simtest {
 namespace {
@@ -29,6 +30,9 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
         {"gige:" + kSerial16, {kSerial16}},  // fills the 16-byte array, no NUL
         {"usb3:" + kSerial64, {kSerial64}},
         {"gige:Serial-01_x.y", {"Serial-01_x.y"}},
+        {"gige:F:64x48:0.001", {"F"}},  // the slowest rate
+        {"gige:F:64x48:30:RGB8", {"F"}},
+        {"usb3:G:64x48:0:Mono8+RGB8", {"G"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cameraList);
@@ -63,7 +67,14 @@ TEST_F(SimCameraList, MalformedEntriesAreReportedOnceAndSkipped) {
         "gige:A:640x480:1e3",        // exponent
         "gige:A:640x480:7.",         // empty fraction
         "gige:A:640x480:10001",      // absurd fps
-        "gige:A:640x480:30:extra",   // too many fields
+        "gige:A:640x480:30:extra",   // unknown pixel format
+        "gige:A:640x480:30:mono8",   // pixel formats are case-sensitive
+        "gige:A:640x480:30:",        // empty formats
+        "gige:A:640x480:30:Mono8+",  // empty format
+        "gige:A:640x480:30:Mono8+Mono8",  // twice
+        "gige:A:640x480:30:Mono8:x",      // too many fields
+        "gige:A:640x480:0.0009",          // below the slowest rate
+        "gige:Z:64x48:0.0000000001",      // a period no clock can count
     };
     for (const auto& entry : malformed) {
         SCOPED_TRACE(entry);
@@ -74,6 +85,38 @@ TEST_F(SimCameraList, MalformedEntriesAreReportedOnceAndSkipped) {
         EXPECT_NE(err.find("ignored"), std::string::npos) << err;
         EXPECT_EQ(listedSerials(), (std::vector<std::string>{"GOOD", "ALSO"}));
     }
+}
+
+TEST_F(SimCameraList, FormatsAreTheCamerasPixelFormatEntriesFirstOneInitial) {
+    camtest::setSimCameras("gige:F:64x48:0:RGB8,usb3:D:64x48:0");
+    double held = 0;
+    ASSERT_TRUE(camtest::simFeatureValue("F", "PixelFormat", held));
+    EXPECT_EQ(held, CAM_PIXEL_RGB8);
+    ASSERT_TRUE(camtest::simFeatureValue("D", "PixelFormat", held));
+    EXPECT_EQ(held, CAM_PIXEL_MONO8);  // the default Mono8+RGB8
+    void* rgbOnly = open("F");
+    EXPECT_EQ(MV_CC_SetEnumValue(rgbOnly, "PixelFormat", CAM_PIXEL_MONO8), CAM_E_VALUE_NOT_ALLOWED);
+    unsigned value = 0;
+    EXPECT_EQ(MV_CC_GetEnumValue(rgbOnly, "PixelFormat", &value), CAM_OK);
+    EXPECT_EQ(value, CAM_PIXEL_RGB8);
+}
+
+TEST_F(SimCameraList, ProblemsReachTheLogModulesCallback) {
+    std::vector<std::string> lines;
+    tevralog::setCallback([&](tevralog::Level, const char* line) { lines.emplace_back(line); });
+    camtest::setSimCameras("gige:A:64x48:0:Mono9");
+    setenv("TEVRA_PROVIDERS", std::string("sim,\x1b[31mred" + std::string(200, 'x')).c_str(), 1);
+    camtest::reset();
+    listed();  // the providers are read on first use
+    tevralog::setCallback(nullptr);
+    setenv("TEVRA_PROVIDERS", "sim", 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("tevracamsdk: setSimCameras entry 'gige:A:64x48:0:Mono9': unknown pixel format", 0), 0u)
+        << lines[0];
+    // An unknown provider name is quoted, escaped and cut to a readable length.
+    EXPECT_NE(lines[1].find("unknown provider '\\x1B[31mred"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("...; ignored"), std::string::npos) << lines[1];
+    EXPECT_LT(lines[1].size(), 160u);
 }
 
 TEST_F(SimCameraList, DuplicateSerialKeepsTheFirst) {

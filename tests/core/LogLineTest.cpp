@@ -39,7 +39,7 @@ TEST(LogLineTest, LongMessagesAreCutAtTheBuffer) {
     logLine(LogLevel::Warning, "%s", longText.c_str());
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text.size(), static_cast<std::size_t>(tevra::LOG_LINE_CAPACITY - 1));
+    EXPECT_EQ(lines[0].text.size(), static_cast<std::size_t>(tevra::kLogLineCapacity - 1));
     EXPECT_TRUE(std::regex_match(lines[0].text, std::regex(R"(\[tid:\d+\] :   a+)")));
 }
 

@@ -44,18 +44,7 @@ constexpr int kMaxSteps = 60;
 constexpr unsigned long kDefaultSequences = 2000;
 
 // Every code the camera library defines; injected faults draw from these.
-const std::vector<int> kLibraryCodes = {
-    CAM_E_NO_HANDLE,      CAM_E_NOT_SUPPORTED,     CAM_E_CALL_ORDER,       CAM_E_PARAMETER,
-    CAM_E_RESOURCE,       CAM_E_NO_DEVICE,         CAM_E_ACCESS_DENIED,    CAM_E_TIMEOUT,
-    CAM_E_NO_BUFFER,      CAM_E_DEVICE_LOST,       CAM_E_UNKNOWN_FEATURE,  CAM_E_VALUE_NOT_ALLOWED,
-    CAM_E_NOT_WRITABLE,   CAM_E_FEATURE_TYPE,      CAM_E_FRAME_INCOMPLETE, CAM_E_FRAME_MISSING_PACKETS,
-    CAM_E_FRAME_WRONG_SIZE, CAM_E_TRANSPORT,       CAM_E_UNKNOWN,
-};
-
-bool isLibraryCode(Status status) {
-    return std::any_of(kLibraryCodes.begin(), kLibraryCodes.end(),
-                       [&](int code) { return static_cast<Status>(code) == status; });
-}
+const std::vector<int> kLibraryCodes(std::begin(CAM_FAILURE_CODES), std::end(CAM_FAILURE_CODES));
 
 enum class Op {
     EnumerateDevices, Open, InitCamera, GetSerialNumber, GetFrameNumber, GetWidth, GetHeight, GrabImage,
@@ -428,7 +417,7 @@ private:
     // The statuses the interface documents for each operation.
     void checkDocumented(Op op, Status status) {
         const bool ok = status == TevraCamera::OK;
-        const bool library = isLibraryCode(status);
+        const bool library = camIsLibraryCode(status);
         bool documented = false;
         switch (op) {
             case Op::EnumerateDevices: documented = ok || status == TevraCamera::NO_DEVICE; break;

@@ -24,8 +24,9 @@ namespace camtest {
 CAMSDK_API void reset();
 
 // Replaces the simulated cameras (grammar of TEVRA_SIM_CAMERAS:
-// TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]], comma-separated). Malformed entries are
-// reported on stderr and skipped. Returns the number of cameras now listed.
+// TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]], comma-separated). Malformed entries
+// are logged (warning, through the log module) and skipped. Returns the number
+// of cameras now listed.
 CAMSDK_API int setSimCameras(const std::string& cameraList);
 
 // --- Fault injection -------------------------------------------------------
@@ -78,6 +79,13 @@ CAMSDK_API bool setOptimalPacketSize(const std::string& serial, int size);
 // a frame when the camera is grabbing with TriggerMode On and that TriggerSource.
 // Returns CAM_OK, or CAM_E_NO_DEVICE for an unknown serial.
 CAMSDK_API int fireLineTrigger(const std::string& serial, unsigned line);
+
+// Unplugs (`lost` true) or plugs back (false) a simulated camera. While
+// unplugged it is not listed and cannot be opened, and a device open on it is
+// lost: the library answers CAM_E_DEVICE_LOST on its handle (a fetch already
+// waiting ends with it at once) until the handle is closed. CAM_E_NO_DEVICE
+// for an unknown serial.
+CAMSDK_API int setCameraLost(const std::string& serial, bool lost);
 
 // A frame record exactly as a broken camera or transport might deliver it.
 struct RawFrame {

@@ -1,0 +1,314 @@
+#include "FeatureAccess.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Log.h"
+#include "Vocabulary.h"
+
+namespace camsdk {
+namespace {
+
+// Features that fix the payload's geometry: a stream's buffers are sized by
+// them, so they stay as they are while grabbing.
+constexpr const char* kLockedWhileGrabbing[] = {
+    "PixelFormat", "Width", "Height", "BinningHorizontal", "BinningVertical", "GevSCPSPacketSize",
+};
+
+// Enumerations whose only value we write may be absent: the camera then only
+// has that mode.
+struct OptionalMode {
+    const char* feature;
+    std::uint32_t value;
+};
+constexpr OptionalMode kOptionalModes[] = {{"ExposureAuto", 0}, {"GainAuto", 0}, {"ExposureMode", 0}};
+
+// What RGB8 falls back to, in order, on a camera without it.
+constexpr std::uint32_t kColourFallbacks[] = {
+    CAM_PIXEL_BGR8,     CAM_PIXEL_BAYERRG8, CAM_PIXEL_BAYERGR8,   CAM_PIXEL_BAYERGB8,
+    CAM_PIXEL_BAYERBG8, CAM_PIXEL_YUV422_8, CAM_PIXEL_YUV422_8_UYVY,
+};
+
+bool isLocked(const char* name, bool grabbing) {
+    if (!grabbing) return false;
+    for (const char* locked : kLockedWhileGrabbing) {
+        if (std::strcmp(name, locked) == 0) return true;
+    }
+    return false;
+}
+
+// The feature's description when it exists and is of `kind`, else the status.
+int describeAs(Device& device, const char* name, FeatureKind kind, FeatureInfo& info) {
+    if (int status = device.describe(name, info)) return status;
+    return info.kind == kind ? CAM_OK : CAM_E_FEATURE_TYPE;
+}
+
+int writeGate(const char* name, const FeatureInfo& info, bool grabbing) {
+    if (isLocked(name, grabbing) || !info.writable) return CAM_E_NOT_WRITABLE;
+    return CAM_OK;
+}
+
+// --- Enumerations in our vocabulary ------------------------------------------
+
+const EnumEntry* entryNamed(const FeatureInfo& info, const char* name) {
+    for (const auto& entry : info.entries) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+const EnumEntry* entryValued(const FeatureInfo& info, std::int64_t value) {
+    for (const auto& entry : info.entries) {
+        if (entry.value == value) return &entry;
+    }
+    return nullptr;
+}
+
+const VocabularyWord* wordNamed(const std::vector<VocabularyWord>& words, const std::string& name) {
+    for (const auto& word : words) {
+        if (word.name != nullptr && name == word.name) return &word;
+    }
+    return nullptr;
+}
+
+const VocabularyWord* wordValued(const std::vector<VocabularyWord>& words, std::uint32_t value) {
+    for (const auto& word : words) {
+        if (word.value == value) return &word;
+    }
+    return nullptr;
+}
+
+// True when some entry of the camera carries one of the vocabulary's names.
+bool hasStandardNames(const FeatureInfo& info, const std::vector<VocabularyWord>& words) {
+    for (const auto& entry : info.entries) {
+        if (wordNamed(words, entry.name) != nullptr) return true;
+    }
+    return false;
+}
+
+// The camera's entry for our `value`, or null when it has none (Vocabulary.h
+// and FeatureAccess.h give the rules).
+const EnumEntry* entryFor(const FeatureInfo& info, const std::vector<VocabularyWord>* words, std::uint32_t value) {
+    if (words == nullptr) return entryValued(info, value);  // no vocabulary: the camera's own integers
+    const VocabularyWord* word = wordValued(*words, value);
+    if (word == nullptr) return nullptr;
+    if (word->name != nullptr) {
+        if (const EnumEntry* named = entryNamed(info, word->name)) return named;
+    }
+    if (word->name != nullptr && hasStandardNames(info, *words)) return nullptr;
+    const EnumEntry* byValue = entryValued(info, value);
+    // Never an entry that bears the standard name of another of our values.
+    if (byValue != nullptr && wordNamed(*words, byValue->name) != nullptr) return nullptr;
+    return byValue;
+}
+
+// Our value for the camera's entry `current`, or false when it has none.
+bool valueFor(const FeatureInfo& info, const std::vector<VocabularyWord>& words, const EnumEntry& current,
+              std::uint32_t& value) {
+    if (const VocabularyWord* named = wordNamed(words, current.name)) {
+        value = named->value;
+        return true;
+    }
+    if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) return false;
+    const VocabularyWord* word = wordValued(words, static_cast<std::uint32_t>(current.value));
+    if (word == nullptr) return false;
+    if (word->name != nullptr && hasStandardNames(info, words)) return false;
+    value = word->value;
+    return true;
+}
+
+const EnumEntry* colourFallback(const FeatureInfo& info, const std::vector<VocabularyWord>* words) {
+    for (std::uint32_t code : kColourFallbacks) {
+        if (const EnumEntry* entry = entryFor(info, words, code)) return entry;
+    }
+    return nullptr;
+}
+
+// --- Legacy names --------------------------------------------------------------
+
+struct AliasCandidate {
+    const char* name;
+    FeatureKind kind;
+};
+
+FeatureNames::Alias resolveAlias(Device& device, const std::string& cameraName, const char* standard,
+                                 std::initializer_list<AliasCandidate> candidates) {
+    FeatureInfo info;
+    FeatureNames::Alias alias;
+    if (device.describe(standard, info) == CAM_OK) return alias;
+    for (const auto& candidate : candidates) {
+        if (device.describe(candidate.name, info) != CAM_OK || info.kind != candidate.kind) continue;
+        alias.actual = candidate.name;
+        alias.integer = candidate.kind == FeatureKind::Integer;
+        logDebug("%s: no %s; %s%s is used in its place", cameraName.c_str(), standard, candidate.name,
+                 alias.integer ? " (an integer: floats are rounded to its steps)" : "");
+        return alias;
+    }
+    return alias;
+}
+
+const FeatureNames::Alias* aliasOf(const FeatureNames& names, const char* name) {
+    const FeatureNames::Alias* alias = nullptr;
+    if (std::strcmp(name, "ExposureTime") == 0) alias = &names.exposureTime;
+    if (std::strcmp(name, "Gain") == 0) alias = &names.gain;
+    if (std::strcmp(name, "TriggerDelay") == 0) alias = &names.triggerDelay;
+    return alias != nullptr && !alias->actual.empty() ? alias : nullptr;
+}
+
+// The feature a float call by `name` reaches: the standard one, or its alias.
+struct FloatTarget {
+    const char* name = nullptr;
+    bool integer = false;
+};
+
+int describeFloat(Device& device, const FeatureNames& names, const char* name, FloatTarget& target,
+                  FeatureInfo& info) {
+    const auto* alias = aliasOf(names, name);
+    target.name = alias != nullptr ? alias->actual.c_str() : name;
+    target.integer = alias != nullptr && alias->integer;
+    return describeAs(device, target.name, target.integer ? FeatureKind::Integer : FeatureKind::Float, info);
+}
+
+// The integer value nearest `value` that a feature described by `info` takes:
+// on its increment from its minimum, within its range.
+std::int64_t nearestStep(const FeatureInfo& info, double value) {
+    const double step = info.increment > 1 ? info.increment : 1;
+    double rounded = info.minimum + std::round((value - info.minimum) / step) * step;
+    if (rounded > info.maximum) rounded -= step;
+    if (rounded < info.minimum) rounded = info.minimum;
+    return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace
+
+FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) {
+    FeatureNames names;
+    names.exposureTime = resolveAlias(device, cameraName, "ExposureTime", {{"ExposureTimeAbs", FeatureKind::Float}});
+    names.gain = resolveAlias(device, cameraName, "Gain",
+                              {{"GainAbs", FeatureKind::Float}, {"GainRaw", FeatureKind::Integer}});
+    names.triggerDelay = resolveAlias(device, cameraName, "TriggerDelay", {{"TriggerDelayAbs", FeatureKind::Float}});
+    for (const char* feature : {"TriggerMode", "TriggerSource", "ExposureMode", "ExposureAuto", "GainAuto",
+                                "PixelFormat"}) {
+        FeatureInfo info;
+        if (describeAs(device, feature, FeatureKind::Enumeration, info) != CAM_OK) {
+            for (const auto& optional : kOptionalModes) {
+                if (std::strcmp(optional.feature, feature) == 0) {
+                    logDebug("%s: no %s; the camera has only the mode it would set", cameraName.c_str(), feature);
+                }
+            }
+            continue;
+        }
+        const auto* words = vocabularyOf(feature);
+        if (words != nullptr && !info.entries.empty() && !hasStandardNames(info, *words)) {
+            logDebug("%s: no entry of %s has a standard name; its values are written as integers",
+                     cameraName.c_str(), feature);
+        }
+    }
+    return names;
+}
+
+int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) {
+        if (status == CAM_E_UNKNOWN_FEATURE) {
+            for (const auto& optional : kOptionalModes) {
+                if (std::strcmp(optional.feature, name) == 0 && optional.value == value) return CAM_OK;
+            }
+        }
+        return status;
+    }
+    if (int status = writeGate(name, info, grabbing)) return status;
+    const auto* words = vocabularyOf(name);
+    const EnumEntry* entry = entryFor(info, words, value);
+    if (entry == nullptr && value == CAM_PIXEL_RGB8 && std::strcmp(name, "PixelFormat") == 0) {
+        entry = colourFallback(info, words);
+        if (entry != nullptr && !names.colourFallbackLogged) {
+            names.colourFallbackLogged = true;
+            logWarning("the camera has no RGB8; PixelFormat %s selected instead, delivered as BGR",
+                       quotedForLog(entry->name).c_str());
+        }
+    }
+    if (entry == nullptr) return CAM_E_VALUE_NOT_ALLOWED;
+    return device.writeEnum(name, *entry);
+}
+
+int getEnumFeature(Device& device, const char* name, std::uint32_t& value) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) return status;
+    EnumEntry current;
+    if (int status = device.readEnum(name, current)) return status;
+    if (const auto* words = vocabularyOf(name)) {
+        if (valueFor(info, *words, current, value)) return CAM_OK;
+        logWarning("%s holds entry %s (%lld), which has no value in the library's vocabulary", name,
+                   quotedForLog(current.name).c_str(), static_cast<long long>(current.value));
+        return CAM_E_ENTRY_UNMAPPED;
+    }
+    if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) {
+        logWarning("enumeration %s holds %lld, outside 32 bits", name, static_cast<long long>(current.value));
+        return CAM_E_UNKNOWN;
+    }
+    value = static_cast<std::uint32_t>(current.value);
+    return CAM_OK;
+}
+
+int setFloatFeature(Device& device, const FeatureNames& names, const char* name, float value, bool grabbing) {
+    FloatTarget target;
+    FeatureInfo info;
+    if (int status = describeFloat(device, names, name, target, info)) return status;
+    const char* actual = target.name;
+    const bool integer = target.integer;
+    if (int status = writeGate(actual, info, grabbing)) return status;
+    // Written so that NaN, which compares false with everything, is refused.
+    if (!std::isfinite(value) || !(value >= info.minimum && value <= info.maximum)) return CAM_E_VALUE_NOT_ALLOWED;
+    if (integer) return device.writeInt(actual, nearestStep(info, value));
+    return device.writeFloat(actual, value);
+}
+
+int getFloatFeature(Device& device, const FeatureNames& names, const char* name, floatValue& value) {
+    FloatTarget target;
+    FeatureInfo info;
+    if (int status = describeFloat(device, names, name, target, info)) return status;
+    double current = 0;
+    if (target.integer) {
+        std::int64_t held = 0;
+        if (int status = device.readInt(target.name, held)) return status;
+        current = static_cast<double>(held);
+    } else if (int status = device.readFloat(target.name, current)) {
+        return status;
+    }
+    value = floatValue{};
+    value.current = static_cast<float>(current);
+    value.minimum = static_cast<float>(info.minimum);
+    value.maximum = static_cast<float>(info.maximum);
+    return CAM_OK;
+}
+
+int setIntFeature(Device& device, const char* name, std::int64_t value, bool grabbing) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Integer, info)) return status;
+    if (int status = writeGate(name, info, grabbing)) return status;
+    const auto asDouble = static_cast<double>(value);
+    if (asDouble < info.minimum || asDouble > info.maximum) return CAM_E_VALUE_NOT_ALLOWED;
+    if (info.increment > 1) {
+        const auto minimum = static_cast<std::int64_t>(info.minimum);
+        const auto step = static_cast<std::int64_t>(info.increment);
+        if ((value - minimum) % step != 0) return CAM_E_VALUE_NOT_ALLOWED;
+    }
+    return device.writeInt(name, value);
+}
+
+int getIntFeature(Device& device, const char* name, std::int64_t& value) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Integer, info)) return status;
+    return device.readInt(name, value);
+}
+
+int executeFeature(Device& device, const char* name) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Command, info)) return status;
+    if (!info.writable) return CAM_E_NOT_WRITABLE;
+    return device.execute(name);
+}
+
+}  // namespace camsdk
