@@ -34,8 +34,8 @@ constexpr std::uint32_t kSoftwareSourceRegister = 1;  // what the simulator trig
 
 // Where each of the legacy file's TriggerSource entries lands.
 constexpr std::uint32_t kLegacyLine0 = 109;
-constexpr std::uint32_t kLegacyLine1 = 102;  // value 2, the library's Line2
-constexpr std::uint32_t kLegacyLine3 = 0;    // value 0, the library's Line0; the power-on state
+constexpr std::uint32_t kLegacyLine1 = 102;      // value 2, the library's Line2
+constexpr std::uint32_t kLegacyLine3 = 0;        // value 0, the library's Line0; the power-on state
 constexpr std::uint32_t kLegacyTimer0End = 107;  // value 7, the library's Software
 // The legacy file's auto entries: Off 5, Continuous 0 (the power-on state).
 constexpr std::uint32_t kLegacyAutoOff = 5;
@@ -132,10 +132,17 @@ TEST_F(LegacyFileTest, ReadsTranslateTheCamerasEntries) {
     unsigned value = 99;
     EXPECT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_E_ENTRY_UNMAPPED);
     EXPECT_NE(value, 7u);
-    // ExposureAuto at its power-on Continuous (value 0) is not Off.
-    value = 99;
-    const int status = MV_CC_GetEnumValue(handle, "ExposureAuto", &value);
-    EXPECT_FALSE(status == CAM_OK && value == 0) << "Continuous read as Off";
+    // ExposureAuto's entries by name: Continuous is value 0 here, Once 6.
+    struct AutoCase {
+        std::uint32_t held;
+        unsigned value;
+    };
+    for (const AutoCase& c : {AutoCase{0, 2}, AutoCase{6, 1}, AutoCase{kLegacyAutoOff, 0}}) {
+        simulator.setRegister(kExposureAutoRegister, c.held);
+        value = 99;
+        EXPECT_EQ(MV_CC_GetEnumValue(handle, "ExposureAuto", &value), CAM_OK) << c.held;
+        EXPECT_EQ(value, c.value) << c.held;
+    }
 
     // The range is the one of the feature used: GainAbs's, not GainRaw's.
     struct RangeCase {
@@ -167,7 +174,7 @@ TEST_F(NamelessFileTest, HostOrderReachesTheCameraByNumber) {
     openCamera();
     ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_MODE), 1u);  // Triggered
-    EXPECT_EQ(simulator.reg(kTriggerSource), 0u);                        // Src0
+    EXPECT_EQ(simulator.reg(kTriggerSource), 0u);                         // Src0
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_PIXEL_FORMAT), CAM_PIXEL_RGB8);
 
     // The number of every selector reaches the camera (Src7 is held as 1).

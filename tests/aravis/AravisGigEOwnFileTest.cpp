@@ -84,7 +84,10 @@ TEST_F(AravisOwnFileTest, WhatTheCameraLacksIsRefused) {
         EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), 1u) << c.label;
     }
     EXPECT_EQ(camera->setTriggerDelay(15), kUnknownFeature);
-    EXPECT_EQ(camera->setExposureTime(5.0f), kValueNotAllowed);  // below ExposureTimeAbs's 10 us
+    // A gain outside GainRaw's 0 to 10 is refused, not rounded into it.
+    EXPECT_EQ(camera->setGain(10.4f), kValueNotAllowed);
+    EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_GAIN_RAW), 0u);
+    EXPECT_EQ(camera->setExposureTime(5.0f), kValueNotAllowed);                   // below ExposureTimeAbs's 10 us
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_EXPOSURE_TIME_US), 10000u);  // the simulator's default
 }
 
@@ -104,8 +107,8 @@ TEST_F(AravisOwnFileTest, LibraryCallsSeeTheLibrarysNumbers) {
     // does anyway; anything else it cannot do.
     EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureAuto", 0), CAM_OK);
     EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureMode", 0), CAM_OK);
-    EXPECT_NE(MV_CC_SetEnumValue(handle, "ExposureAuto", 2), CAM_OK);  // Continuous
-    EXPECT_NE(MV_CC_SetEnumValue(handle, "ExposureMode", 1), CAM_OK);  // TriggerWidth
+    EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureAuto", 2), CAM_E_UNKNOWN_FEATURE);  // Continuous
+    EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureMode", 1), CAM_E_UNKNOWN_FEATURE);  // TriggerWidth
 
     struct RangeCase {
         const char* feature;
