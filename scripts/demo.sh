@@ -16,3 +16,27 @@ run grab --serial DEMO-USB3-1 --count 5 --out "$out" --format rgb8 --trigger sof
 echo
 echo "PNG files written to $(cd "$out" && pwd):"
 ls -1 "$out"
+
+# The same cameras from Python, through the tevracamera module of the same
+# build (<build>/python beside <build>/tools/tevracam), when it was built.
+module_dir="$(cd "$(dirname "$tool")/../.." && pwd)/python"
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$module_dir/../CMakeCache.txt" 2>/dev/null || true)
+if compgen -G "$module_dir/tevracamera*.so" >/dev/null && [ -n "$python" ]; then
+    echo
+    echo "+ $python (PYTHONPATH=$module_dir)"
+    PYTHONPATH="$module_dir${PYTHONPATH:+:$PYTHONPATH}" TEVRA_PROVIDERS=sim TEVRA_SIM_CAMERAS="$cameras" \
+        "$python" - <<'PY'
+import tevracamera
+
+print("cameras:", tevracamera.list_cameras())
+with tevracamera.Camera("DEMO-USB3-1") as camera:
+    camera.init()                       # trigger on, source Line0, RGB8
+    camera.trigger_source = "software"
+    camera.start()
+    frame = camera.trigger_grab()
+    print("DEMO-USB3-1 frame:", frame.shape, frame.dtype, "BGR at row 0, column 1:", frame[0, 1].tolist())
+PY
+else
+    echo
+    echo "(no Python module in $module_dir: configure with -DTEVRA_WITH_PYTHON=ON to build it)"
+fi

@@ -31,7 +31,17 @@ void AravisDevice::unclaim() {
     claimed = false;
 }
 
-std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType) {
+std::string AravisDevice::address() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastAddress;
+}
+
+void AravisDevice::setAddress(std::string value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lastAddress = std::move(value);
+}
+
+std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType, bool gigEVision) {
     auto& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.byId.find(deviceId);
@@ -42,6 +52,7 @@ std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint
     device->key = static_cast<std::uint32_t>(t.byKey.size() + 1);
     device->deviceId = deviceId;
     device->transportType = transportType;
+    device->gigEVision = gigEVision;
     t.byKey.push_back(device);
     t.byId.emplace(deviceId, device);
     return device;

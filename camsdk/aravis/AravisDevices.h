@@ -17,18 +17,25 @@ struct AravisDevice {
     std::uint32_t key = 0;
     std::string deviceId;            // Aravis's device id, what arv_camera_new opens
     std::uint32_t transportType = 0;  // CAM_TRANSPORT_GIGE or CAM_TRANSPORT_USB3
+    bool gigEVision = false;          // on Aravis's GigEVision interface (not USB, not the Fake one)
+
+    // The camera's IPv4 address as the last listing saw it (GigE Vision only;
+    // empty otherwise).
+    std::string address() const;
+    void setAddress(std::string value);
 
     // One handle at a time: true when it got the camera.
     bool claim();
     void unclaim();
 
 private:
-    std::mutex mutex;
+    mutable std::mutex mutex;
     bool claimed = false;
+    std::string lastAddress;
 };
 
 // The entry for an Aravis device id, made on first sight.
-std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType);
+std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType, bool gigEVision);
 
 // The entry with this key, or null.
 std::shared_ptr<AravisDevice> deviceByKey(std::uint32_t key);

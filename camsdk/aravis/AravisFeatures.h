@@ -1,33 +1,36 @@
 #pragma once
 
-// GenICam features of an open Aravis device, by name: enumerations by integer
-// value, floats, 64-bit integers and commands.
+// GenICam features of an open Aravis device, by name: what a feature is and
+// takes now (describe), and its reads and writes.
 //
-// Checks, in this order, each with its own status (as the simulated cameras):
-//   no feature of that name, or not implemented    CAM_E_UNKNOWN_FEATURE
-//   the feature is of another kind                 CAM_E_FEATURE_TYPE
-//   not writable now (locked, unavailable, RO)     CAM_E_NOT_WRITABLE
-//   not an entry, outside the range, NaN           CAM_E_VALUE_NOT_ALLOWED
-// Range checks are Aravis's own (the session turns them on) plus a NaN check;
-// any other Aravis failure is mapped by AravisStatus.
+// The camera library's front checks a call against the description (unknown
+// feature, wrong kind, not writable, value outside the entries or range)
+// before it writes; these functions check only what keeps the device safe to
+// call: the node exists, is implemented and is of the kind asked for (a node
+// of another kind is never cast). Aravis's own range and access checks stay on
+// (AravisCamera turns them on), a NaN is refused here, and any other Aravis
+// failure is mapped by AravisStatus.
+//
+// Kinds: Aravis enumerations, integers (an enumeration is not one here),
+// floats and commands; booleans, strings and registers are
+// CAM_E_FEATURE_TYPE, as the camera library has no calls for them.
 
 #include <arv.h>
 
 #include <cstdint>
 
-#include "tevracamsdk/CameraLibrary.h"
+#include "Provider.h"
 
 namespace camsdk::aravis {
 
-int setEnumFeature(ArvDevice* device, const char* name, std::uint32_t value);
-int getEnumFeature(ArvDevice* device, const char* name, std::uint32_t& value);
-int setFloatFeature(ArvDevice* device, const char* name, float value);
-int getFloatFeature(ArvDevice* device, const char* name, floatValue& value);
-int setIntFeature(ArvDevice* device, const char* name, std::int64_t value);
-int getIntFeature(ArvDevice* device, const char* name, std::int64_t& value);
-int executeCommandFeature(ArvDevice* device, const char* name);
-
-// True when the device has an implemented feature of that name.
-bool hasFeature(ArvDevice* device, const char* name);
+int describeFeature(ArvDevice* device, const char* name, FeatureInfo& info);
+int readEnumFeature(ArvDevice* device, const char* name, EnumEntry& current);
+// By the entry's name when it has one, else by its value.
+int writeEnumFeature(ArvDevice* device, const char* name, const EnumEntry& entry);
+int readFloatFeature(ArvDevice* device, const char* name, double& value);
+int writeFloatFeature(ArvDevice* device, const char* name, double value);
+int readIntFeature(ArvDevice* device, const char* name, std::int64_t& value);
+int writeIntFeature(ArvDevice* device, const char* name, std::int64_t value);
+int executeFeature(ArvDevice* device, const char* name);
 
 }  // namespace camsdk::aravis

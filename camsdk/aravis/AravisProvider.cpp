@@ -9,8 +9,12 @@
 //   as GigE (it has GevSCPSPacketSize, like a GigE camera); serial, model and
 //   vendor as Aravis reads them. A serial longer than the record's array is cut
 //   by the front and the cut is logged here, once per serial;
-// - exclusive open (AravisSession.h), range and access checks on;
-// - features by GenICam name (AravisFeatures.h);
+// - exclusive open, with a fast refusal of a GigE Vision camera that another
+//   application holds (AravisCamera.h), range and access checks on;
+// - lost cameras: Aravis's control-lost signal and a watch of our own on GigE
+//   Vision cameras (AravisLiveness.h);
+// - features by GenICam name, enumerations written by entry name
+//   (AravisFeatures.h);
 // - streams from a pool of Aravis buffers, lent in place (AravisStream.cpp);
 // - the optimal packet size from Aravis's negotiation for GigE cameras, the
 //   current one for the fake camera, CAM_E_NOT_SUPPORTED for USB3.
@@ -19,16 +23,17 @@
 
 #include <arv.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "AravisCamera.h"
 #include "AravisDevices.h"
-#include "AravisSession.h"
+#include "Log.h"
 #include "Provider.h"
+#include "ProviderRegistry.h"
 
 namespace camsdk {
 namespace aravis {
@@ -54,17 +59,25 @@ void reportLongSerial(const DeviceInfo& info, const std::string& deviceId) {
     static std::set<std::string> reported;
     std::lock_guard<std::mutex> lock(mutex);
     if (!reported.insert(info.serial).second) return;
-    std::fprintf(stderr,
-                 "tevracamsdk: aravis: serial '%s' of %s has %zu bytes, more than the record's %zu; listed cut to "
-                 "'%.*s'\n",
-                 info.serial.c_str(), deviceId.c_str(), info.serial.size(), limit, static_cast<int>(limit),
-                 info.serial.c_str());
+    logWarning("aravis: serial '%s' of %s has %zu bytes, more than the record's %zu; listed cut to '%.*s'",
+               info.serial.c_str(), deviceId.c_str(), info.serial.size(), limit, static_cast<int>(limit),
+               info.serial.c_str());
 }
+
+// A listed camera names its table entry, which outlives any re-listing.
+class AravisListedCamera final : public ListedCamera {
+public:
+    explicit AravisListedCamera(std::shared_ptr<AravisDevice> device) : entry(std::move(device)) {}
+
+    int open(std::unique_ptr<Device>& out) override { return AravisCamera::open(entry, out); }
+
+private:
+    const std::shared_ptr<AravisDevice> entry;
+};
 
 class AravisProvider final : public Provider {
 public:
-    ProviderId id() const override { return PROVIDER_ARAVIS; }
-    const char* name() const override { return "aravis"; }
+    ProviderId id() const override { return ProviderId::Aravis; }
 
     int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
         if ((transportMask & (CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3)) == 0) return CAM_OK;
@@ -73,11 +86,15 @@ public:
         const unsigned count = arv_get_n_devices();
         for (unsigned i = 0; i < count; ++i) {
             const std::string deviceId = text(arv_get_device_id(i));
-            const std::uint32_t transport = transportOf(text(arv_get_device_protocol(i)));
+            const std::string protocol = text(arv_get_device_protocol(i));
+            const std::uint32_t transport = transportOf(protocol);
             if (deviceId.empty() || (transport & transportMask) == 0) continue;
+            const bool gigEVision = protocol == kGigEInterface;
+            auto entry = deviceForId(deviceId, transport, gigEVision);
+            if (gigEVision) entry->setAddress(text(arv_get_device_address(i)));
             DeviceInfo info;
             info.transportType = transport;
-            info.deviceKey = deviceForId(deviceId, transport)->key;
+            info.deviceKey = entry->key;
             info.serial = text(arv_get_device_serial_nbr(i));
             info.model = text(arv_get_device_model(i));
             info.vendor = text(arv_get_device_vendor(i));
@@ -87,11 +104,11 @@ public:
         return CAM_OK;
     }
 
-    int createSession(const deviceRecord& record, std::unique_ptr<Session>& out) override {
+    int select(const deviceRecord& record, std::unique_ptr<ListedCamera>& out) override {
         // The deviceKey alone names the camera, as for the simulated ones.
         auto device = deviceByKey(record.deviceKey);
         if (!device) return CAM_E_NO_DEVICE;
-        out = std::make_unique<AravisSession>(std::move(device));
+        out = std::make_unique<AravisListedCamera>(std::move(device));
         return CAM_OK;
     }
 };

@@ -1,7 +1,6 @@
 #include "AravisStatus.h"
 
-#include <cstdio>
-
+#include "Log.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk::aravis {
@@ -96,7 +95,7 @@ std::string describeError(const GError* error) {
 }
 
 int loggedStatus(const char* what, const GError* error) {
-    std::fprintf(stderr, "tevracamsdk: aravis: cannot %s: %s\n", what, describeError(error).c_str());
+    logWarning("aravis: cannot %s: %s", what, describeError(error).c_str());
     return statusFromError(error);
 }
 

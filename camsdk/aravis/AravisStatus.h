@@ -23,7 +23,7 @@ const char* bufferStatusName(ArvBufferStatus status);
 // "<domain> <code>: <message>", for log lines; "(no error)" for null.
 std::string describeError(const GError* error);
 
-// statusFromError, after a line on stderr saying what failed and why.
+// statusFromError, after a log line saying what failed and why.
 int loggedStatus(const char* what, const GError* error);
 
 }  // namespace camsdk::aravis

@@ -14,6 +14,9 @@
 //   back and reported by their own status (AravisStatus), logged the first time
 //   each kind happens on a stream. A fetch that fails leaves the frameOut
 //   untouched.
+// - A fetch waits in slices of kLostCheckMs and ends with CAM_E_DEVICE_LOST
+//   as soon as the camera is lost (AravisLiveness.h), without waiting out its
+//   time-out; a fetch on a lost camera ends so at once.
 // - Every buffer of the pool lent: CAM_E_NO_BUFFER at once.
 // - giveBack finds the buffer by frameOut::bufferId (ids are never reused; an
 //   unknown one is CAM_E_PARAMETER) and pushes it back to the stream.
@@ -26,11 +29,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 
+#include "AravisReaper.h"
 #include "AravisStatus.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -74,16 +79,15 @@ void configureGigEStream(ArvStream* stream) {
 
 }  // namespace
 
-AravisStream::AravisStream(ArvCamera* cam, GObjectRef<ArvStream> created)
-    : camera(cam), stream(std::move(created)) {}
+AravisStream::AravisStream(ArvCamera* cam, const Liveness& watch, GObjectRef<ArvStream> created)
+    : camera(cam), liveness(watch), stream(std::move(created)) {}
 
-int AravisStream::start(ArvCamera* camera, std::unique_ptr<AravisStream>& out) {
+int AravisStream::start(ArvCamera* camera, const Liveness& liveness, std::unique_ptr<AravisStream>& out) {
     ErrorSlot error;
     const std::int64_t payload = arv_camera_get_payload(camera, error.out());
     if (error) return loggedStatus("read the payload size", error.get());
     if (payload <= 0 || static_cast<std::uint64_t>(payload) > kMaxPayloadBytes) {
-        std::fprintf(stderr, "tevracamsdk: aravis: the camera reports a payload of %" PRId64 " bytes; not streamed\n",
-                     payload);
+        logWarning("aravis: the camera reports a payload of %" PRId64 " bytes; not streamed", payload);
         return CAM_E_RESOURCE;
     }
     GObjectRef<ArvStream> created(arv_camera_create_stream(camera, nullptr, nullptr, error.out()));
@@ -94,7 +98,7 @@ int AravisStream::start(ArvCamera* camera, std::unique_ptr<AravisStream>& out) {
         if (buffer == nullptr) return CAM_E_RESOURCE;  // the stream frees those pushed so far
         arv_stream_push_buffer(created.get(), buffer);
     }
-    std::unique_ptr<AravisStream> fresh(new AravisStream(camera, std::move(created)));
+    std::unique_ptr<AravisStream> fresh(new AravisStream(camera, liveness, std::move(created)));
     arv_camera_start_acquisition(camera, error.out());
     if (error) return loggedStatus("start acquisition", error.get());
     fresh->acquiring = true;
@@ -106,15 +110,18 @@ AravisStream::~AravisStream() {
     stop();
     for (auto& entry : lent) g_object_unref(entry.second);
     // Unreffing the stream ends its thread and frees the buffers it still holds.
-    stream.reset();
+    if (liveness.lost()) {
+        releaseInBackground({G_OBJECT(stream.release())});
+    } else {
+        stream.reset();
+    }
 }
 
 int AravisStream::stop() {
     if (!acquiring) return CAM_OK;
     acquiring = false;
-    if (discarded != 0) {
-        std::fprintf(stderr, "tevracamsdk: aravis: %" PRIu64 " frames were discarded on this stream\n", discarded);
-    }
+    if (discarded != 0) logWarning("aravis: %" PRIu64 " frames were discarded on this stream", discarded);
+    if (liveness.lost()) return CAM_OK;  // nothing to stop on a camera that is gone
     ErrorSlot error;
     arv_camera_stop_acquisition(camera, error.out());
     return error ? loggedStatus("stop acquisition", error.get()) : CAM_OK;
@@ -125,8 +132,8 @@ void AravisStream::reportDiscard(ArvBuffer* buffer, int status, const char* why)
     const unsigned bit = 1u << (static_cast<unsigned>(status) & 0x1Fu);
     if ((reportedKinds & bit) != 0) return;
     reportedKinds |= bit;
-    std::fprintf(stderr, "tevracamsdk: aravis: frame %" PRIu64 " discarded: %s (%s); further ones counted only\n",
-                 static_cast<std::uint64_t>(arv_buffer_get_frame_id(buffer)), why, MV_CC_StatusName(status));
+    logWarning("aravis: frame %" PRIu64 " discarded: %s (%s); further ones counted only",
+               static_cast<std::uint64_t>(arv_buffer_get_frame_id(buffer)), why, MV_CC_StatusName(status));
 }
 
 int AravisStream::describe(ArvBuffer* buffer, frameOut& frame) {
@@ -169,10 +176,24 @@ int AravisStream::describe(ArvBuffer* buffer, frameOut& frame) {
     return CAM_OK;
 }
 
+ArvBuffer* AravisStream::pop(unsigned timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto slice = static_cast<std::uint64_t>(left <= 0 ? 0 : left < kLostCheckMs ? left : kLostCheckMs);
+        ArvBuffer* buffer = slice == 0 ? arv_stream_try_pop_buffer(stream.get())
+                                       : arv_stream_timeout_pop_buffer(stream.get(), slice * 1000u);
+        if (buffer != nullptr || left <= static_cast<long long>(slice) || liveness.lost()) return buffer;
+    }
+}
+
 int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
+    if (liveness.lost()) return CAM_E_DEVICE_LOST;
     if (lent.size() >= kPoolSize) return CAM_E_NO_BUFFER;
-    ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream.get(), std::uint64_t{timeoutMs} * 1000u);
-    if (buffer == nullptr) return CAM_E_TIMEOUT;
+    ArvBuffer* buffer = pop(timeoutMs);
+    if (buffer == nullptr) return liveness.lost() ? CAM_E_DEVICE_LOST : CAM_E_TIMEOUT;
     const ArvBufferStatus state = arv_buffer_get_status(buffer);
     int status = statusFromBuffer(state);
     frameOut filled{};

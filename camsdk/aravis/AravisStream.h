@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "AravisLiveness.h"
 #include "GObjectRef.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -19,20 +20,23 @@ namespace camsdk::aravis {
 constexpr std::size_t kPoolSize = 8;                      // buffers per stream
 constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;    // 1 GiB, far above any camera's frame
 constexpr int kGigESocketBufferBytes = 16 << 20;          // 16 MiB receive buffer for GigE streams
+constexpr unsigned kLostCheckMs = 50;                     // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
 public:
     // Creates the stream, fills its pool and starts acquisition; out stays null
-    // on failure.
-    static int start(ArvCamera* camera, std::unique_ptr<AravisStream>& out);
+    // on failure. `camera` and `liveness` are borrowed and outlive the stream.
+    static int start(ArvCamera* camera, const Liveness& liveness, std::unique_ptr<AravisStream>& out);
 
-    // Stops acquisition and frees every buffer, lent ones included.
+    // Stops acquisition and frees every buffer, lent ones included. For a lost
+    // camera the Aravis stream (and the buffers it holds) is released in the
+    // background (AravisReaper.h): its finalization talks to the camera.
     ~AravisStream();
     AravisStream(const AravisStream&) = delete;
     AravisStream& operator=(const AravisStream&) = delete;
 
-    // Stops acquisition on the camera; the status of that request. The buffers
-    // stay until destruction.
+    // Stops acquisition on the camera; the status of that request. Nothing is
+    // sent to a lost camera. The buffers stay until destruction.
     int stop();
 
     int fetch(frameOut& frame, unsigned timeoutMs);
@@ -40,14 +44,19 @@ public:
     std::size_t lentCount() const { return lentTotal.load(); }
 
 private:
-    AravisStream(ArvCamera* camera, GObjectRef<ArvStream> stream);
+    AravisStream(ArvCamera* camera, const Liveness& liveness, GObjectRef<ArvStream> stream);
+
+    // The next buffer within `timeoutMs`, or null; returns early when the
+    // camera is lost.
+    ArvBuffer* pop(unsigned timeoutMs);
 
     // Checks a complete buffer and fills `frame` from it; CAM_OK or the reason
     // it cannot be lent.
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
 
-    ArvCamera* const camera;  // borrowed from the session, which outlives the stream
+    ArvCamera* const camera;  // borrowed from the open camera, which outlives the stream
+    const Liveness& liveness;
     GObjectRef<ArvStream> stream;
     bool acquiring = false;
     std::unordered_map<std::uint64_t, ArvBuffer*> lent;  // by frameOut::bufferId; owned while lent

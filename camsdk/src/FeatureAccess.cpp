@@ -89,23 +89,25 @@ bool hasStandardNames(const FeatureInfo& info, const std::vector<VocabularyWord>
 
 // The camera's entry for our `value`, or null when it has none (Vocabulary.h
 // and FeatureAccess.h give the rules).
-const EnumEntry* entryFor(const FeatureInfo& info, const std::vector<VocabularyWord>* words, std::uint32_t value) {
-    if (words == nullptr) return entryValued(info, value);  // no vocabulary: the camera's own integers
-    const VocabularyWord* word = wordValued(*words, value);
+const EnumEntry* entryFor(const FeatureInfo& info, const Vocabulary* vocabulary, std::uint32_t value) {
+    if (vocabulary == nullptr) return entryValued(info, value);  // no vocabulary: the camera's own integers
+    const auto& words = vocabulary->words;
+    const VocabularyWord* word = wordValued(words, value);
     if (word == nullptr) return nullptr;
     if (word->name != nullptr) {
         if (const EnumEntry* named = entryNamed(info, word->name)) return named;
     }
-    if (word->name != nullptr && hasStandardNames(info, *words)) return nullptr;
+    if (vocabulary->universalValues) return entryValued(info, value);
+    if (word->name != nullptr && hasStandardNames(info, words)) return nullptr;
     const EnumEntry* byValue = entryValued(info, value);
     // Never an entry that bears the standard name of another of our values.
-    if (byValue != nullptr && wordNamed(*words, byValue->name) != nullptr) return nullptr;
+    if (byValue != nullptr && wordNamed(words, byValue->name) != nullptr) return nullptr;
     return byValue;
 }
 
 // Our value for the camera's entry `current`, or false when it has none.
-bool valueFor(const FeatureInfo& info, const std::vector<VocabularyWord>& words, const EnumEntry& current,
-              std::uint32_t& value) {
+bool valueFor(const FeatureInfo& info, const Vocabulary& vocabulary, const EnumEntry& current, std::uint32_t& value) {
+    const auto& words = vocabulary.words;
     if (const VocabularyWord* named = wordNamed(words, current.name)) {
         value = named->value;
         return true;
@@ -113,14 +115,14 @@ bool valueFor(const FeatureInfo& info, const std::vector<VocabularyWord>& words,
     if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) return false;
     const VocabularyWord* word = wordValued(words, static_cast<std::uint32_t>(current.value));
     if (word == nullptr) return false;
-    if (word->name != nullptr && hasStandardNames(info, words)) return false;
+    if (!vocabulary.universalValues && word->name != nullptr && hasStandardNames(info, words)) return false;
     value = word->value;
     return true;
 }
 
-const EnumEntry* colourFallback(const FeatureInfo& info, const std::vector<VocabularyWord>* words) {
+const EnumEntry* colourFallback(const FeatureInfo& info, const Vocabulary* vocabulary) {
     for (std::uint32_t code : kColourFallbacks) {
-        if (const EnumEntry* entry = entryFor(info, words, code)) return entry;
+        if (const EnumEntry* entry = entryFor(info, vocabulary, code)) return entry;
     }
     return nullptr;
 }
@@ -199,8 +201,8 @@ FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) 
             }
             continue;
         }
-        const auto* words = vocabularyOf(feature);
-        if (words != nullptr && !info.entries.empty() && !hasStandardNames(info, *words)) {
+        const auto* vocabulary = vocabularyOf(feature);
+        if (vocabulary != nullptr && !info.entries.empty() && !hasStandardNames(info, vocabulary->words)) {
             logDebug("%s: no entry of %s has a standard name; its values are written as integers",
                      cameraName.c_str(), feature);
         }
@@ -219,10 +221,10 @@ int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::u
         return status;
     }
     if (int status = writeGate(name, info, grabbing)) return status;
-    const auto* words = vocabularyOf(name);
-    const EnumEntry* entry = entryFor(info, words, value);
+    const auto* vocabulary = vocabularyOf(name);
+    const EnumEntry* entry = entryFor(info, vocabulary, value);
     if (entry == nullptr && value == CAM_PIXEL_RGB8 && std::strcmp(name, "PixelFormat") == 0) {
-        entry = colourFallback(info, words);
+        entry = colourFallback(info, vocabulary);
         if (entry != nullptr && !names.colourFallbackLogged) {
             names.colourFallbackLogged = true;
             logWarning("the camera has no RGB8; PixelFormat %s selected instead, delivered as BGR",
@@ -238,8 +240,8 @@ int getEnumFeature(Device& device, const char* name, std::uint32_t& value) {
     if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) return status;
     EnumEntry current;
     if (int status = device.readEnum(name, current)) return status;
-    if (const auto* words = vocabularyOf(name)) {
-        if (valueFor(info, *words, current, value)) return CAM_OK;
+    if (const auto* vocabulary = vocabularyOf(name)) {
+        if (valueFor(info, *vocabulary, current, value)) return CAM_OK;
         logWarning("%s holds entry %s (%lld), which has no value in the library's vocabulary", name,
                    quotedForLog(current.name).c_str(), static_cast<long long>(current.value));
         return CAM_E_ENTRY_UNMAPPED;

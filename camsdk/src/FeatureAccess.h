@@ -15,7 +15,9 @@
 // Enumerations are written and read in the library's vocabulary (Vocabulary.h):
 // - write: the camera's entry of the value's standard name; when the camera has
 //   none of the vocabulary's standard names at all (or the value has no
-//   standard name), its entry of that integer value;
+//   standard name), its entry of that integer value; for PixelFormat, whose
+//   values are PFNC codes on every camera, the entry of that code whatever
+//   its name;
 // - read: the inverse; an entry with no value of ours is CAM_E_ENTRY_UNMAPPED,
 //   never a number that could be mistaken for one of ours.
 // PixelFormat RGB8 on a camera without an RGB8 entry selects BGR8, else a Bayer

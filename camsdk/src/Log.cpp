@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kLineSize = 1024;
 constexpr const char* kPrefix = "tevracamsdk: ";
 
-void emit(void (*sink)(const char*), const char* format, va_list arguments) {
+__attribute__((format(printf, 2, 0))) void emit(void (*sink)(const char*), const char* format, va_list arguments) {
     char line[kLineSize];
     int used = std::snprintf(line, sizeof line, "%s", kPrefix);
     if (used < 0) return;

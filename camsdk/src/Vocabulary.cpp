@@ -11,7 +11,7 @@ namespace {
 
 struct FeatureVocabulary {
     const char* feature;
-    std::vector<VocabularyWord> words;
+    Vocabulary vocabulary;
 };
 
 std::vector<VocabularyWord> pixelFormatWords() {
@@ -23,22 +23,22 @@ std::vector<VocabularyWord> pixelFormatWords() {
 // Never destroyed, like the library's other tables: read during a host's exit.
 const std::vector<FeatureVocabulary>& table() {
     static const auto& instance = *new std::vector<FeatureVocabulary>{
-        {"TriggerMode", {{0, "Off"}, {1, "On"}}},
+        {"TriggerMode", {{{0, "Off"}, {1, "On"}}}},
         {"TriggerSource",
-         {{0, "Line0"}, {1, "Line1"}, {2, "Line2"}, {3, "Line3"}, {7, "Software"}, {13, nullptr}}},
-        {"ExposureMode", {{0, "Timed"}}},
-        {"ExposureAuto", {{0, "Off"}, {1, "Once"}, {2, "Continuous"}}},
-        {"GainAuto", {{0, "Off"}, {1, "Once"}, {2, "Continuous"}}},
-        {"PixelFormat", pixelFormatWords()},
+         {{{0, "Line0"}, {1, "Line1"}, {2, "Line2"}, {3, "Line3"}, {7, "Software"}, {13, nullptr}}}},
+        {"ExposureMode", {{{0, "Timed"}}}},
+        {"ExposureAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},
+        {"GainAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},
+        {"PixelFormat", {pixelFormatWords(), true}},
     };
     return instance;
 }
 
 }  // namespace
 
-const std::vector<VocabularyWord>* vocabularyOf(const char* feature) {
+const Vocabulary* vocabularyOf(const char* feature) {
     for (const auto& entry : table()) {
-        if (std::strcmp(entry.feature, feature) == 0) return &entry.words;
+        if (std::strcmp(entry.feature, feature) == 0) return &entry.vocabulary;
     }
     return nullptr;
 }

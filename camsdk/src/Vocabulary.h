@@ -18,6 +18,10 @@
 // | GainAuto      | 0, 1, 2    | Off, Once, Continuous                         |
 // | PixelFormat   | PFNC codes | PFNC names (tevracamsdk/PixelFormats.h)       |
 //
+// PixelFormat values are PFNC codes, the same on every camera (the stream's
+// leader carries them), so an entry of that code is the format whatever it is
+// called (older cameras say RGB8Packed, YUV422Packed).
+//
 // Features outside this table have no vocabulary: their values are the
 // camera's own integers, passed through.
 
@@ -31,7 +35,12 @@ struct VocabularyWord {
     const char* name;  // null: no standard name
 };
 
+struct Vocabulary {
+    std::vector<VocabularyWord> words;
+    bool universalValues = false;  // the values mean the same on every camera (PixelFormat)
+};
+
 // The vocabulary of an enumeration feature, or null when it has none.
-const std::vector<VocabularyWord>* vocabularyOf(const char* feature);
+const Vocabulary* vocabularyOf(const char* feature);
 
 }  // namespace camsdk

@@ -116,6 +116,14 @@ FakeDevice namelessMaker() {
     return device;
 }
 
+// An older GigE Vision camera: PixelFormat names from before PFNC.
+FakeDevice olderPixelNames() {
+    FakeDevice device;
+    device.addEnum("PixelFormat",
+                   {{"Mono8", CAM_PIXEL_MONO8}, {"RGB8Packed", CAM_PIXEL_RGB8}, {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}});
+    return device;
+}
+
 TEST(FeatureAccess, EnumerationsAreWrittenByEntryName) {
     struct Case {
         const char* what;
@@ -141,6 +149,10 @@ TEST(FeatureAccess, EnumerationsAreWrittenByEntryName) {
         {"nameless camera: 13 by integer", namelessMaker, "TriggerSource", 13, CAM_OK, "TriggerSource=Src13"},
         {"nameless camera: no such integer", namelessMaker, "TriggerSource", 3, CAM_E_VALUE_NOT_ALLOWED, nullptr},
         {"nameless camera: TriggerMode On", namelessMaker, "TriggerMode", 1, CAM_OK, "TriggerMode=Enabled"},
+        {"older PixelFormat names: the PFNC code decides", olderPixelNames, "PixelFormat", CAM_PIXEL_RGB8, CAM_OK,
+         "PixelFormat=RGB8Packed"},
+        {"older PixelFormat names: Mono8 by name", olderPixelNames, "PixelFormat", CAM_PIXEL_MONO8, CAM_OK,
+         "PixelFormat=Mono8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +181,8 @@ TEST(FeatureAccess, EnumerationsReadBackInOurValues) {
         {"the camera's 13, written for our nameless 13", otherMaker, "TriggerSource", {"Action1", 13}, CAM_OK, 13},
         {"nameless camera", namelessMaker, "TriggerSource", {"Src7", 7}, CAM_OK, 7},
         {"nameless camera, 13", namelessMaker, "TriggerSource", {"Src13", 13}, CAM_OK, 13},
+        {"older PixelFormat name", olderPixelNames, "PixelFormat", {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}, CAM_OK,
+         CAM_PIXEL_YUV422_8_UYVY},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

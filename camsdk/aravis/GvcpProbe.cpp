@@ -1,0 +1,132 @@
+#include "GvcpProbe.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "Log.h"
+
+namespace camsdk::aravis {
+namespace {
+
+constexpr std::uint16_t kGvcpPort = 3956;
+constexpr std::uint8_t kCommandKey = 0x42;
+constexpr std::uint8_t kAcknowledgeRequired = 0x01;
+constexpr std::uint16_t kReadRegisterCommand = 0x0080;
+constexpr std::uint16_t kReadRegisterAck = 0x0081;
+constexpr std::size_t kHeaderBytes = 8;
+
+void putBig16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 8);
+    at[1] = static_cast<std::uint8_t>(value);
+}
+
+void putBig32(std::uint8_t* at, std::uint32_t value) {
+    putBig16(at, static_cast<std::uint16_t>(value >> 16));
+    putBig16(at + 2, static_cast<std::uint16_t>(value));
+}
+
+std::uint16_t big16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
+
+std::uint32_t big32(const std::uint8_t* at) {
+    return (std::uint32_t{big16(at)} << 16) | big16(at + 2);
+}
+
+}  // namespace
+
+GvcpProbe::GvcpProbe(const std::string& address) {
+    sockaddr_in camera{};
+    camera.sin_family = AF_INET;
+    camera.sin_port = htons(kGvcpPort);
+    if (inet_pton(AF_INET, address.c_str(), &camera.sin_addr) != 1) {
+        logWarning("aravis: '%s' is no IPv4 address; the camera cannot be probed", address.c_str());
+        return;
+    }
+    socketFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) {
+        logWarning("aravis: no socket to probe %s: %s", address.c_str(), std::strerror(errno));
+        return;
+    }
+    // Connected, so that only the camera's answers arrive and an unreachable
+    // port is reported at once rather than waited out.
+    if (::connect(socketFd, reinterpret_cast<const sockaddr*>(&camera), sizeof camera) != 0) {
+        logWarning("aravis: cannot address %s: %s", address.c_str(), std::strerror(errno));
+        ::close(socketFd);
+        socketFd = -1;
+    }
+}
+
+GvcpProbe::~GvcpProbe() {
+    if (socketFd >= 0) ::close(socketFd);
+}
+
+ProbeAnswer GvcpProbe::readOnce(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal,
+                                unsigned timeoutMs) {
+    if (socketFd < 0) return ProbeAnswer::Silent;
+    // Request ids skip 0, which cameras may take for "none".
+    if (++nextRequestId == 0) nextRequestId = 1;
+    const std::uint16_t requestId = nextRequestId;
+    std::uint8_t request[kHeaderBytes + 4];
+    request[0] = kCommandKey;
+    request[1] = kAcknowledgeRequired;
+    putBig16(request + 2, kReadRegisterCommand);
+    putBig16(request + 4, 4);
+    putBig16(request + 6, requestId);
+    putBig32(request + 8, address);
+    if (::send(socketFd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) {
+        return ProbeAnswer::Silent;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return ProbeAnswer::Silent;
+        pollfd wait{socketFd, POLLIN, 0};
+        if (::poll(&wait, 1, static_cast<int>(left)) <= 0) return ProbeAnswer::Silent;
+        std::uint8_t answer[64];
+        const ssize_t got = ::recv(socketFd, answer, sizeof answer, 0);
+        // An error here is the ICMP answer of a host without the camera's port.
+        if (got < 0) return ProbeAnswer::Silent;
+        if (got < static_cast<ssize_t>(kHeaderBytes)) continue;
+        if (big16(answer + 2) != kReadRegisterAck || big16(answer + 6) != requestId) continue;  // a late one
+        if (big16(answer) != 0) {
+            refusal = big16(answer);
+            return ProbeAnswer::Refused;
+        }
+        if (got < static_cast<ssize_t>(kHeaderBytes + 4)) continue;
+        value = big32(answer + kHeaderBytes);
+        return ProbeAnswer::Value;
+    }
+}
+
+ProbeAnswer GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal,
+                                    unsigned timeoutMs, unsigned attempts) {
+    ProbeAnswer answer = ProbeAnswer::Silent;
+    for (unsigned i = 0; i < attempts && answer == ProbeAnswer::Silent; ++i) {
+        answer = readOnce(address, value, refusal, timeoutMs);
+    }
+    return answer;
+}
+
+ProbeAnswer GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs,
+                                    unsigned attempts) {
+    std::uint16_t refusal = 0;
+    return readRegister(address, value, refusal, timeoutMs, attempts);
+}
+
+std::string describePrivilege(std::uint32_t privilege) {
+    std::string text;
+    if ((privilege & kPrivilegeExclusive) != 0) text = "exclusive";
+    if ((privilege & kPrivilegeControl) != 0) text += text.empty() ? "control" : " control";
+    if ((privilege & kPrivilegeSwitchover) != 0) text += " with switchover";
+    return text.empty() ? "none" : text;
+}
+
+}  // namespace camsdk::aravis

@@ -1,0 +1,62 @@
+#pragma once
+
+// Reads GigE Vision bootstrap registers over a UDP socket of our own, with
+// short time-outs, beside Aravis's control channel rather than through it.
+//
+// Aravis's own reads wait out its retries (five tries of 500 ms in the Debian
+// build) and hold its control channel's lock while they do; asking for
+// control of a camera that another application holds, or talking to a camera
+// that died, costs seconds there. A register read needs no control: every
+// camera answers it from anyone, so a probe of our own tells within a fraction
+// of a second whether the camera answers and who controls it.
+
+#include <cstdint>
+#include <string>
+
+namespace camsdk::aravis {
+
+// The control channel privilege register and its bits.
+constexpr std::uint32_t kControlChannelPrivilegeRegister = 0x0A00;
+constexpr std::uint32_t kPrivilegeExclusive = 1u << 0;
+constexpr std::uint32_t kPrivilegeControl = 1u << 1;
+constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
+// Where a camera that has them says who its controller is.
+constexpr std::uint32_t kPrimaryApplicationPortRegister = 0x0A04;
+constexpr std::uint32_t kPrimaryApplicationAddressRegister = 0x0A14;
+
+// How a camera answered a register read.
+enum class ProbeAnswer {
+    Value,    // the register's value
+    Refused,  // an error status (a camera held exclusively refuses even reads)
+    Silent,   // nothing within the time-out, or the host has no such port
+};
+
+class GvcpProbe {
+public:
+    // `address` is the camera's IPv4 address in dotted form.
+    explicit GvcpProbe(const std::string& address);
+    ~GvcpProbe();
+    GvcpProbe(const GvcpProbe&) = delete;
+    GvcpProbe& operator=(const GvcpProbe&) = delete;
+
+    // False when no socket could be made for the address (the reason logged).
+    bool usable() const { return socketFd >= 0; }
+
+    // Reads one register, asking up to `attempts` times while the camera is
+    // silent, each time waiting up to `timeoutMs`. `value` is set for
+    // ProbeAnswer::Value; `refusal` gets the camera's status for Refused.
+    ProbeAnswer readRegister(std::uint32_t address, std::uint32_t& value, unsigned timeoutMs, unsigned attempts = 1);
+    ProbeAnswer readRegister(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal, unsigned timeoutMs,
+                             unsigned attempts = 1);
+
+private:
+    ProbeAnswer readOnce(std::uint32_t address, std::uint32_t& value, std::uint16_t& refusal, unsigned timeoutMs);
+
+    int socketFd = -1;
+    std::uint16_t nextRequestId = 1;
+};
+
+// "control" / "exclusive" / "control with switchover" for a privilege value.
+std::string describePrivilege(std::uint32_t privilege);
+
+}  // namespace camsdk::aravis

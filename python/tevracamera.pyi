@@ -1,0 +1,94 @@
+"""GigE Vision and USB3 Vision cameras through the TevraCamera library; frames as NumPy arrays."""
+
+from types import TracebackType
+from typing import Literal, Optional, Type
+
+import numpy
+import numpy.typing
+
+PixelFormat = Literal["mono8", "rgb8"]
+TriggerSource = Literal["software", "line0", "line2", "line3", "source13"]
+Frame = numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16]
+
+OK: int
+NOT_FOUND: int
+OPEN_FAILED: int
+FRAME_UNCONVERTIBLE: int
+NO_DEVICE: int
+NO_HANDLE: int
+
+class CameraError(Exception):
+    """A camera operation failed; status is the interface's status."""
+
+    status: int
+    message: str
+    def __init__(self, status: int, message: str) -> None: ...
+
+def list_cameras() -> list[str]:
+    """Serials of every attached camera, in the camera library's order; [] when there is none."""
+
+class Camera:
+    """An opened camera; close() or the end of a with block closes it."""
+
+    def __init__(self, serial: str) -> None:
+        """Opens the camera; CameraError (NOT_FOUND, OPEN_FAILED, ...) when it cannot."""
+    def close(self) -> None:
+        """Stops grabbing and closes the camera. Closing again does nothing."""
+    def __enter__(self) -> "Camera": ...
+    def __exit__(
+        self,
+        exc_type: Optional[Type[BaseException]],
+        exc: Optional[BaseException],
+        traceback: Optional[TracebackType],
+    ) -> None: ...
+    def init(self) -> None:
+        """Trigger mode on, trigger source 'line0', pixel format 'rgb8'."""
+    def start(self) -> None: ...
+    def stop(self) -> None: ...
+    def trigger(self) -> None:
+        """Fires the software trigger once."""
+    def grab(self, out: Optional[Frame] = None) -> Frame:
+        """The next frame (up to 1 s): (H, W) uint8 Mono8, (H, W, 3) uint8 BGR, uint16 for 16-bit.
+
+        Without out, a new array that later grabs never change. With out, the frame is
+        written into out (a writable C-contiguous array of the frame's shape and dtype,
+        ValueError otherwise) and out is returned.
+        """
+    def trigger_grab(self, out: Optional[Frame] = None) -> Frame:
+        """Fires the software trigger, then fetches the frame as grab does (up to 3 s)."""
+    @property
+    def serial(self) -> str: ...
+    @property
+    def exposure_time(self) -> float:
+        """Microseconds; setting it turns auto exposure off."""
+    @exposure_time.setter
+    def exposure_time(self, microseconds: float) -> None: ...
+    @property
+    def gain(self) -> float:
+        """Setting it turns auto gain off."""
+    @gain.setter
+    def gain(self, value: float) -> None: ...
+    @property
+    def pixel_format(self) -> Optional[PixelFormat]:
+        """What this object last set (None before); the camera may refuse it silently."""
+    @pixel_format.setter
+    def pixel_format(self, name: PixelFormat) -> None: ...
+    @property
+    def trigger_mode(self) -> Optional[bool]:
+        """What this object last set (None before)."""
+    @trigger_mode.setter
+    def trigger_mode(self, on: bool) -> None: ...
+    @property
+    def trigger_source(self) -> Optional[TriggerSource]:
+        """What this object last set (None before)."""
+    @trigger_source.setter
+    def trigger_source(self, name: TriggerSource) -> None: ...
+    # Write only: delay between trigger and exposure in milliseconds.
+    trigger_delay_ms: int
+    @property
+    def frame_number(self) -> int:
+        """Fetches a frame and reports its number."""
+    @property
+    def width(self) -> int: ...
+    @property
+    def height(self) -> int: ...
