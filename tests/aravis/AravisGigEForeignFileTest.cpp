@@ -34,9 +34,9 @@ constexpr std::uint32_t kSoftwareSourceRegister = 1;  // what the simulator trig
 
 // Where each of the legacy file's TriggerSource entries lands.
 constexpr std::uint32_t kLegacyLine0 = 109;
-constexpr std::uint32_t kLegacyLine1 = 102;      // value 2, the library's Line2
+constexpr std::uint32_t kLegacyLine1 = 107;      // value 7, the library's Software
 constexpr std::uint32_t kLegacyLine3 = 0;        // value 0, the library's Line0; the power-on state
-constexpr std::uint32_t kLegacyTimer0End = 107;  // value 7, the library's Software
+constexpr std::uint32_t kLegacyTimer0End = 102;  // value 2, the library's Line2
 // The legacy file's auto entries: Off 5, Continuous 0 (the power-on state).
 constexpr std::uint32_t kLegacyAutoOff = 5;
 
@@ -82,7 +82,7 @@ TEST_F(LegacyFileTest, HostOrderReachesTheCameraByName) {
 }
 
 // Each source by its name or not at all. Written as numbers, Line0 would land
-// on Line3, Software on Timer0End and Line2 on Line1.
+// on Line3, Software on Line1 and Line2 on Timer0End.
 TEST_F(LegacyFileTest, TriggerSourcesGoByNameOrNotAtAll) {
     openCamera();
     struct Case {
@@ -126,12 +126,17 @@ TEST_F(LegacyFileTest, ReadsTranslateTheCamerasEntries) {
         EXPECT_EQ(value, c.value) << c.feature;
     }
 
-    // Timer0End (value 7) set on the camera's side is not the library's
-    // Software (7).
-    simulator.setRegister(kTriggerSource, kLegacyTimer0End);
+    // The camera's own entries of the library's numbers read as what they are
+    // called: Line1 (value 7) is Line1, not Software; Timer0End (value 2) has
+    // no value of ours, and is not Line2.
+    simulator.setRegister(kTriggerSource, kLegacyLine1);
     unsigned value = 99;
+    EXPECT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_OK);
+    EXPECT_EQ(value, 1u);
+    simulator.setRegister(kTriggerSource, kLegacyTimer0End);
+    value = 99;
     EXPECT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_E_ENTRY_UNMAPPED);
-    EXPECT_NE(value, 7u);
+    EXPECT_NE(value, 2u);
     // ExposureAuto's entries by name: Continuous is value 0 here, Once 6.
     struct AutoCase {
         std::uint32_t held;
