@@ -74,14 +74,19 @@ TEST_F(AravisOwnFileTest, HostOrderGivesEveryTriggeredFrame) {
 // leaves the camera as it was.
 TEST_F(AravisOwnFileTest, WhatTheCameraLacksIsRefused) {
     openCamera();
-    ASSERT_EQ(camera->setTriggerSource(0), TevraCamera::OK);
     struct SourceCase {
         const char* label;
         int selector;
+        Status status;
+        std::uint32_t held;  // in the register afterwards
     };
-    for (const SourceCase& c : {SourceCase{"Line2", 2}, SourceCase{"Line3", 3}, SourceCase{"source 13", 4}}) {
-        EXPECT_EQ(camera->setTriggerSource(c.selector), kValueNotAllowed) << c.label;
-        EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), 1u) << c.label;
+    const SourceCase sources[] = {
+        {"Software", 0, TevraCamera::OK, 1},   {"Line2", 2, kValueNotAllowed, 1}, {"Line3", 3, kValueNotAllowed, 1},
+        {"source 13", 4, kValueNotAllowed, 1}, {"Line0", 1, TevraCamera::OK, 0},
+    };
+    for (const SourceCase& c : sources) {
+        EXPECT_EQ(camera->setTriggerSource(c.selector), c.status) << c.label;
+        EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), c.held) << c.label;
     }
     EXPECT_EQ(camera->setTriggerDelay(15), kUnknownFeature);
     // A gain outside GainRaw's 0 to 10 is refused, not rounded into it.
@@ -99,9 +104,19 @@ TEST_F(AravisOwnFileTest, LibraryCallsSeeTheLibrarysNumbers) {
     unsigned value = 99;
     ASSERT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_OK);
     EXPECT_EQ(value, 7u);
-    simulator.setRegister(ARV_FAKE_CAMERA_REGISTER_GAIN_MODE, 1);  // this camera's Off
-    ASSERT_EQ(MV_CC_GetEnumValue(handle, "GainAuto", &value), CAM_OK);
-    EXPECT_EQ(value, 0u);
+    // GainAuto's entries by name: Off 1, Continuous 2, Once 3 on this camera.
+    struct AutoCase {
+        std::uint32_t held;
+        unsigned value;
+    };
+    for (const AutoCase& c : {AutoCase{1, 0}, AutoCase{2, 2}, AutoCase{3, 1}}) {
+        simulator.setRegister(ARV_FAKE_CAMERA_REGISTER_GAIN_MODE, c.held);
+        value = 99;
+        EXPECT_EQ(MV_CC_GetEnumValue(handle, "GainAuto", &value), CAM_OK) << c.held;
+        EXPECT_EQ(value, c.value) << c.held;
+    }
+    ASSERT_EQ(MV_CC_SetEnumValue(handle, "GainAuto", 1), CAM_OK);  // Once
+    EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_GAIN_MODE), 3u);
 
     // No ExposureAuto and no ExposureMode: Off and Timed are what the camera
     // does anyway; anything else it cannot do.
