@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -185,6 +186,36 @@ protected:
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(MV_CC_CreateHandle(&handle, &records[0]), CAM_OK);
         ASSERT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
+    }
+
+    struct Held {
+        std::uint32_t registerValue;  // what the camera's register holds
+        unsigned value;               // what MV_CC_GetEnumValue gives for it
+    };
+    // Puts each register value into the register at `address`, on the
+    // camera's side, and reads the enumeration back through the handle.
+    void expectReadsAs(const char* feature, std::uint32_t address, std::initializer_list<Held> cases) {
+        for (const Held& c : cases) {
+            simulator.setRegister(address, c.registerValue);
+            unsigned value = 99;
+            EXPECT_EQ(MV_CC_GetEnumValue(handle, feature, &value), CAM_OK) << feature << " " << c.registerValue;
+            EXPECT_EQ(value, c.value) << feature << " " << c.registerValue;
+        }
+    }
+
+    struct Range {
+        const char* feature;
+        float minimum;
+        float maximum;
+    };
+    // The range MV_CC_GetFloatValue gives for each feature, on the handle.
+    void expectRanges(std::initializer_list<Range> ranges) {
+        for (const Range& expected : ranges) {
+            floatValue range{};
+            ASSERT_EQ(MV_CC_GetFloatValue(handle, expected.feature, &range), CAM_OK) << expected.feature;
+            EXPECT_FLOAT_EQ(range.minimum, expected.minimum) << expected.feature;
+            EXPECT_FLOAT_EQ(range.maximum, expected.maximum) << expected.feature;
+        }
     }
 
     // Fires `count` software triggers, each of which must bring a frame of the

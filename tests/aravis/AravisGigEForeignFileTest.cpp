@@ -128,40 +128,17 @@ TEST_F(LegacyFileTest, ReadsTranslateTheCamerasEntries) {
 
     // The camera's own entries of the library's numbers read as what they are
     // called: Line1 (value 7) is Line1, not Software; Timer0End (value 2) has
-    // no value of ours, and is not Line2.
-    simulator.setRegister(kTriggerSource, kLegacyLine1);
-    unsigned value = 99;
-    EXPECT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_OK);
-    EXPECT_EQ(value, 1u);
+    // no value of ours, and is not Line2. ExposureAuto's Continuous is value 0
+    // here, Once 6.
+    expectReadsAs("TriggerSource", kTriggerSource, {{kLegacyLine1, 1}});
     simulator.setRegister(kTriggerSource, kLegacyTimer0End);
-    value = 99;
+    unsigned value = 99;
     EXPECT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_E_ENTRY_UNMAPPED);
     EXPECT_NE(value, 2u);
-    // ExposureAuto's entries by name: Continuous is value 0 here, Once 6.
-    struct AutoCase {
-        std::uint32_t held;
-        unsigned value;
-    };
-    for (const AutoCase& c : {AutoCase{0, 2}, AutoCase{6, 1}, AutoCase{kLegacyAutoOff, 0}}) {
-        simulator.setRegister(kExposureAutoRegister, c.held);
-        value = 99;
-        EXPECT_EQ(MV_CC_GetEnumValue(handle, "ExposureAuto", &value), CAM_OK) << c.held;
-        EXPECT_EQ(value, c.value) << c.held;
-    }
+    expectReadsAs("ExposureAuto", kExposureAutoRegister, {{0, 2}, {6, 1}, {kLegacyAutoOff, 0}});
 
     // The range is the one of the feature used: GainAbs's, not GainRaw's.
-    struct RangeCase {
-        const char* feature;
-        float minimum;
-        float maximum;
-    };
-    for (const RangeCase& c : {RangeCase{"Gain", 0.0f, 24.0f}, RangeCase{"ExposureTime", 10.0f, 10000000.0f},
-                               RangeCase{"TriggerDelay", 0.0f, 16000000.0f}}) {
-        floatValue range{};
-        ASSERT_EQ(MV_CC_GetFloatValue(handle, c.feature, &range), CAM_OK) << c.feature;
-        EXPECT_FLOAT_EQ(range.minimum, c.minimum) << c.feature;
-        EXPECT_FLOAT_EQ(range.maximum, c.maximum) << c.feature;
-    }
+    expectRanges({{"Gain", 0.0f, 24.0f}, {"ExposureTime", 10.0f, 10000000.0f}, {"TriggerDelay", 0.0f, 16000000.0f}});
 }
 
 // --- Entries without standard names ------------------------------------------

@@ -105,16 +105,7 @@ TEST_F(AravisOwnFileTest, LibraryCallsSeeTheLibrarysNumbers) {
     ASSERT_EQ(MV_CC_GetEnumValue(handle, "TriggerSource", &value), CAM_OK);
     EXPECT_EQ(value, 7u);
     // GainAuto's entries by name: Off 1, Continuous 2, Once 3 on this camera.
-    struct AutoCase {
-        std::uint32_t held;
-        unsigned value;
-    };
-    for (const AutoCase& c : {AutoCase{1, 0}, AutoCase{2, 2}, AutoCase{3, 1}}) {
-        simulator.setRegister(ARV_FAKE_CAMERA_REGISTER_GAIN_MODE, c.held);
-        value = 99;
-        EXPECT_EQ(MV_CC_GetEnumValue(handle, "GainAuto", &value), CAM_OK) << c.held;
-        EXPECT_EQ(value, c.value) << c.held;
-    }
+    expectReadsAs("GainAuto", ARV_FAKE_CAMERA_REGISTER_GAIN_MODE, {{1, 0}, {2, 2}, {3, 1}});
     ASSERT_EQ(MV_CC_SetEnumValue(handle, "GainAuto", 1), CAM_OK);  // Once
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_GAIN_MODE), 3u);
 
@@ -125,17 +116,8 @@ TEST_F(AravisOwnFileTest, LibraryCallsSeeTheLibrarysNumbers) {
     EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureAuto", 2), CAM_E_UNKNOWN_FEATURE);  // Continuous
     EXPECT_EQ(MV_CC_SetEnumValue(handle, "ExposureMode", 1), CAM_E_UNKNOWN_FEATURE);  // TriggerWidth
 
-    struct RangeCase {
-        const char* feature;
-        float minimum;
-        float maximum;
-    };
-    for (const RangeCase& c : {RangeCase{"ExposureTime", 10.0f, 10000000.0f}, RangeCase{"Gain", 0.0f, 10.0f}}) {
-        floatValue range{};
-        ASSERT_EQ(MV_CC_GetFloatValue(handle, c.feature, &range), CAM_OK) << c.feature;
-        EXPECT_FLOAT_EQ(range.minimum, c.minimum) << c.feature;
-        EXPECT_FLOAT_EQ(range.maximum, c.maximum) << c.feature;
-    }
+    // The ranges of the features used: ExposureTimeAbs and GainRaw.
+    expectRanges({{"ExposureTime", 10.0f, 10000000.0f}, {"Gain", 0.0f, 10.0f}});
 }
 
 }  // namespace
