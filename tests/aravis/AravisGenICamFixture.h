@@ -188,6 +188,20 @@ protected:
         ASSERT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
     }
 
+    struct SourceCase {
+        const char* label;
+        int selector;        // of setTriggerSource
+        Status status;       // its answer
+        std::uint32_t held;  // the simulator's trigger source register afterwards
+    };
+    // setTriggerSource case by case, in order, through the camera object.
+    void expectTriggerSources(std::initializer_list<SourceCase> cases) {
+        for (const SourceCase& c : cases) {
+            EXPECT_EQ(camera->setTriggerSource(c.selector), c.status) << c.label;
+            EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), c.held) << c.label;
+        }
+    }
+
     struct Held {
         std::uint32_t registerValue;  // what the camera's register holds
         unsigned value;               // what MV_CC_GetEnumValue gives for it

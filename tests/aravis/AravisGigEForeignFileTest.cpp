@@ -85,24 +85,14 @@ TEST_F(LegacyFileTest, HostOrderReachesTheCameraByName) {
 // on Line3, Software on Line1 and Line2 on Timer0End.
 TEST_F(LegacyFileTest, TriggerSourcesGoByNameOrNotAtAll) {
     openCamera();
-    struct Case {
-        const char* label;
-        int selector;
-        Status status;
-        std::uint32_t held;  // in the register afterwards
-    };
-    const Case cases[] = {
+    expectTriggerSources({
         {"Software", 0, TevraCamera::OK, kSoftwareSourceRegister},
         {"Line0", 1, TevraCamera::OK, kLegacyLine0},
         {"Line3", 3, TevraCamera::OK, kLegacyLine3},
         {"Software again", 0, TevraCamera::OK, kSoftwareSourceRegister},
         {"Line2, which this camera lacks", 2, kValueNotAllowed, kSoftwareSourceRegister},
         {"source 13, which this camera lacks", 4, kValueNotAllowed, kSoftwareSourceRegister},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(camera->setTriggerSource(c.selector), c.status) << c.label;
-        EXPECT_EQ(simulator.reg(kTriggerSource), c.held) << c.label;
-    }
+    });
     ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_MODE), 0u);  // Off, value 5
 }
@@ -160,15 +150,13 @@ TEST_F(NamelessFileTest, HostOrderReachesTheCameraByNumber) {
     EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_PIXEL_FORMAT), CAM_PIXEL_RGB8);
 
     // The number of every selector reaches the camera (Src7 is held as 1).
-    struct SourceCase {
-        int selector;
-        std::uint32_t held;
-    };
-    for (const SourceCase& c : {SourceCase{4, 13}, SourceCase{2, 2}, SourceCase{3, 3}, SourceCase{1, 0},
-                                SourceCase{0, kSoftwareSourceRegister}}) {
-        EXPECT_EQ(camera->setTriggerSource(c.selector), TevraCamera::OK) << "selector " << c.selector;
-        EXPECT_EQ(simulator.reg(kTriggerSource), c.held) << "selector " << c.selector;
-    }
+    expectTriggerSources({
+        {"source 13 (Src13)", 4, TevraCamera::OK, 13},
+        {"Line2 (Src2)", 2, TevraCamera::OK, 2},
+        {"Line3 (Src3)", 3, TevraCamera::OK, 3},
+        {"Line0 (Src0)", 1, TevraCamera::OK, 0},
+        {"Software (Src7)", 0, TevraCamera::OK, kSoftwareSourceRegister},
+    });
 
     ASSERT_EQ(camera->setExposureTime(2500.0f), TevraCamera::OK);
     EXPECT_EQ(simulator.reg(kExposureModeRegister), 0u);  // Shutter

@@ -74,20 +74,13 @@ TEST_F(AravisOwnFileTest, HostOrderGivesEveryTriggeredFrame) {
 // leaves the camera as it was.
 TEST_F(AravisOwnFileTest, WhatTheCameraLacksIsRefused) {
     openCamera();
-    struct SourceCase {
-        const char* label;
-        int selector;
-        Status status;
-        std::uint32_t held;  // in the register afterwards
-    };
-    const SourceCase sources[] = {
-        {"Software", 0, TevraCamera::OK, 1},   {"Line2", 2, kValueNotAllowed, 1}, {"Line3", 3, kValueNotAllowed, 1},
-        {"source 13", 4, kValueNotAllowed, 1}, {"Line0", 1, TevraCamera::OK, 0},
-    };
-    for (const SourceCase& c : sources) {
-        EXPECT_EQ(camera->setTriggerSource(c.selector), c.status) << c.label;
-        EXPECT_EQ(simulator.reg(ARV_FAKE_CAMERA_REGISTER_TRIGGER_SOURCE), c.held) << c.label;
-    }
+    expectTriggerSources({
+        {"Software", 0, TevraCamera::OK, 1},
+        {"Line2", 2, kValueNotAllowed, 1},
+        {"Line3", 3, kValueNotAllowed, 1},
+        {"source 13", 4, kValueNotAllowed, 1},
+        {"Line0", 1, TevraCamera::OK, 0},
+    });
     EXPECT_EQ(camera->setTriggerDelay(15), kUnknownFeature);
     // A gain outside GainRaw's 0 to 10 is refused, not rounded into it.
     EXPECT_EQ(camera->setGain(10.4f), kValueNotAllowed);
