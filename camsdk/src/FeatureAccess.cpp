@@ -67,7 +67,7 @@ const EnumEntry* entryValued(const FeatureInfo& info, std::int64_t value) {
 
 const VocabularyWord* wordNamed(const std::vector<VocabularyWord>& words, const std::string& name) {
     for (const auto& word : words) {
-        if (word.name != nullptr && name == word.name) return &word;
+        if (name == word.name) return &word;
     }
     return nullptr;
 }
@@ -94,11 +94,9 @@ const EnumEntry* entryFor(const FeatureInfo& info, const Vocabulary* vocabulary,
     const auto& words = vocabulary->words;
     const VocabularyWord* word = wordValued(words, value);
     if (word == nullptr) return nullptr;
-    if (word->name != nullptr) {
-        if (const EnumEntry* named = entryNamed(info, word->name)) return named;
-    }
+    if (const EnumEntry* named = entryNamed(info, word->name)) return named;
     if (vocabulary->universalValues) return entryValued(info, value);
-    if (word->name != nullptr && hasStandardNames(info, words)) return nullptr;
+    if (hasStandardNames(info, words)) return nullptr;
     const EnumEntry* byValue = entryValued(info, value);
     // Never an entry that bears the standard name of another of our values.
     if (byValue != nullptr && wordNamed(words, byValue->name) != nullptr) return nullptr;
@@ -115,7 +113,7 @@ bool valueFor(const FeatureInfo& info, const Vocabulary& vocabulary, const EnumE
     if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) return false;
     const VocabularyWord* word = wordValued(words, static_cast<std::uint32_t>(current.value));
     if (word == nullptr) return false;
-    if (!vocabulary.universalValues && word->name != nullptr && hasStandardNames(info, words)) return false;
+    if (!vocabulary.universalValues && hasStandardNames(info, words)) return false;
     value = word->value;
     return true;
 }

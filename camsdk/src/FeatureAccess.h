@@ -14,8 +14,8 @@
 //
 // Enumerations are written and read in the library's vocabulary (Vocabulary.h):
 // - write: the camera's entry of the value's standard name; when the camera has
-//   none of the vocabulary's standard names at all (or the value has no
-//   standard name), its entry of that integer value; for PixelFormat, whose
+//   none of the vocabulary's standard names at all, its entry of that integer
+//   value; for PixelFormat, whose
 //   values are PFNC codes on every camera, the entry of that code whatever
 //   its name;
 // - read: the inverse; an entry with no value of ours is CAM_E_ENTRY_UNMAPPED,

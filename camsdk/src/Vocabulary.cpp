@@ -25,7 +25,7 @@ const std::vector<FeatureVocabulary>& table() {
     static const auto& instance = *new std::vector<FeatureVocabulary>{
         {"TriggerMode", {{{0, "Off"}, {1, "On"}}}},
         {"TriggerSource",
-         {{{0, "Line0"}, {1, "Line1"}, {2, "Line2"}, {3, "Line3"}, {7, "Software"}, {13, nullptr}}}},
+         {{{0, "Line0"}, {1, "Line1"}, {2, "Line2"}, {3, "Line3"}, {7, "Software"}, {13, "Source13"}}}},
         {"ExposureMode", {{{0, "Timed"}}}},
         {"ExposureAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},
         {"GainAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},

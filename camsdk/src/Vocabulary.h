@@ -10,9 +10,11 @@
 // | TriggerMode   | 0, 1       | Off, On                                       |
 // | TriggerSource | 0 .. 3     | Line0 .. Line3                                |
 // |               | 7          | Software                                      |
-// |               | 13         | (none: no standard source matches it, so it   |
-// |               |            | is written as the integer 13, to a camera     |
-// |               |            | that has an entry of that value)              |
+// |               | 13         | Source13: a name of this library's own, since |
+// |               |            | no standard source matches it. A camera with  |
+// |               |            | standard names refuses it (unless it has a    |
+// |               |            | Source13 entry, as the simulated cameras do); |
+// |               |            | one without gets its entry of value 13        |
 // | ExposureMode  | 0          | Timed                                         |
 // | ExposureAuto  | 0, 1, 2    | Off, Once, Continuous                         |
 // | GainAuto      | 0, 1, 2    | Off, Once, Continuous                         |
@@ -32,7 +34,7 @@ namespace camsdk {
 
 struct VocabularyWord {
     std::uint32_t value;
-    const char* name;  // null: no standard name
+    const char* name;
 };
 
 struct Vocabulary {

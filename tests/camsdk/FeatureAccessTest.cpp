@@ -141,8 +141,8 @@ TEST(FeatureAccess, EnumerationsAreWrittenByEntryName) {
         {"a standard name the camera lacks", otherMaker, "TriggerSource", 3, CAM_E_VALUE_NOT_ALLOWED, nullptr},
         {"Line2 is missing; the camera's 2 is something else", otherMaker, "TriggerSource", 2,
          CAM_E_VALUE_NOT_ALLOWED, nullptr},
-        {"13 has no standard name; the camera's 13 is another source", otherMaker, "TriggerSource", 13,
-         CAM_OK, "TriggerSource=Action1"},
+        {"13 is Source13; the camera's 13 is another source", otherMaker, "TriggerSource", 13,
+         CAM_E_VALUE_NOT_ALLOWED, nullptr},
         {"a value outside the vocabulary", otherMaker, "TriggerMode", 2, CAM_E_VALUE_NOT_ALLOWED, nullptr},
         {"PixelFormat by PFNC name", otherMaker, "PixelFormat", CAM_PIXEL_RGB8, CAM_OK, "PixelFormat=RGB8"},
         {"nameless camera: by integer", namelessMaker, "TriggerSource", 7, CAM_OK, "TriggerSource=Src7"},
@@ -178,7 +178,6 @@ TEST(FeatureAccess, EnumerationsReadBackInOurValues) {
         {"Line1 whose integer is 10", otherMaker, "TriggerSource", {"Line1", 10}, CAM_OK, 1},
         {"Off whose integer is 5", otherMaker, "TriggerMode", {"Off", 5}, CAM_OK, 0},
         {"Continuous whose integer is 0 is not Off", otherMaker, "GainAuto", {"Continuous", 0}, CAM_OK, 2},
-        {"the camera's 13, written for our nameless 13", otherMaker, "TriggerSource", {"Action1", 13}, CAM_OK, 13},
         {"nameless camera", namelessMaker, "TriggerSource", {"Src7", 7}, CAM_OK, 7},
         {"nameless camera, 13", namelessMaker, "TriggerSource", {"Src13", 13}, CAM_OK, 13},
         {"older PixelFormat name", olderPixelNames, "PixelFormat", {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}, CAM_OK,
@@ -199,8 +198,14 @@ TEST(FeatureAccess, AnEntryWithoutOurValueReadsAsUnmapped) {
     FakeDevice device = otherMaker();
     device.addEnum("ExposureAuto", {{"Off", 0}, {"Once", 1}, {"Adaptive", 2}});
     device.features.at("ExposureAuto").entry = {"Adaptive", 2};  // 2 is our Continuous, not this entry
-    device.features.at("TriggerSource").entry = {"Encoder0", 2};  // 2 is our Line2, not this entry
-    for (const char* feature : {"ExposureAuto", "TriggerSource"}) {
+    for (const EnumEntry& held : {EnumEntry{"Encoder0", 2}, EnumEntry{"Action1", 13}}) {  // our Line2, Source13
+        SCOPED_TRACE(held.name);
+        device.features.at("TriggerSource").entry = held;
+        std::uint32_t value = 12345;
+        EXPECT_EQ(camsdk::getEnumFeature(device, "TriggerSource", value), CAM_E_ENTRY_UNMAPPED);
+        EXPECT_EQ(value, 12345u);
+    }
+    for (const char* feature : {"ExposureAuto"}) {
         SCOPED_TRACE(feature);
         std::uint32_t value = 12345;
         EXPECT_EQ(camsdk::getEnumFeature(device, feature, value), CAM_E_ENTRY_UNMAPPED);
