@@ -44,31 +44,18 @@ inline std::string dataFile(const char* name) { return std::string(TEVRA_GENICAM
 // Aravis's GigE Vision simulator with the given description.
 class DescribedSimulator {
 public:
-    DescribedSimulator() = default;
-    ~DescribedSimulator() {
-        if (simulator != nullptr) g_object_unref(simulator);
-    }
-    DescribedSimulator(const DescribedSimulator&) = delete;
-    DescribedSimulator& operator=(const DescribedSimulator&) = delete;
-
     // `genicamFile` empty: the description Aravis ships with its simulator.
     bool start(const std::string& genicamFile) {
-        simulator = arv_gv_fake_camera_new_full(tevratest::kSimulatorAddress, tevratest::kSimulatorSerial,
-                                                genicamFile.empty() ? nullptr : genicamFile.c_str());
-        if (simulator == nullptr || !arv_gv_fake_camera_is_running(simulator)) return false;
-        ArvFakeCamera* fake = camera();
-        setRegister(ARV_FAKE_CAMERA_REGISTER_WIDTH, kWidth);
-        setRegister(ARV_FAKE_CAMERA_REGISTER_HEIGHT, kHeight);
-        setRegister(ARV_FAKE_CAMERA_REGISTER_ACQUISITION_FRAME_PERIOD_US,
-                    static_cast<std::uint32_t>(1e6 / kFramesPerSecond));
+        if (!simulator.start(kWidth, kHeight, kFramesPerSecond, genicamFile.empty() ? nullptr : genicamFile.c_str())) {
+            return false;
+        }
         // In trigger mode the simulator wakes at this rate to look for a
         // software trigger (25 Hz unless told).
-        arv_fake_camera_set_trigger_frequency(fake, kFramesPerSecond);
-        arv_fake_camera_set_fill_pattern(fake, &DescribedSimulator::fill, this);
+        arv_fake_camera_set_trigger_frequency(camera(), kFramesPerSecond);
         return true;
     }
 
-    ArvFakeCamera* camera() const { return arv_gv_fake_camera_get_fake_camera(simulator); }
+    ArvFakeCamera* camera() const { return simulator.camera(); }
 
     std::uint32_t reg(std::uint32_t address) const {
         std::uint32_t value = 0;
@@ -89,32 +76,7 @@ public:
     }
 
 private:
-    // Runs on the simulator's thread, once per frame: the pattern of
-    // GigESimulator.h, Mono8 or RGB8 by the pixel format register.
-    static void fill(ArvBuffer* buffer, void* self, guint32, guint32, ArvPixelFormat format) {
-        const gint width = arv_buffer_get_image_width(buffer);
-        const gint height = arv_buffer_get_image_height(buffer);
-        if (width <= 0 || height <= 0) return;
-        const unsigned channels = format == ARV_PIXEL_FORMAT_RGB_8_PACKED ? 3 : 1;
-        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels;
-        // The buffer has the payload size that the registers give; it reports
-        // no data size until the frame is sent.
-        std::size_t unused = 0;
-        auto* out = static_cast<std::uint8_t*>(const_cast<void*>(arv_buffer_get_image_data(buffer, &unused)));
-        const auto& sim = *static_cast<const DescribedSimulator*>(self);
-        if (out == nullptr || arv_fake_camera_get_payload(sim.camera()) < bytes) return;
-        std::uint8_t pixel[3];
-        for (gint y = 0; y < height; ++y) {
-            for (gint x = 0; x < width; ++x) {
-                tevratest::GigESimulator::expectedPixel(format, static_cast<unsigned>(x), static_cast<unsigned>(y),
-                                                        pixel);
-                std::memcpy(out, pixel, channels);
-                out += channels;
-            }
-        }
-    }
-
-    ArvGvFakeCamera* simulator = nullptr;
+    tevratest::GigESimulator simulator;
 };
 
 // Every line the library logs while alive, debug lines included.

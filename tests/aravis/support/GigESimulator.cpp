@@ -11,7 +11,11 @@ GigESimulator::~GigESimulator() {
 }
 
 bool GigESimulator::start(unsigned width, unsigned height, double framesPerSecond) {
-    simulator = arv_gv_fake_camera_new_full(kSimulatorAddress, kSimulatorSerial, TEVRA_GIGE_SIM_XML);
+    return start(width, height, framesPerSecond, TEVRA_GIGE_SIM_XML);
+}
+
+bool GigESimulator::start(unsigned width, unsigned height, double framesPerSecond, const char* genicamFile) {
+    simulator = arv_gv_fake_camera_new_full(kSimulatorAddress, kSimulatorSerial, genicamFile);
     if (simulator == nullptr || !arv_gv_fake_camera_is_running(simulator)) {
         std::fprintf(stderr, "GigE Vision simulator did not start on %s\n", kSimulatorAddress);
         return false;

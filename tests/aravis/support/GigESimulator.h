@@ -29,6 +29,9 @@ public:
     // Starts the simulator with `width` x `height` frames, free-running at
     // `framesPerSecond`. False (and a line on stderr) when it does not run.
     bool start(unsigned width, unsigned height, double framesPerSecond);
+    // The same with another description: a GenICam file, or null for the one
+    // Aravis ships with its simulator.
+    bool start(unsigned width, unsigned height, double framesPerSecond, const char* genicamFile);
 
     ArvFakeCamera* camera() const;
 
