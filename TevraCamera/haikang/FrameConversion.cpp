@@ -16,28 +16,13 @@
 
 #include "haikang/BayerDemosaic.h"
 #include "haikang/MonoUnpack.h"
-#include "haikang/RedBlueSwapKernel.h"
+#include "haikang/RedBlueSwap.h"
 #include "haikang/Yuv422Conversion.h"
 #include "log/LogLine.h"
 
 namespace tevra {
 
-#if defined(__x86_64__) || defined(__i386__)
-void swapRedBlueAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels);
-#endif
-
 namespace {
-
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-
-using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
-
-SwapFunction chooseSwap() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return swapRedBlueAvx2;
-#endif
-    return swapRedBlueKernel<Bytes16>;
-}
 
 enum class Conversion { Copy, SwapRedBlue, Unpack10p, Unpack12p, Unpack12Packed, Demosaic, Yuyv, Uyvy };
 
@@ -120,11 +105,6 @@ bool frameFits(const frameOut& record, const FormatRule& rule) {
 std::uint16_t* wordsOf(cv::Mat& image) { return reinterpret_cast<std::uint16_t*>(image.data); }
 
 }  // namespace
-
-void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
-    static const SwapFunction swap = chooseSwap();
-    swap(from, to, pixels);
-}
 
 bool canReuse(const cv::Mat& image, int rows, int cols, int type) {
     // Written only when the host owns the buffer outright: a cv::Mat that shares

@@ -30,10 +30,6 @@ namespace tevra {
 // `image` keeps its buffer when canReuse says so.
 Status convertFrame(const frameOut& record, cv::Mat& image);
 
-// Writes `pixels` 3-byte pixels of `from` to `to` with the first and third
-// byte of each exchanged (RGB to BGR). The two ranges must not overlap.
-void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels);
-
 // Whether `image` can be written as the frame's image: the host owns its buffer
 // outright (a plain cv::Mat allocation, referenced by this matrix alone and by
 // no UMat) and it is continuous, with exactly these rows, columns and type.

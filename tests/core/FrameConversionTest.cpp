@@ -12,10 +12,10 @@
 #include "CameraFixture.h"
 #include "FrameRecordOf.h"
 #include "haikang/FrameConversion.h"
+#include "haikang/RedBlueSwap.h"
 
 using tevra::canReuse;
 using tevra::convertFrame;
-using tevra::swapRedBlue;
 
 namespace {
 
@@ -44,31 +44,50 @@ public:
     }
 };
 
+using SwapKernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+
+// One kernel over `pixels` pixels, source and image at the given offsets from
+// their allocations: the image is the source in blue-green-red order, nothing
+// is written past it, and the source is unchanged.
+void checkSwap(SwapKernel swap, std::size_t pixels, std::size_t fromOffset, std::size_t toOffset,
+               std::mt19937& random) {
+    std::vector<std::uint8_t> original(pixels * 3 + fromOffset);
+    for (auto& byte : original) byte = static_cast<std::uint8_t>(random());
+    const std::vector<std::uint8_t> source = original;
+    std::vector<std::uint8_t> image(pixels * 3 + toOffset + 1, 0xEE);
+    swap(original.data() + fromOffset, image.data() + toOffset, pixels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::size_t in = fromOffset + 3 * p, out = toOffset + 3 * p;
+        ASSERT_EQ(image[out], source[in + 2]) << pixels << " pixels, pixel " << p;
+        ASSERT_EQ(image[out + 1], source[in + 1]) << pixels << " pixels, pixel " << p;
+        ASSERT_EQ(image[out + 2], source[in]) << pixels << " pixels, pixel " << p;
+    }
+    ASSERT_EQ(image.back(), 0xEE) << pixels << " pixels: written past the image";
+    ASSERT_EQ(original, source) << pixels << " pixels: the source was written";
+}
+
 }  // namespace
 
-// Every length around the vector blocks, at every alignment of source and
-// image: the image is the source in blue-green-red order, nothing is written
-// past it, and the source is unchanged.
-TEST(FrameConversionTest, SwapMatchesThePlainExchange) {
+// Each kernel, every length around its blocks, at several alignments of source
+// and image. The source ends where its allocation ends, so ASan sees a read
+// past it.
+TEST(FrameConversionTest, SwapKernelsMatchThePlainExchange) {
+    std::vector<std::pair<const char*, SwapKernel>> kernels = {{"portable", tevra::swapRedBluePortable},
+                                                              {"dispatched", tevra::swapRedBlue}};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", tevra::swapRedBlueAvx2});
+#endif
     std::mt19937 random(7);
     std::vector<std::size_t> lengths;
-    for (std::size_t pixels = 0; pixels <= 200; ++pixels) lengths.push_back(pixels);
+    for (std::size_t pixels = 0; pixels <= 300; ++pixels) lengths.push_back(pixels);
     lengths.push_back(640 * 480 + 1);
-    for (std::size_t pixels : lengths) {
-        for (std::size_t offset : {0, 1, 5}) {
-            std::vector<std::uint8_t> original(pixels * 3 + offset + 2);
-            for (auto& byte : original) byte = static_cast<std::uint8_t>(random());
-            const std::vector<std::uint8_t> source = original;
-            std::vector<std::uint8_t> image(pixels * 3 + offset + 1, 0xEE);
-            swapRedBlue(original.data() + 1, image.data() + offset, pixels);
-            for (std::size_t p = 0; p < pixels; ++p) {
-                const std::size_t in = 1 + 3 * p, out = offset + 3 * p;
-                ASSERT_EQ(image[out], source[in + 2]) << pixels << " pixels, pixel " << p;
-                ASSERT_EQ(image[out + 1], source[in + 1]) << pixels << " pixels, pixel " << p;
-                ASSERT_EQ(image[out + 2], source[in]) << pixels << " pixels, pixel " << p;
+    for (const auto& [name, kernel] : kernels) {
+        SCOPED_TRACE(name);
+        for (std::size_t pixels : lengths) {
+            for (std::size_t offset : {0, 1, 5, 16}) {
+                checkSwap(kernel, pixels, (offset * 7) % 17, offset, random);
+                if (HasFatalFailure()) return;
             }
-            ASSERT_EQ(image.back(), 0xEE) << "nothing written past the image";
-            ASSERT_EQ(original, source) << "the source is only read";
         }
     }
 }

@@ -1,18 +1,14 @@
-#pragma once
-
-// The red-blue exchange, written once over a vector type of the compiler's
-// vector extension (GCC and Clang): only unaligned loads, stores and bitwise
-// selects, so it compiles to plain SIMD code on every target, with no shuffles.
-// Each translation unit that includes it gets its own copy (internal linkage),
-// so one compiled for AVX2 never replaces the baseline one.
-//
-// It reads the library's buffer and writes the image alone: the buffer is
-// handed back right after, so writing it as well would only double the stores.
+// The portable red-blue exchange and the choice of kernel. The portable one is
+// written over a vector type of the compiler's vector extension (GCC and
+// Clang): only unaligned loads, stores and bitwise selects, so it compiles to
+// plain SIMD code on every target, with no shuffles.
 //
 // Why it works: in a 3-byte pixel, byte 0 takes the byte 2 to its right, byte 2
 // the byte 2 to its left, and byte 1 stays. So an output vector at offset p is a
 // per-byte selection between the input vectors at p - 2, p and p + 2, with a
 // mask pattern that repeats every three vectors.
+
+#include "haikang/RedBlueSwap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,14 +43,6 @@ inline Vector slotMask(std::size_t vectorIndex, std::size_t slot) {
 template <typename Vector>
 inline Vector selectBytes(Vector mask, Vector ifSet, Vector ifClear) {
     return ifClear ^ ((ifClear ^ ifSet) & mask);
-}
-
-inline void swapPixels(const std::uint8_t* from, std::uint8_t* to, std::size_t begin, std::size_t end) {
-    for (std::size_t at = begin; at < end; at += 3) {
-        to[at] = from[at + 2];
-        to[at + 1] = from[at + 1];
-        to[at + 2] = from[at];
-    }
 }
 
 template <typename Vector>
@@ -93,5 +81,26 @@ void swapRedBlueKernel(const std::uint8_t* from, std::uint8_t* to, std::size_t p
     swapPixels(from, to, at, bytes);
 }
 
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+
+SwapFunction chooseSwap() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) return swapRedBlueAvx2;
+#endif
+    return swapRedBluePortable;
+}
+
 }  // namespace
+
+void swapRedBluePortable(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+    swapRedBlueKernel<Bytes16>(from, to, pixels);
+}
+
+void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+    static const SwapFunction swap = chooseSwap();
+    swap(from, to, pixels);
+}
+
 }  // namespace tevra
