@@ -1,8 +1,9 @@
 // Packed monochrome unpacking. The bulk of a Mono10p or Mono12p frame goes
-// four values at a time through one unaligned 64-bit load (the bit stream is
-// little-endian, so a load puts the values side by side) and one 64-bit store
-// of four 16-bit values; the last values, whose 8-byte load would pass the end
-// of the frame, go one by one.
+// through the AVX2 kernel where the processor has it, else four values at a
+// time through one unaligned 64-bit load (the bit stream is little-endian, so a
+// load puts the values side by side) and one 64-bit store of four 16-bit
+// values; the last values, whose 8-byte load would pass the end of the frame,
+// go one by one.
 
 #include "haikang/MonoUnpack.h"
 
@@ -35,14 +36,28 @@ inline std::uint16_t streamValue(const std::uint8_t* from, std::size_t index) {
     return static_cast<std::uint16_t>((window >> shift) & ((1u << Bits) - 1));
 }
 
+using BulkFunction = std::size_t (*)(const std::uint8_t*, std::uint16_t*, std::size_t);
+
+std::size_t noBulk(const std::uint8_t*, std::uint16_t*, std::size_t) { return 0; }
+
+template <unsigned Bits>
+BulkFunction chooseBulk() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) return Bits == 10 ? unpackMono10pAvx2 : unpackMono12pAvx2;
+#endif
+    return noBulk;
+}
+
 // Groups of four values occupy 4 * Bits / 8 bytes (5 or 6), whole bytes for
-// both widths, so every group starts on a byte boundary.
+// both widths, so every group starts on a byte boundary; so does the bulk's
+// multiple of 16 values.
 template <unsigned Bits>
 void unpackStream(const std::uint8_t* from, std::uint16_t* to, std::size_t pixels) {
     constexpr std::size_t groupBytes = 4 * Bits / 8;
     constexpr std::uint64_t mask = (std::uint64_t{1} << Bits) - 1;
+    static const BulkFunction bulk = chooseBulk<Bits>();
     const std::size_t bytes = (pixels * Bits + 7) / 8;
-    std::size_t group = 0;
+    std::size_t group = bulk(from, to, pixels) / 4;
     // A group's 8-byte load stays inside the frame.
     for (; group * groupBytes + 8 <= bytes && group * 4 + 4 <= pixels; ++group) {
         const std::uint64_t bits = load64(from + group * groupBytes);

@@ -19,4 +19,12 @@ void unpackMono12p(const std::uint8_t* from, std::uint16_t* to, std::size_t pixe
 // first's in its low half). A last unpaired value takes 2 bytes.
 void unpackMono12Packed(const std::uint8_t* from, std::uint16_t* to, std::size_t pixels);
 
+#if defined(__x86_64__) || defined(__i386__)
+// The AVX2 bulk of the two above, for the tests: unpacks a prefix of the
+// frame, a multiple of 16 values, and returns its length. Call only when
+// __builtin_cpu_supports("avx2").
+std::size_t unpackMono10pAvx2(const std::uint8_t* from, std::uint16_t* to, std::size_t pixels);
+std::size_t unpackMono12pAvx2(const std::uint8_t* from, std::uint16_t* to, std::size_t pixels);
+#endif
+
 }  // namespace tevra

@@ -62,8 +62,8 @@ void swapRedBlueAvx2(const std::uint8_t* from, std::uint8_t* to, std::size_t pix
         const __m256i b = loadLanes(in + 16, in + 64);
         const __m256i c = loadLanes(in + 32, in + 80);
         const __m256i out0 = _mm256_or_si256(_mm256_shuffle_epi8(a, fromA0), _mm256_shuffle_epi8(b, fromB0));
-        const __m256i out1 = _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(b, fromB1), _mm256_shuffle_epi8(a, fromA1)), _mm256_shuffle_epi8(c, fromC1));
+        const __m256i out1Ab = _mm256_or_si256(_mm256_shuffle_epi8(b, fromB1), _mm256_shuffle_epi8(a, fromA1));
+        const __m256i out1 = _mm256_or_si256(out1Ab, _mm256_shuffle_epi8(c, fromC1));
         const __m256i out2 = _mm256_or_si256(_mm256_shuffle_epi8(c, fromC2), _mm256_shuffle_epi8(b, fromB2));
         // Lane 0 holds output bytes 0-15, 16-31, 32-47 in out0, out1, out2;
         // lane 1 bytes 48-63, 64-79, 80-95.
