@@ -39,6 +39,8 @@ bool demosaicBayer(const std::uint8_t* from, int rows, int cols, int depth, Baye
         std::memcpy(aligned.data, from, aligned.total() * aligned.elemSize());
         mosaic = aligned;
     }
+    // OpenCV demosaics every size from 1x1 up (the tests run the smallest), so
+    // this refusal is a guard against a future OpenCV, not an expected path.
     try {
         cv::cvtColor(mosaic, image, openCvCode(layout));
     } catch (const cv::Exception& error) {

@@ -21,7 +21,6 @@
 #include "log/LogLine.h"
 
 namespace tevra {
-
 namespace {
 
 enum class Conversion { Copy, SwapRedBlue, Unpack10p, Unpack12p, Unpack12Packed, Demosaic, Yuyv, Uyvy };

@@ -57,6 +57,24 @@ TEST(PixelFormatTruthTest, BayerInteriorEqualsTheRgbPattern) {
     }
 }
 
+// A camera library may lend a deep frame at an odd address; 16-bit sites are
+// then read through an aligned copy, with the same result.
+TEST(PixelFormatTruthTest, DeepBayerAtAnOddAddress) {
+    const BayerCase& bayer = kBayerCases[13];  // BayerGR16
+    const std::vector<std::uint8_t> mosaic = bayerMosaic(bayer, 37, 23);
+    std::vector<std::uint8_t> shifted(mosaic.size() + 1);
+    std::copy(mosaic.begin(), mosaic.end(), shifted.begin() + 1);
+    frameOut record{};
+    record.buffer = shifted.data() + 1;
+    record.width = 37;
+    record.height = 23;
+    record.pixelType = bayer.type;
+    record.frameLength = mosaic.size();
+    cv::Mat image;
+    ASSERT_EQ(convertFrame(record, image), TevraCamera::OK);
+    expectBayerInterior(image, bayer.bits, "BayerGR16 at an odd address");
+}
+
 // 16-bit containers are copied as sent: no scaling and no masking of the
 // bits above N (a camera that sets them gets them back).
 TEST(PixelFormatTruthTest, MonoDeepValuesAsSent) {
