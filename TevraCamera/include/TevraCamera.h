@@ -103,8 +103,9 @@ public:
     //   Mono10p, Mono12p, Mono12Packed        CV_16UC1, unpacked, values as sent
     //   RGB8, BGR8                            CV_8UC3, blue-green-red order
     //   BayerRG8, BayerGR8, BayerGB8,         CV_8UC3 blue-green-red, demosaiced
-    //   BayerBG8                              (bilinear, OpenCV's cvtColor, which
-    //                                         follows the host's cv::setNumThreads)
+    //   BayerBG8                              (bilinear; rows spread over OpenCV's
+    //                                         threads as the host set them with
+    //                                         cv::setNumThreads)
     //   Bayer{RG,GR,GB,BG}{10,12,16}          CV_16UC3 blue-green-red, demosaiced,
     //                                         values as sent
     //   YUV422_8, YUV422_8_UYVY               CV_8UC3 blue-green-red (full-range

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "CameraFixture.h"
 #include "FrameRecordOf.h"
@@ -53,6 +55,35 @@ TEST(PixelFormatTruthTest, BayerInteriorEqualsTheRgbPattern) {
             ASSERT_EQ(convertFrame(record, image), TevraCamera::OK) << what;
             ASSERT_EQ(image.size(), size) << what;
             expectBayerInterior(image, bayer.bits, what);
+        }
+    }
+}
+
+// On any content, not only on linear patterns: every 8-bit layout within 1 of
+// OpenCV's bilinear demosaicing (its means round once, ours per pair of
+// neighbours), at widths around the 32-pixel steps, the edges included.
+TEST(PixelFormatTruthTest, Bayer8AgreesWithOpenCvOnRandomContent) {
+    const int codes[] = {cv::COLOR_BayerRGGB2BGR, cv::COLOR_BayerGRBG2BGR, cv::COLOR_BayerGBRG2BGR,
+                         cv::COLOR_BayerBGGR2BGR};
+    std::mt19937 random(11);
+    for (int width : {3, 4, 33, 34, 35, 66, 101}) {
+        for (int height : {3, 4, 7}) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
+            for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+            for (int layout = 0; layout < 4; ++layout) {
+                const std::string what = std::string(kBayerCases[layout].sites) + " " + std::to_string(width) + "x" +
+                                         std::to_string(height);
+                frameOut record = frameOf(bytes, kBayerCases[layout].type, width, height);
+                cv::Mat image, openCv;
+                ASSERT_EQ(convertFrame(record, image), TevraCamera::OK) << what;
+                cv::cvtColor(cv::Mat(height, width, CV_8UC1, bytes.data()), openCv, codes[layout]);
+                cv::Mat difference;
+                cv::absdiff(image, openCv, difference);
+                double largest = 0;
+                cv::Point where;
+                cv::minMaxLoc(difference.reshape(1), nullptr, &largest, nullptr, &where);
+                EXPECT_LE(largest, 1.0) << what << " at column " << where.x / 3 << ", row " << where.y;
+            }
         }
     }
 }
