@@ -1,7 +1,14 @@
 // Frame delivery against memcpy of the same bytes, in the same run, and the
 // Bayer demosaicing against OpenCV's own cvtColor on the same frame. After the
-// usual report, a table gives each ratio (median real times with
-// --benchmark_repetitions) and its target.
+// usual report, a table gives each ratio and its target.
+//
+// The targets are read from the BM_Paired benchmarks: each iteration runs the
+// baseline once and the conversion once, timed apart, and the counter "ratio"
+// is the median of the per-iteration ratios. On a shared machine the load
+// drifts over seconds, and separate benchmarks of a copy and the same copy
+// differed by up to 30 %; paired, it falls on both alike. The separate
+// BM_Memcpy, BM_Convert and BM_OpenCv benchmarks give the times themselves
+// (and the Bayer conversions' ratios to a memcpy of their output).
 //
 // The conversions write into a warm image of the right size, as a host that
 // grabs in a loop gets (the library reuses a solely owned image), so the
@@ -13,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,6 +144,77 @@ void BM_OpenCvBayerGR8(benchmark::State& state) { openCvBayerLoop(state, cv::COL
 void BM_OpenCvBayerGB8(benchmark::State& state) { openCvBayerLoop(state, cv::COLOR_BayerGBRG2BGR); }
 void BM_OpenCvBayerBG8(benchmark::State& state) { openCvBayerLoop(state, cv::COLOR_BayerBGGR2BGR); }
 
+// One call of `baseline` and one of `measured` per iteration; the counter
+// "ratio" is the median of measured / baseline over the iterations.
+template <typename Measured, typename Baseline>
+void pairedLoop(benchmark::State& state, Measured measured, Baseline baseline) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        baseline();
+        benchmark::ClobberMemory();
+        const Clock::time_point middle = Clock::now();
+        measured();
+        benchmark::ClobberMemory();
+        const Clock::time_point end = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(end - middle).count() /
+                         std::chrono::duration<double>(middle - start).count());
+    }
+    if (ratios.empty()) return;
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
+// The conversion of a `type` frame against a memcpy of `copiedBytesPerPixel`
+// bytes a pixel, from and to buffers allocated as memcpyLoop's are.
+void pairedWithMemcpy(benchmark::State& state, std::uint32_t type, std::size_t bitsPerPixel,
+                      std::size_t copiedBytesPerPixel) {
+    Frame frame(type, state, bitsPerPixel);
+    cv::Mat image;
+    if (tevra::convertFrame(frame.record, image) != TevraCamera::OK) {
+        state.SkipWithError("conversion refused the frame");
+        return;
+    }
+    const std::size_t bytes = pixelsOf(state) * copiedBytesPerPixel;
+    std::vector<std::uint8_t> from(bytes, 1);
+    cv::Mat to(1, static_cast<int>(bytes), CV_8UC1, cv::Scalar(2));
+    pairedLoop(
+        state, [&] { tevra::convertFrame(frame.record, image); },
+        [&] { std::memcpy(to.data, from.data(), bytes); });
+}
+
+void BM_PairedRGB8(benchmark::State& state) { pairedWithMemcpy(state, CAM_PIXEL_RGB8, 24, 3); }
+void BM_PairedBGR8(benchmark::State& state) { pairedWithMemcpy(state, CAM_PIXEL_BGR8, 24, 3); }
+void BM_PairedMono16(benchmark::State& state) { pairedWithMemcpy(state, CAM_PIXEL_MONO16, 16, 2); }
+void BM_PairedMono12p(benchmark::State& state) { pairedWithMemcpy(state, CAM_PIXEL_MONO12P, 12, 2); }
+
+// The library's demosaicing against OpenCV's cvtColor of the same frame, both
+// with OpenCV's threads as the third argument says.
+void pairedWithOpenCv(benchmark::State& state, std::uint32_t type, int code) {
+    OpenCvThreads threads(state.range(2));
+    Frame frame(type, state, 8);
+    const cv::Mat mosaic(frame.record.height, frame.record.width, CV_8UC1, frame.bytes.data());
+    cv::Mat image, openCvImage;
+    tevra::convertFrame(frame.record, image);
+    cv::cvtColor(mosaic, openCvImage, code);
+    pairedLoop(
+        state, [&] { tevra::convertFrame(frame.record, image); }, [&] { cv::cvtColor(mosaic, openCvImage, code); });
+}
+
+void BM_PairedBayerRG8(benchmark::State& state) {
+    pairedWithOpenCv(state, CAM_PIXEL_BAYERRG8, cv::COLOR_BayerRGGB2BGR);
+}
+void BM_PairedBayerGR8(benchmark::State& state) {
+    pairedWithOpenCv(state, CAM_PIXEL_BAYERGR8, cv::COLOR_BayerGRBG2BGR);
+}
+void BM_PairedBayerGB8(benchmark::State& state) {
+    pairedWithOpenCv(state, CAM_PIXEL_BAYERGB8, cv::COLOR_BayerGBRG2BGR);
+}
+void BM_PairedBayerBG8(benchmark::State& state) {
+    pairedWithOpenCv(state, CAM_PIXEL_BAYERBG8, cv::COLOR_BayerBGGR2BGR);
+}
+
 void BM_GrabRGB8(benchmark::State& state) {
     const std::string serial = "BENCH-RGB";
     camtest::setSimCameras("gige:" + serial + ":" + std::to_string(state.range(0)) + "x" +
@@ -179,20 +259,16 @@ std::vector<Ratio> ratiosOfTheRun() {
     for (const auto& [width, height] : kFrameSizes) {
         const std::string size = "/" + std::to_string(width) + "/" + std::to_string(height);
         const bool small = width * height <= 640 * 480;
-        ratios.push_back({"RGB8 -> BGR / memcpy" + size, "BM_ConvertRGB8" + size, "BM_Memcpy" + size,
-                          small ? 1.3 : 1.10});
-        ratios.push_back({"BGR8 / memcpy" + size, "BM_ConvertBGR8" + size, "BM_Memcpy" + size, 1.05});
-        ratios.push_back({"Mono16 / memcpy" + size, "BM_ConvertMono16" + size, "BM_MemcpyMono16" + size, 1.05});
-        ratios.push_back({"Mono12p unpack / memcpy of the output" + size, "BM_ConvertMono12p" + size,
-                          "BM_MemcpyMono16" + size, 1.5});
+        ratios.push_back({"RGB8 -> BGR / memcpy" + size, "BM_PairedRGB8" + size, "", small ? 1.3 : 1.10});
+        ratios.push_back({"BGR8 / memcpy" + size, "BM_PairedBGR8" + size, "", 1.05});
+        ratios.push_back({"Mono16 / memcpy" + size, "BM_PairedMono16" + size, "", 1.05});
+        ratios.push_back({"Mono12p unpack / memcpy of the output" + size, "BM_PairedMono12p" + size, "", 1.5});
         for (const char* layout : {"RG", "GR", "GB", "BG"}) {
-            const std::string ours = std::string("BM_ConvertBayer") + layout + "8" + size;
-            const std::string openCv = std::string("BM_OpenCvBayer") + layout + "8" + size;
             const std::string bayer = std::string("Bayer") + layout + "8";
-            ratios.push_back({bayer + " / OpenCV, 1 thread" + size, ours + "/1/real_time", openCv + "/1/real_time",
-                              1.0});
-            ratios.push_back({bayer + " / OpenCV, default threads" + size, ours + "/0/real_time",
-                              openCv + "/0/real_time", 1.0});
+            const std::string paired = "BM_Paired" + bayer + size;
+            const std::string ours = "BM_Convert" + bayer + size;
+            ratios.push_back({bayer + " / OpenCV, 1 thread" + size, paired + "/1/real_time", "", 1.0});
+            ratios.push_back({bayer + " / OpenCV, default threads" + size, paired + "/0/real_time", "", 1.0});
             ratios.push_back({bayer + ", 1 thread / memcpy of the output" + size, ours + "/1/real_time",
                               "BM_Memcpy" + size, 0});
             ratios.push_back({bayer + ", default threads / memcpy of the output" + size, ours + "/0/real_time",
@@ -220,6 +296,14 @@ BENCHMARK(BM_ConvertBayerGB8)->Apply(bayerSizes);
 BENCHMARK(BM_OpenCvBayerGB8)->Apply(bayerSizes);
 BENCHMARK(BM_ConvertBayerBG8)->Apply(bayerSizes);
 BENCHMARK(BM_OpenCvBayerBG8)->Apply(bayerSizes);
+BENCHMARK(BM_PairedRGB8)->Apply(frameSizes);
+BENCHMARK(BM_PairedBGR8)->Apply(frameSizes);
+BENCHMARK(BM_PairedMono16)->Apply(frameSizes);
+BENCHMARK(BM_PairedMono12p)->Apply(frameSizes);
+BENCHMARK(BM_PairedBayerRG8)->Apply(bayerSizes);
+BENCHMARK(BM_PairedBayerGR8)->Apply(bayerSizes);
+BENCHMARK(BM_PairedBayerGB8)->Apply(bayerSizes);
+BENCHMARK(BM_PairedBayerBG8)->Apply(bayerSizes);
 BENCHMARK(BM_GrabRGB8)->Apply(frameSizes)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The console report, followed by a table of ratios between benchmarks of the
-// same run: each ratio is the median real time of one benchmark over another's
-// (or their single times when the run has no repetitions), with its target.
+// The console report, followed by a table of ratios of the same run, each with
+// its target: either a paired benchmark's "ratio" counter, or the real time of
+// one benchmark over another's. Medians over the repetitions with
+// --benchmark_repetitions, else the single runs.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 struct Ratio {
     std::string label;
     std::string numerator;    // full benchmark names, e.g. "BM_ConvertRGB8/640/480"
-    std::string denominator;
+    std::string denominator;  // empty: the numerator's "ratio" counter
     double target;            // 0: reported without a target
 };
 
@@ -28,11 +29,12 @@ public:
         for (const Run& run : reports) {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians[name] = run.GetAdjustedRealTime();
-            } else {
-                singles[name] = run.GetAdjustedRealTime();
-            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            auto& times = run.run_type == Run::RT_Aggregate ? medians : singles;
+            auto& ratioCounters = run.run_type == Run::RT_Aggregate ? medianRatios : singleRatios;
+            times[name] = run.GetAdjustedRealTime();
+            auto counter = run.counters.find("ratio");
+            if (counter != run.counters.end()) ratioCounters[name] = counter->second.value;
         }
     }
 
@@ -40,33 +42,40 @@ public:
         ConsoleReporter::Finalize();
         bool header = false;
         for (const Ratio& ratio : ratios) {
-            double numerator = 0, denominator = 0;
-            if (!timeOf(ratio.numerator, numerator) || !timeOf(ratio.denominator, denominator)) continue;
+            double numerator = 0, denominator = 1;
+            if (ratio.denominator.empty()) {
+                if (!valueOf(medianRatios, singleRatios, ratio.numerator, numerator)) continue;
+            } else if (!valueOf(medians, singles, ratio.numerator, numerator) ||
+                       !valueOf(medians, singles, ratio.denominator, denominator)) {
+                continue;
+            }
             if (!header) {
-                std::printf("\n%-58s %7s %7s  %s\n", "ratio (median real time)", "value", "target", "");
+                std::printf("\n%-62s %7s %7s\n", "ratio", "value", "target");
                 header = true;
             }
             const double value = numerator / denominator;
             if (ratio.target > 0) {
-                std::printf("%-58s %7.3f %7.2f  %s\n", ratio.label.c_str(), value, ratio.target,
+                std::printf("%-62s %7.3f %7.2f  %s\n", ratio.label.c_str(), value, ratio.target,
                             value <= ratio.target ? "met" : "NOT met");
             } else {
-                std::printf("%-58s %7.3f %7s\n", ratio.label.c_str(), value, "-");
+                std::printf("%-62s %7.3f %7s\n", ratio.label.c_str(), value, "-");
             }
         }
         std::fflush(stdout);
     }
 
 private:
-    bool timeOf(const std::string& name, double& time) const {
-        auto median = medians.find(name);
-        if (median != medians.end()) return time = median->second, true;
-        auto single = singles.find(name);
-        if (single != singles.end()) return time = single->second, true;
+    using Values = std::map<std::string, double>;
+
+    static bool valueOf(const Values& median, const Values& single, const std::string& name, double& value) {
+        auto found = median.find(name);
+        if (found != median.end()) return value = found->second, true;
+        found = single.find(name);
+        if (found != single.end()) return value = found->second, true;
         return false;
     }
 
     std::vector<Ratio> ratios;
-    std::map<std::string, double> medians;
-    std::map<std::string, double> singles;
+    Values medians, singles;            // real time per iteration
+    Values medianRatios, singleRatios;  // the "ratio" counters
 };
