@@ -43,7 +43,8 @@ enum E_CameraType : int {
 //   -2        OPEN_FAILED          the camera could not be opened (see open)
 //   -3        FRAME_UNCONVERTIBLE  a frame arrived but could not be converted into
 //                                  an image (unsupported pixel type, null buffer,
-//                                  zero size, buffer shorter than the frame)
+//                                  zero size, odd-width YUV, buffer shorter than
+//                                  the frame; see grabImage)
 //   -97999    NO_DEVICE            discovery failed or found no camera
 //   other     a camera-library failure: a 32-bit code with the high bit set,
 //             sign-extended (0x80000004 reads as -2147483644). Its low 32 bits are
@@ -105,11 +106,28 @@ public:
     virtual Status getWidth(std::uint64_t& value) = 0;
     virtual Status getHeight(std::uint64_t& value) = 0;
 
-    // Fetches one frame (1000 ms time-out) into `image`: Mono8 as CV_8UC1, RGB8 as
-    // CV_8UC3 in blue-green-red order. 0; the library's status when no frame came
-    // (image untouched); FRAME_UNCONVERTIBLE for a frame that cannot be converted
-    // (image untouched). `image` is reused when it is the sole owner of a
-    // continuous buffer of the frame's size and type; otherwise it gets a fresh one.
+    // Fetches one frame (1000 ms time-out) into `image`, by the frame's pixel format:
+    //   Mono8                                 CV_8UC1
+    //   Mono10, Mono12, Mono16                CV_16UC1, values as sent: not scaled
+    //                                         (a Mono10 pixel is 0..1023)
+    //   Mono10p, Mono12p, Mono12Packed        CV_16UC1, unpacked, values as sent
+    //   RGB8, BGR8                            CV_8UC3, blue-green-red order
+    //   BayerRG8, BayerGR8, BayerGB8,         CV_8UC3 blue-green-red, demosaiced
+    //   BayerBG8                              (bilinear; rows spread over OpenCV's
+    //                                         threads as the host set them with
+    //                                         cv::setNumThreads)
+    //   Bayer{RG,GR,GB,BG}{10,12,16}          CV_16UC3 blue-green-red, demosaiced,
+    //                                         values as sent
+    //   YUV422_8, YUV422_8_UYVY               CV_8UC3 blue-green-red (full-range
+    //                                         BT.601); even widths only
+    // 0; the library's status when no frame came (image untouched);
+    // FRAME_UNCONVERTIBLE for a frame that cannot be converted: any other pixel
+    // format, a null buffer, a zero width or height, an odd-width YUV frame, or a
+    // buffer shorter than the format needs (image untouched). The camera
+    // library's buffer is only read. `image` is reused when the host owns its
+    // buffer outright (a plain cv::Mat allocation that no other cv::Mat or UMat
+    // refers to) and it is continuous, of the frame's size and type; otherwise it
+    // gets a fresh one.
     virtual Status grabImage(cv::Mat& image) = 0;
 
     // Fires the software trigger (3 attempts, 20 ms pause after each refusal),

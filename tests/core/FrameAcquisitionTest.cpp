@@ -100,8 +100,8 @@ TEST_F(CameraTest, UnconvertibleFramesAreReportedNotDelivered) {
         return frame;
     };
     const Case cases[] = {
-        {"Mono10", raw(0x01100003, 64, 48, false, -1), "unsupported pixel format\n"},
-        {"pixel type 0", raw(0, 64, 48, false, -1), "unsupported pixel format\n"},
+        {"Mono14", raw(0x01100025, 64, 48, false, -1), "unsupported pixel format"},
+        {"pixel type 0", raw(0, 64, 48, false, -1), "unsupported pixel format"},
         {"null buffer", raw(CAM_PIXEL_RGB8, 64, 48, true, -1), "unusable frame"},
         {"zero width", raw(CAM_PIXEL_MONO8, 0, 48, false, 16), "unusable frame"},
         {"zero height", raw(CAM_PIXEL_RGB8, 64, 0, false, 16), "unusable frame"},

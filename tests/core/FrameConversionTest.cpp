@@ -1,76 +1,106 @@
-// The conversion on its own, against frames built in the test.
+// The conversion on its own: the red-blue exchange, which buffers are written,
+// and when the host's image is reused. Each pixel format's ground truth is in
+// PixelFormatTruthTest.cpp.
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "CameraFixture.h"
-#include "haikang/FrameConversion.h"
+#include <opencv2/core.hpp>
 
+#include "CameraFixture.h"
+#include "FrameRecordOf.h"
+#include "haikang/FrameConversion.h"
+#include "haikang/RedBlueSwap.h"
+
+using tevra::canReuse;
 using tevra::convertFrame;
-using tevra::swapRedBlueCopy;
 
 namespace {
 
-frameOut frameOf(std::vector<std::uint8_t>& bytes, std::uint32_t type, int width, int height) {
-    frameOut record{};
-    record.buffer = bytes.data();
-    record.width = static_cast<std::uint16_t>(width);
-    record.height = static_cast<std::uint16_t>(height);
-    record.pixelType = type;
-    record.frameLength = bytes.size();
-    return record;
+// Gives out UMatData of its own, as a host's allocator for pinned or shared
+// memory would.
+class HostAllocator : public cv::MatAllocator {
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data0, size_t* step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override {
+        std::size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step != nullptr) step[i] = total;
+            total *= static_cast<std::size_t>(sizes[i]);
+        }
+        auto* u = new cv::UMatData(this);
+        u->data = u->origdata = data0 != nullptr ? static_cast<uchar*>(data0) : new uchar[total];
+        u->size = total;
+        if (data0 != nullptr) u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+    bool allocate(cv::UMatData*, cv::AccessFlag, cv::UMatUsageFlags) const override { return false; }
+    void deallocate(cv::UMatData* u) const override {
+        if (u == nullptr) return;
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED)) delete[] u->origdata;
+        delete u;
+    }
+};
+
+using SwapKernel = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+
+// One kernel over `pixels` pixels, source and image at the given offsets from
+// their allocations: the image is the source in blue-green-red order, nothing
+// is written past it, and the source is unchanged.
+void checkSwap(SwapKernel swap, std::size_t pixels, std::size_t fromOffset, std::size_t toOffset,
+               std::mt19937& random) {
+    std::vector<std::uint8_t> original(pixels * 3 + fromOffset);
+    for (auto& byte : original) byte = static_cast<std::uint8_t>(random());
+    const std::vector<std::uint8_t> source = original;
+    std::vector<std::uint8_t> image(pixels * 3 + toOffset + 1, 0xEE);
+    swap(original.data() + fromOffset, image.data() + toOffset, pixels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::size_t in = fromOffset + 3 * p, out = toOffset + 3 * p;
+        ASSERT_EQ(image[out], source[in + 2]) << pixels << " pixels, pixel " << p;
+        ASSERT_EQ(image[out + 1], source[in + 1]) << pixels << " pixels, pixel " << p;
+        ASSERT_EQ(image[out + 2], source[in]) << pixels << " pixels, pixel " << p;
+    }
+    ASSERT_EQ(image.back(), 0xEE) << pixels << " pixels: written past the image";
+    ASSERT_EQ(original, source) << pixels << " pixels: the source was written";
 }
 
 }  // namespace
 
-// Every length around the vector blocks, at every alignment: the buffer ends up
-// in blue-green-red order and the copy equals it.
-TEST(FrameConversionTest, FusedSwapMatchesThePlainExchange) {
+// Each kernel, every length around its blocks, at several alignments of source
+// and image. The source ends where its allocation ends, so ASan sees a read
+// past it.
+TEST(FrameConversionTest, SwapKernelsMatchThePlainExchange) {
+    std::vector<std::pair<const char*, SwapKernel>> kernels = {{"portable", tevra::swapRedBluePortable},
+                                                              {"dispatched", tevra::swapRedBlue}};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", tevra::swapRedBlueAvx2});
+#endif
     std::mt19937 random(7);
     std::vector<std::size_t> lengths;
-    for (std::size_t pixels = 0; pixels <= 200; ++pixels) lengths.push_back(pixels);
+    for (std::size_t pixels = 0; pixels <= 300; ++pixels) lengths.push_back(pixels);
     lengths.push_back(640 * 480 + 1);
-    for (std::size_t pixels : lengths) {
-        for (std::size_t offset : {0, 1, 5}) {
-            std::vector<std::uint8_t> original(pixels * 3 + offset);
-            for (auto& byte : original) byte = static_cast<std::uint8_t>(random());
-            std::vector<std::uint8_t> buffer = original;
-            std::vector<std::uint8_t> copy(pixels * 3 + offset + 1, 0xEE);
-            swapRedBlueCopy(buffer.data() + offset, copy.data() + offset, pixels);
-            for (std::size_t p = 0; p < pixels; ++p) {
-                const std::size_t at = offset + 3 * p;
-                ASSERT_EQ(buffer[at], original[at + 2]) << pixels << " pixels, pixel " << p;
-                ASSERT_EQ(buffer[at + 1], original[at + 1]) << pixels << " pixels, pixel " << p;
-                ASSERT_EQ(buffer[at + 2], original[at]) << pixels << " pixels, pixel " << p;
+    for (const auto& [name, kernel] : kernels) {
+        SCOPED_TRACE(name);
+        for (std::size_t pixels : lengths) {
+            for (std::size_t offset : {0, 1, 5, 16}) {
+                checkSwap(kernel, pixels, (offset * 7) % 17, offset, random);
+                if (HasFatalFailure()) return;
             }
-            ASSERT_TRUE(std::equal(buffer.begin() + static_cast<long>(offset), buffer.end(),
-                                   copy.begin() + static_cast<long>(offset)))
-                << pixels;
-            ASSERT_EQ(copy.back(), 0xEE) << "nothing written past the image";
         }
     }
 }
 
-TEST(FrameConversionTest, Rgb8BufferGoesBackInBlueGreenRedOrder) {
+TEST(FrameConversionTest, Rgb8BufferIsOnlyRead) {
     std::vector<std::uint8_t> bytes = {10, 20, 30, 1, 2, 3};
+    const std::vector<std::uint8_t> sent = bytes;
     frameOut record = frameOf(bytes, CAM_PIXEL_RGB8, 2, 1);
     cv::Mat image;
     ASSERT_EQ(convertFrame(record, image), TevraCamera::OK);
     EXPECT_EQ(image.at<cv::Vec3b>(0, 0), cv::Vec3b(30, 20, 10));
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{30, 20, 10, 3, 2, 1}));
-}
-
-TEST(FrameConversionTest, Mono8IsCopiedByteForByte) {
-    std::vector<std::uint8_t> bytes(7 * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 11);
-    frameOut record = frameOf(bytes, CAM_PIXEL_MONO8, 7, 3);
-    cv::Mat image;
-    ASSERT_EQ(convertFrame(record, image), TevraCamera::OK);
-    ASSERT_EQ(image.type(), CV_8UC1);
-    ASSERT_TRUE(image.isContinuous());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.data));
+    EXPECT_EQ(image.at<cv::Vec3b>(0, 1), cv::Vec3b(3, 2, 1));
+    EXPECT_EQ(bytes, sent);
 }
 
 TEST(FrameConversionTest, LargestFrameSizeIsCheckedWithoutOverflow) {
@@ -88,17 +118,50 @@ TEST(FrameConversionTest, LargestFrameSizeIsCheckedWithoutOverflow) {
 
 TEST(FrameConversionTest, ReuseOnlyForASoleOwnerOfTheSameShape) {
     cv::Mat owned(4, 5, CV_8UC3);
-    EXPECT_TRUE(tevra::canReuse(owned, 4, 5, CV_8UC3));
-    EXPECT_FALSE(tevra::canReuse(owned, 5, 4, CV_8UC3));
-    EXPECT_FALSE(tevra::canReuse(owned, 4, 5, CV_8UC1));
+    EXPECT_TRUE(canReuse(owned, 4, 5, CV_8UC3));
+    EXPECT_FALSE(canReuse(owned, 5, 4, CV_8UC3));
+    EXPECT_FALSE(canReuse(owned, 4, 5, CV_8UC1));
     cv::Mat second = owned;
-    EXPECT_FALSE(tevra::canReuse(owned, 4, 5, CV_8UC3)) << "shared";
+    EXPECT_FALSE(canReuse(owned, 4, 5, CV_8UC3)) << "shared";
     second.release();
     std::uint8_t external[4 * 5 * 3];
-    EXPECT_FALSE(tevra::canReuse(cv::Mat(4, 5, CV_8UC3, external), 4, 5, CV_8UC3)) << "not owned";
+    EXPECT_FALSE(canReuse(cv::Mat(4, 5, CV_8UC3, external), 4, 5, CV_8UC3)) << "not owned";
     cv::Mat parent(8, 10, CV_8UC3);
     cv::Mat window = parent(cv::Rect(0, 0, 5, 4));
     parent.release();
-    EXPECT_FALSE(tevra::canReuse(window, 4, 5, CV_8UC3)) << "rows with gaps";
-    EXPECT_FALSE(tevra::canReuse(cv::Mat(), 4, 5, CV_8UC3));
+    EXPECT_FALSE(canReuse(window, 4, 5, CV_8UC3)) << "rows with gaps";
+    EXPECT_FALSE(canReuse(cv::Mat(), 4, 5, CV_8UC3));
+}
+
+// A matrix a UMat lent for reading has a reference count of 1, yet its buffer
+// is the UMat's; one from the host's own allocator is the host's to manage.
+// Neither is written: the frame goes into a fresh buffer.
+TEST(FrameConversionTest, BuffersTheHostDoesNotOwnOutrightGetAFreshOne) {
+    std::vector<std::uint8_t> bytes(5 * 4 * 3, 9);
+    frameOut record = frameOf(bytes, CAM_PIXEL_RGB8, 5, 4);
+
+    cv::UMat lent(4, 5, CV_8UC3, cv::Scalar(1, 2, 3));
+    {
+        cv::Mat image = lent.getMat(cv::ACCESS_READ);
+        ASSERT_EQ(image.u->refcount, 1);
+        const std::uint8_t* lentData = image.data;
+        EXPECT_FALSE(canReuse(image, 4, 5, CV_8UC3));
+        ASSERT_EQ(convertFrame(record, image), TevraCamera::OK);
+        EXPECT_NE(image.data, lentData);
+        EXPECT_EQ(image.at<cv::Vec3b>(3, 4), cv::Vec3b(9, 9, 9));
+    }
+    const cv::Mat sent(4, 5, CV_8UC3, cv::Scalar(1, 2, 3));
+    EXPECT_EQ(cv::norm(lent, sent, cv::NORM_INF), 0.0) << "the UMat was written through";
+
+    HostAllocator allocator;
+    cv::Mat pinned;
+    pinned.allocator = &allocator;
+    pinned.create(4, 5, CV_8UC3);
+    ASSERT_EQ(pinned.u->currAllocator, &allocator);
+    ASSERT_EQ(pinned.u->refcount, 1);
+    EXPECT_FALSE(canReuse(pinned, 4, 5, CV_8UC3));
+    const std::uint8_t* pinnedData = pinned.data;
+    cv::Mat keep = pinned;  // holds the host's buffer while `pinned` is given a new one
+    ASSERT_EQ(convertFrame(record, pinned), TevraCamera::OK);
+    EXPECT_NE(pinned.data, pinnedData);
 }
