@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,6 +69,7 @@ protected:
     static constexpr const char* USB3_SERIAL = "SIM-USB3-1";
 
     void SetUp() override {
+        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
         camtest::reset();
         camtest::setSimCameras(std::string("gige:") + GIGE_SERIAL + ":640x480:0,usb3:" + USB3_SERIAL + ":320x240:0");
         log = std::make_unique<LogCapture>();

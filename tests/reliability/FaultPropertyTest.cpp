@@ -159,6 +159,7 @@ public:
     Sequence(std::uint64_t sequenceSeed, Tally& runTally) : seed(sequenceSeed), rng(sequenceSeed), tally(runTally) {}
 
     std::optional<std::string> run() {
+        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
         camtest::reset();
         camtest::setSimCameras(BOTH_CAMERAS);
         const double rates[] = {0.0, 0.02, 0.1, 0.3};

@@ -6,6 +6,7 @@
 // for. A second test has the eight objects race for one camera, which meets
 // only in the camera library's own locking.
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ void runSession(int index, ThreadReport& report) {
 class MultiCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
         camtest::reset();
         std::string list;
         for (int i = 0; i < kCameras; ++i) {
