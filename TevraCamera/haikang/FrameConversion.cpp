@@ -122,7 +122,9 @@ bool canReuse(const cv::Mat& image, int rows, int cols, int type) {
 Status convertFrame(const frameOut& record, cv::Mat& image) {
     const FormatRule* rule = ruleOf(record.pixelType);
     if (rule == nullptr) {
-        logLine(LogLevel::Warning, "unsupported pixel format 0x%08x (%s)\n", static_cast<unsigned>(record.pixelType),
+        // The warning's text is fixed; which type it was follows at debug level.
+        logLine(LogLevel::Warning, "unsupported pixel format\n");
+        logLine(LogLevel::Debug, "pixel type 0x%08x (%s) has no conversion\n", static_cast<unsigned>(record.pixelType),
                 nameOf(record.pixelType));
         return TevraCamera::FRAME_UNCONVERTIBLE;
     }

@@ -100,8 +100,8 @@ TEST_F(CameraTest, UnconvertibleFramesAreReportedNotDelivered) {
         return frame;
     };
     const Case cases[] = {
-        {"Mono14", raw(0x01100025, 64, 48, false, -1), "unsupported pixel format"},
-        {"pixel type 0", raw(0, 64, 48, false, -1), "unsupported pixel format"},
+        {"Mono14", raw(0x01100025, 64, 48, false, -1), "unsupported pixel format\n"},
+        {"pixel type 0", raw(0, 64, 48, false, -1), "unsupported pixel format\n"},
         {"null buffer", raw(CAM_PIXEL_RGB8, 64, 48, true, -1), "unusable frame"},
         {"zero width", raw(CAM_PIXEL_MONO8, 0, 48, false, 16), "unusable frame"},
         {"zero height", raw(CAM_PIXEL_RGB8, 64, 0, false, 16), "unusable frame"},
@@ -121,6 +121,9 @@ TEST_F(CameraTest, UnconvertibleFramesAreReportedNotDelivered) {
             auto warnings = log->messages(Level::Warn);
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+            if (std::string(c.warning) == "unsupported pixel format\n") {
+                EXPECT_EQ(warnings[0], c.warning);
+            }
             EXPECT_EQ(camtest::counters().buffersLent, 0u);
         }
     }
