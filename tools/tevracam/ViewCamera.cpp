@@ -1,5 +1,6 @@
 #include "ViewCamera.h"
 
+#include <cstdio>
 #include <utility>
 
 #include <TevraCamera.h>
@@ -47,9 +48,16 @@ ViewSnapshot ViewCamera::snapshot() const {
     return shared;
 }
 
-void ViewCamera::tell(const std::string& message) {
-    std::lock_guard<std::mutex> lock(mutex);
-    shared.message = message;
+// On the overlay and on stdout, so a terminal (and a
+// script) can follow what the keys did.
+void ViewCamera::tell(const std::string& message, bool onlyWhenNew) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (onlyWhenNew && shared.message == message) return;
+        shared.message = message;
+    }
+    std::printf("%s: %s\n", shownSerial.c_str(), message.c_str());
+    std::fflush(stdout);
 }
 
 void ViewCamera::run() {
@@ -95,23 +103,25 @@ void ViewCamera::carryOut(ViewRequest what) {
             return;
         }
         const float wanted = what == ViewRequest::ExposureUp ? current * kExposureFactor : current / kExposureFactor;
-        if (const Status status = camera.setExposureTime(wanted); status != TevraCamera::OK) {
+        const Status status = camera.setExposureTime(wanted);
+        readSettings();
+        if (status != TevraCamera::OK) {
             tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
         } else {
-            tell("exposure set to " + numberText(static_cast<double>(wanted)) + " us");
+            tell("exposure now " + exposureText(camera.getExposureTime()));
         }
-        readSettings();
         return;
     }
     case ViewRequest::GainUp:
     case ViewRequest::GainDown: {
         const float wanted = camera.getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
-        if (const Status status = camera.setGain(wanted); status != TevraCamera::OK) {
+        const Status status = camera.setGain(wanted);
+        readSettings();
+        if (status != TevraCamera::OK) {
             tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
         } else {
-            tell("gain set to " + numberText(static_cast<double>(wanted)));
+            tell("gain now " + gainText(camera.getGain()));
         }
-        readSettings();
         return;
     }
     }
@@ -122,7 +132,7 @@ void ViewCamera::fetch(bool triggerFirst) {
     const Status status = triggerFirst ? camera.triggerGrabImage(image) : camera.grabImage(image);
     const auto now = Clock::now();
     if (status != TevraCamera::OK) {
-        tell("no frame: " + statusText(status));
+        tell("no frame: " + statusText(status), true);  // once for a run of time-outs
         return;
     }
     arrivals.push_back(now);

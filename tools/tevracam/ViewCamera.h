@@ -60,7 +60,7 @@ private:
     void carryOut(ViewRequest what);
     void fetch(bool trigger);
     void readSettings();
-    void tell(const std::string& message);
+    void tell(const std::string& message, bool onlyWhenNew = false);
 
     using Clock = std::chrono::steady_clock;
 

@@ -9,6 +9,7 @@
 //   g / G   gain up / down by kGainStep
 //   q, Esc  quit; so does closing the window
 
+#include <chrono>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +39,33 @@ namespace {
 // frames/s, long enough to leave the processor alone.
 constexpr int kKeyWaitMilliseconds = 10;
 constexpr int kEscapeKey = 27;
+// X key symbols of the shift keys, which waitKeyEx reports as keys of their own.
+constexpr int kShiftLeftKey = 0xffe1;
+constexpr int kShiftRightKey = 0xffe2;
+// OpenCV's Qt back end reports a letter typed with shift as the plain letter,
+// after a separate shift key, and never reports a key's release. A letter
+// within this time of a shift key counts as shifted, so G lowers the gain
+// there as with the GTK back end, which reports 'G' itself.
+constexpr auto kShiftHold = std::chrono::milliseconds(1000);
+
+// The key of waitKeyEx as the character the user typed, or -1 for keys that
+// stand for no character (shift itself, arrows).
+class KeyReader {
+public:
+    int character(int key) {
+        const auto now = std::chrono::steady_clock::now();
+        if (key == kShiftLeftKey || key == kShiftRightKey) {
+            shiftedUntil = now + kShiftHold;
+            return -1;
+        }
+        if (key < 0 || key > 0x7f) return -1;
+        if (now < shiftedUntil && key >= 'a' && key <= 'z') return key - 'a' + 'A';
+        return key;
+    }
+
+private:
+    std::chrono::steady_clock::time_point shiftedUntil{};
+};
 
 volatile std::sig_atomic_t quitRequested = 0;
 
@@ -78,9 +106,13 @@ std::filesystem::path saveName(const std::filesystem::path& directory, const std
     }
 }
 
-// The current frame, full size and depth, on stdout as "saved PATH".
-std::string saveFrame(const ViewOptions& options, const cv::Mat& frame) {
-    if (frame.empty()) return "no frame to save yet";
+// Saves the current frame, full size and depth; what happened, also on stdout.
+std::string saveFrame(const ViewOptions& options, const std::string& shownSerial, const cv::Mat& frame) {
+    if (frame.empty()) {
+        std::printf("%s: no frame to save yet\n", shownSerial.c_str());
+        std::fflush(stdout);
+        return "no frame to save yet";
+    }
     const std::filesystem::path directory(options.outputDirectory);
     if (prepareOutputDirectory(directory) != kExitSuccess) return "cannot save: see the terminal";
     const auto file = saveName(directory, options.serial, fileExtension(options.encoding.format, frame.channels()));
@@ -89,7 +121,7 @@ std::string saveFrame(const ViewOptions& options, const cv::Mat& frame) {
         std::fprintf(stderr, "tevracam: cannot write '%s': %s\n", file.string().c_str(), why.c_str());
         return "cannot save: " + why;
     }
-    std::printf("saved %s\n", file.string().c_str());
+    std::printf("%s: saved %s\n", shownSerial.c_str(), file.string().c_str());
     std::fflush(stdout);
     return "saved " + file.filename().string();
 }
@@ -124,7 +156,8 @@ int runView(const ViewOptions& options) {
     const std::string shownSerial = printable(options.serial);
     const std::string title = "tevracam view " + shownSerial;
     try {
-        cv::namedWindow(title, cv::WINDOW_AUTOSIZE);
+        // GUI_NORMAL: no tool bar of the Qt back end, so the window is the picture.
+        cv::namedWindow(title, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
     } catch (const cv::Exception& error) {
         std::fprintf(stderr, "tevracam: error: cannot open a window on display '%s': %s\n", std::getenv("DISPLAY"),
                      error.what());
@@ -137,6 +170,7 @@ int runView(const ViewOptions& options) {
     std::string shownMessage;
     bool first = true;
     std::string savedMessage;
+    KeyReader keys;
     for (;;) {
         ViewSnapshot snapshot = viewCamera.snapshot();
         if (!savedMessage.empty()) snapshot.message = savedMessage;
@@ -150,13 +184,15 @@ int runView(const ViewOptions& options) {
             shownMessage = snapshot.message;
             first = false;
         }
-        const int key = cv::waitKey(kKeyWaitMilliseconds);
+        const int key = keys.character(cv::waitKeyEx(kKeyWaitMilliseconds));
         if (quitRequested != 0 || !windowOpen(title) || key == 'q' || key == 'Q' || key == kEscapeKey) break;
         if (key < 0) continue;
         savedMessage.clear();
         switch (key) {
-        case 's': savedMessage = saveFrame(options, snapshot.frame); break;
-        case 't': viewCamera.request(ViewRequest::Trigger); break;
+        case 's':
+        case 'S': savedMessage = saveFrame(options, shownSerial, snapshot.frame); break;
+        case 't':
+        case 'T': viewCamera.request(ViewRequest::Trigger); break;
         case '+':
         case '=': viewCamera.request(ViewRequest::ExposureUp); break;
         case '-':

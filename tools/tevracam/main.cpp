@@ -3,6 +3,9 @@
 // lives in its own file.
 
 #include <cfloat>
+#include <cinttypes>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,7 @@ struct FileArguments {
 
 struct GrabArguments {
     GrabOptions options;
+    std::string count;
     SettingArguments settings;
     FileArguments files;
 };
@@ -86,6 +90,28 @@ bool finishSettings(const SettingArguments& arguments, CameraSettings& settings)
     if (arguments.delayOption != nullptr && arguments.delayOption->count() != 0) {
         settings.triggerDelayMilliseconds = arguments.delay;
     }
+    return true;
+}
+
+// Digits only, 1 to 2^64 - 1. By hand, because the library conversions accept
+// a sign and saturate on overflow instead of refusing it.
+bool parseCount(const std::string& text, std::uint64_t& count) {
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    bool valid = !text.empty();
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > (kLargest - static_cast<std::uint64_t>(c - '0')) / 10) {
+            valid = false;
+            break;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!valid || value == 0) {
+        std::fprintf(stderr, "tevracam: error: --count %s: expected a whole number from 1 to %" PRIu64 "\n",
+                     text.c_str(), kLargest);
+        return false;
+    }
+    count = value;
     return true;
 }
 
@@ -145,9 +171,8 @@ void addFileOptions(CLI::App& command, FileArguments& arguments, FileEncoding& e
 void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     GrabOptions& options = arguments.options;
     grab.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    grab.add_option("-n,--count", options.count, "Number of frames to grab, 1 to 18446744073709551615")
-        ->required()
-        ->check(CLI::PositiveNumber);
+    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")
+        ->required();
     grab.add_option("-o,--out", options.outputDirectory,
                     "Directory for the files <serial>-<frame>.<ext>; created when missing")
         ->required();
@@ -238,6 +263,7 @@ int main(int argc, char** argv) {
     if (info->parsed()) return runInfo(infoSerial);
     if (grab->parsed()) {
         GrabOptions& options = grabArguments.options;
+        if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
         if (!finishSettings(grabArguments.settings, options.camera)) return kExitUsage;
         options.encoding.format = fileFormatOf(grabArguments.files.fileFormat);
         return runGrab(options);
