@@ -19,6 +19,7 @@
 
 #include "FrameFile.h"
 #include "FrameQueue.h"
+#include "PartialFiles.h"
 #include "WriterPool.h"
 
 namespace tevracam {
@@ -202,6 +203,30 @@ TEST(TevracamPartsFileFailures, AnExistingFileIsReplacedInOneStep) {
     ASSERT_FALSE(back.empty());
     EXPECT_EQ(back.at<std::uint8_t>(0, 0), 2);
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"frame.pgm"});
+}
+
+// What the second Ctrl-C relies on: every temporary file being written is
+// known and removed, and a finished one is no longer tracked.
+TEST(TevracamPartsFileFailures, PartialFilesInProgressAreRemovedOnRequest) {
+    ScratchDirectory scratch;
+    const std::string pattern = (scratch.path() / ".frame.png.part-XXXXXX").string();
+    {
+        PartialFile finished(pattern);
+        const int fd = finished.create();
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_EQ(::rename(finished.path(), (scratch.path() / "frame.png").c_str()), 0);
+    }
+    PartialFile first(pattern);
+    PartialFile second(pattern);
+    for (PartialFile* partial : {&first, &second}) {
+        const int fd = partial->create();
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(namesIn(scratch.path()).size(), 3u);
+    removePartialFiles();
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"frame.png"});
 }
 
 }  // namespace

@@ -58,7 +58,10 @@ protected:
     }
 
     std::vector<EnvSetting> environment() const {
-        return {{"DISPLAY", server.display()}, {"XDG_RUNTIME_DIR", (scratch.path() / "runtime").string()}};
+        return {{"DISPLAY", server.display()},
+                {"XDG_RUNTIME_DIR", (scratch.path() / "runtime").string()},
+                // Sanitized builds: the window system's own leaks are not the tool's.
+                {"LSAN_OPTIONS", std::string("suppressions=") + TEVRACAM_LSAN_SUPPRESSIONS + ":print_suppressions=0"}};
     }
 
     std::unique_ptr<ToolProcess> startView(std::vector<std::string> extra) {
@@ -87,11 +90,17 @@ bool expectedShown(int u, int v, cv::Vec3b& colour) {
     return true;
 }
 
+// Unset, or naming no X server: a clear line and 2, not the window system's
+// abort.
 TEST(TevracamViewWithoutDisplay, SaysSoAndExitsTwo) {
-    const ToolRun run =
-        runTool({"--simulate", kCamera, "view", "--serial", "VIEW1"}, {{"DISPLAY", "", true}});
-    EXPECT_EQ(run.exitCode, kExitNoDisplay) << run.err;
-    EXPECT_NE(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
+    const std::vector<std::pair<EnvSetting, const char*>> cases{
+        {{"DISPLAY", "", true}, "DISPLAY is not set"},
+        {{"DISPLAY", ":9999"}, "the X display ':9999' cannot be reached"}};
+    for (const auto& [display, needle] : cases) {
+        const ToolRun run = runTool({"--simulate", kCamera, "view", "--serial", "VIEW1"}, {display});
+        EXPECT_EQ(run.exitCode, kExitNoDisplay) << run.err;
+        EXPECT_NE(run.err.find(needle), std::string::npos) << run.err;
+    }
 }
 
 // One run through the main job: the window appears at the fitted size, shows

@@ -24,6 +24,7 @@
 
 #include "CameraSession.h"
 #include "CameraSettings.h"
+#include "DisplayProbe.h"
 #include "Commands.h"
 #include "ExitCode.h"
 #include "FrameFile.h"
@@ -70,11 +71,6 @@ private:
 volatile std::sig_atomic_t quitRequested = 0;
 
 extern "C" void onViewInterrupt(int) { quitRequested = 1; }
-
-bool displayAvailable() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
 
 std::string overlayRate(double framesPerSecond) {
     char text[32];
@@ -138,9 +134,9 @@ bool windowOpen(const std::string& title) {
 }  // namespace
 
 int runView(const ViewOptions& options) {
-    if (!displayAvailable()) {
-        std::fprintf(stderr, "tevracam: error: view needs a display, and DISPLAY is not set "
-                             "(grab writes frames to files without one)\n");
+    if (const std::string problem = displayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "tevracam: error: view needs a display, and %s (grab writes frames to files without one)\n",
+                     problem.c_str());
         return kExitNoDisplay;
     }
     CameraSession session;

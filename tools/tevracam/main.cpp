@@ -137,14 +137,14 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-void addSettingOptions(CLI::App& command, SettingArguments& arguments, const char* defaultTrigger, bool withDelay) {
+void addSettingOptions(CLI::App& command, SettingArguments& arguments, const char* defaultTrigger,
+                       const char* triggerHelp, bool withDelay) {
     arguments.trigger = defaultTrigger;
     command.add_option("--format", arguments.format, "Pixel format: mono8 or rgb8")
         ->check(CLI::IsMember({"mono8", "rgb8"}))
         ->capture_default_str();
     command
-        .add_option("--trigger", arguments.trigger,
-                    "software: one software trigger per frame; free: the camera runs freely")
+        .add_option("--trigger", arguments.trigger, triggerHelp)
         ->check(CLI::IsMember({"free", "software"}))
         ->capture_default_str();
     arguments.exposureOption =
@@ -176,7 +176,10 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     grab.add_option("-o,--out", options.outputDirectory,
                     "Directory for the files <serial>-<frame>.<ext>; created when missing")
         ->required();
-    addSettingOptions(grab, arguments.settings, "software", true);
+    addSettingOptions(grab, arguments.settings, "software",
+                      "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
+                      "cannot keep up with are dropped and counted)",
+                      true);
     addFileOptions(grab, arguments.files, options.encoding);
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
@@ -189,7 +192,8 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
 void addViewOptions(CLI::App& view, ViewArguments& arguments) {
     ViewOptions& options = arguments.options;
     view.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    addSettingOptions(view, arguments.settings, "free", false);
+    addSettingOptions(view, arguments.settings, "free",
+                      "free: the camera runs freely; software: a frame each time t is pressed", false);
     view.add_option("-o,--out", options.outputDirectory, "Directory for frames saved with the s key")
         ->capture_default_str();
     addFileOptions(view, arguments.files, options.encoding);
