@@ -131,6 +131,7 @@ TEST(TevracamRecord, ASlowEncoderHoldsBackTheSoftwareTriggerInsteadOfDropping) {
     EXPECT_EQ(summary.written, 8) << run.out;
     EXPECT_EQ(summary.dropped, 0) << run.out;
     EXPECT_EQ(filesEndingIn(temp.path(), ".png").size(), 8u);
+    EXPECT_NE(run.err.find("each software trigger now waits for the encoders"), std::string::npos) << run.err;
 }
 
 // A count above 2^32 - 1 is taken whole: cut to 32 bits, 4294967297 would

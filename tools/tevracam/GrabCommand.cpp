@@ -107,6 +107,7 @@ struct Run {
     std::uint64_t grabbed = 0;  // the fetch thread's alone
     std::uint64_t dropped = 0;  // the fetch thread's alone
     std::uint64_t fetchFailed = 0;
+    bool toldOfWaiting = false;  // the fetch thread's alone
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> writeFailed{0};
 
@@ -135,6 +136,15 @@ void reportFirstDrop(Run& run, std::uint64_t index, std::size_t capacity) {
                  "are slower than the camera (more --jobs, a lower --png-level or --file-format pgm write faster). "
                  "Dropped frames are counted in the summary.\n",
                  index, run.shownSerial.c_str(), capacity);
+}
+
+void reportFirstWait(Run& run, std::size_t capacity) {
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr,
+                 "tevracam: all %zu places in the queue are taken: each software trigger now waits for the "
+                 "encoders (more --jobs, a lower --png-level or --file-format pgm write faster)\n",
+                 capacity);
 }
 
 void printFrame(Run& run, std::uint64_t index, const cv::Mat& image, double milliseconds) {
@@ -182,9 +192,12 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
                 printFrame(run, index,
                            frame.image, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
             }
-            if (software) {
+            const bool queued = queue.tryPush(frame);
+            if (!queued && software) {
+                if (!run.toldOfWaiting) reportFirstWait(run, queue.capacity());
+                run.toldOfWaiting = true;
                 queue.push(frame);
-            } else if (!queue.tryPush(frame)) {
+            } else if (!queued) {
                 if (run.dropped++ == 0) reportFirstDrop(run, index, queue.capacity());
                 queue.recycle(std::move(frame.image));
             }
