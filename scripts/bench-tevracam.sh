@@ -27,7 +27,7 @@ run() {
     grabbed=$(sed -E 's/.*frames\/s: ([0-9.]+) grabbed.*/\1/' <<<"$line")
     written=$(sed -E 's/.* ([0-9.]+) written.*/\1/' <<<"$line")
     dropped=$(grep -oE '[0-9]+ dropped' <<<"$summary" | head -1)
-    jobs=$(sed -E 's/.*; ([0-9]+) encoder threads.*/\1/' <<<"$line")
+    jobs=$(sed -E 's/.*; ([0-9]+) encoder thread.*/\1/' <<<"$line")
     printf '%-28s %2s threads  grabbed %5.1f/s  written %5.1f/s  %-12s  ratio %.3f\n' \
         "$label" "$jobs" "$grabbed" "$written" "$dropped" "$(awk -v w="$written" -v r="$rate" 'BEGIN{print w/r}')"
 }

@@ -76,6 +76,17 @@ TEST(TevracamList, UsesTheCamerasOfTheEnvironmentWithoutSimulate) {
     EXPECT_EQ(run.out, "ENV-U1\tUSB3\n") << describe(run);
 }
 
+// The camera library's records hold serials in fixed arrays, NUL-terminated
+// only when shorter: serials that fill them (16 characters for GigE, 64 for
+// USB3) are read whole and nothing past them.
+TEST(TevracamList, SerialsThatFillTheirRecordsGetTheirTransport) {
+    const std::string gige(16, 'G');
+    const std::string usb3(64, 'U');
+    const ToolRun run = runTool({"list", "--simulate", "gige:" + gige + ":16x8:0,usb3:" + usb3 + ":16x8:0"});
+    EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    EXPECT_EQ(run.out, gige + "\tGigE\n" + usb3 + "\tUSB3\n") << describe(run);
+}
+
 TEST(TevracamList, NoCameraExitsOneWithALineOnStderr) {
     const ToolRun run = runTool({"list", "--simulate", ""});
     EXPECT_EQ(run.exitCode, kExitNotFound) << describe(run);

@@ -104,13 +104,14 @@ struct Run {
     std::filesystem::path directory;
     std::mutex console;
     ProgressBar progress;
-    std::uint64_t grabbed = 0;  // the fetch thread's alone
-    std::uint64_t dropped = 0;  // the fetch thread's alone
+    // The fetch thread's alone.
+    std::uint64_t grabbed = 0;
+    std::uint64_t dropped = 0;
     std::uint64_t fetchFailed = 0;
-    bool toldOfWaiting = false;  // the fetch thread's alone
+    bool toldOfWaiting = false;
+    // The encoder threads'.
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> writeFailed{0};
-
 };
 
 void writeFrame(Run& run, const QueuedFrame& frame) {
@@ -147,13 +148,16 @@ void reportFirstWait(Run& run, std::size_t capacity) {
                  capacity);
 }
 
-void printFrame(Run& run, std::uint64_t index, const cv::Mat& image, double milliseconds) {
-    const std::string name = frameFileName(run.options.serial, index,
-                                           fileExtension(run.options.encoding.format, image.channels()));
+// The frame's line of --verbose, with the file it goes to, or "dropped".
+void printFrame(Run& run, std::uint64_t index, cv::Size size, const std::string& kind, int channels,
+                double milliseconds, bool dropped) {
+    const std::string name =
+        dropped ? "dropped"
+                : frameFileName(run.options.serial, index, fileExtension(run.options.encoding.format, channels));
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
-    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, %s\n", index, image.cols, image.rows,
-                imageKind(image).c_str(), milliseconds, name.c_str());
+    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, %s\n", index, size.width, size.height, kind.c_str(),
+                milliseconds, name.c_str());
 }
 
 void updateProgress(Run& run, std::uint64_t index) {
@@ -187,11 +191,12 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
             return kExitCameraFailed;
         } else {
             ++run.grabbed;
+            const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             if (run.grabbed == 1) queue.setCapacity(queueCapacity(jobs, frame.image.total() * frame.image.elemSize()));
-            if (options.verbose) {
-                printFrame(run, index,
-                           frame.image, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-            }
+            const cv::Size size = frame.image.size();
+            const std::string kind = imageKind(frame.image);
+            const int channels = frame.image.channels();
+            const std::uint64_t droppedBefore = run.dropped;
             const bool queued = queue.tryPush(frame);
             if (!queued && software) {
                 if (!run.toldOfWaiting) reportFirstWait(run, queue.capacity());
@@ -201,6 +206,7 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
                 if (run.dropped++ == 0) reportFirstDrop(run, index, queue.capacity());
                 queue.recycle(std::move(frame.image));
             }
+            if (options.verbose) printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
         }
         updateProgress(run, index);
     }
@@ -258,9 +264,10 @@ int runGrab(const GrabOptions& options) {
                 run.shownSerial.c_str(), run.grabbed, written, run.dropped, failed, where.c_str(),
                 interrupted ? " (interrupted)" : "");
     std::printf("%s: frames/s: %.1f grabbed, %.1f written, %.1f dropped, %.1f failed (%.2f s grabbing, %.2f s "
-                "until the last file; %u encoder threads)\n",
+                "until the last file; %u encoder thread%s)\n",
                 run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
-                perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs);
+                perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
+                jobs == 1 ? "" : "s");
     std::fflush(stdout);
 
     if (interrupted) return kExitInterrupted;
