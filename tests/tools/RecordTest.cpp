@@ -141,7 +141,12 @@ TEST(TevracamRecord, CountsBeyondThirtyTwoBitsRunUntilInterrupted) {
         TempDir temp;
         ToolProcess grab({"--simulate", "usb3:TINY:16x8:0", "grab", "--serial", "TINY", "--count", count, "--out",
                           temp.path().string(), "--file-format", "pgm"});
-        std::this_thread::sleep_for(milliseconds(500));
+        // Files on disk: grabbing has begun, and Ctrl-C is the tool's to handle.
+        const auto deadline = std::chrono::steady_clock::now() + seconds(20);
+        while (filesEndingIn(temp.path(), ".pgm").size() < 10 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        std::this_thread::sleep_for(milliseconds(200));
         ASSERT_EQ(grab.waitFor(milliseconds(0)), ToolProcess::kStillRunning) << count << "\n" << grab.out();
         grab.sendSignal(SIGINT);
         EXPECT_EQ(grab.waitFor(seconds(10)), kExitInterrupted) << count;

@@ -126,8 +126,8 @@ TEST(TevracamInfo, AFeatureTheCameraLacksReadsUnavailable) {
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     auto fields = infoFields(run.out);
     const std::string exposure = fields["exposure time"];
-    EXPECT_TRUE(exposure == "unavailable" || (std::atof(exposure.c_str()) > 0 && exposure.find(" us") != std::string::npos))
-        << exposure;
+    const bool aValue = std::atof(exposure.c_str()) > 0 && exposure.find(" us") != std::string::npos;
+    EXPECT_TRUE(exposure == "unavailable" || aValue) << exposure;
     EXPECT_NE(fields["gain"], "0") << run.out;
     EXPECT_EQ(fields["transport"], "GigE");
 }

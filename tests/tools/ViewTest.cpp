@@ -40,9 +40,10 @@ std::string describe(const ToolProcess& tool) { return "stdout:\n" + tool.out() 
 // just appeared may not take keys yet, and a frame may not have arrived.
 bool pressUntil(const std::string& display, unsigned long window, const std::string& key, const ToolProcess& view,
                 const std::string& answer) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (!pressKey(display, window, key)) return false;
-        if (view.waitForOutput(answer, milliseconds(250))) return true;
+    // A window not yet mapped refuses the focus: that attempt just fails.
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        const bool pressed = pressKey(display, window, key);
+        if (view.waitForOutput(answer, milliseconds(pressed ? 250 : 100))) return true;
     }
     return false;
 }
@@ -169,10 +170,12 @@ TEST_F(TevracamView, ShowsThePatternScaledWithAnOverlayAndAnswersTheKeys) {
     const std::vector<std::pair<const char*, const char*>> keys{{"plus", "VIEW1: exposure now 12500 us"},
                                                                 {"minus", "VIEW1: exposure now 10000 us"},
                                                                 {"g", "VIEW1: gain now 1\n"},
-                                                                {"shift+g", "VIEW1: gain now 0 (or unavailable)"},
+                                                                {"G", "VIEW1: gain now 0 (or unavailable)"},
                                                                 {"t", "VIEW1: software trigger"}};
     for (const auto& [key, line] : keys) {
-        ASSERT_TRUE(pressKey(server.display(), window, key)) << key;
+        const bool shifted = std::string(key) == "G";
+        ASSERT_TRUE(shifted ? pressShifted(server.display(), window, "g") : pressKey(server.display(), window, key))
+            << key;
         EXPECT_TRUE(view->waitForOutput(line, seconds(5))) << key << "\n" << describe(*view);
     }
 

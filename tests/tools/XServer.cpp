@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace tevracamtest {
 namespace {
 
 constexpr auto kServerStartTimeout = std::chrono::seconds(15);
+constexpr int kStartAttempts = 3;
 
 std::string readAll(int fd) {
     std::string text;
@@ -41,15 +43,26 @@ std::string readAll(int fd) {
 }  // namespace
 
 XServer::XServer(int width, int height) {
+    // A server that dies while starting (a busy machine, a display number
+    // raced for) is started again.
+    for (int attempt = 0; attempt < kStartAttempts && displayName.empty(); ++attempt) {
+        if (start(width, height)) break;
+        stop();
+    }
+}
+
+bool XServer::start(int width, int height) {
     int numberPipe[2];
     if (::pipe(numberPipe) != 0) {
         why = "pipe failed";
-        return;
+        return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(numberPipe[1]);
     server = ::fork();
     if (server == 0) {
+        // The server goes with the test, even when the test is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(numberPipe[0]);
         const int nullFd = ::open("/dev/null", O_RDWR);
         ::dup2(nullFd, STDIN_FILENO);
@@ -63,7 +76,7 @@ XServer::XServer(int width, int height) {
     if (server < 0) {
         ::close(numberPipe[0]);
         why = "fork failed";
-        return;
+        return false;
     }
     // Xvfb writes the display number once it accepts connections.
     std::string number;
@@ -79,17 +92,28 @@ XServer::XServer(int width, int height) {
     ::close(numberPipe[0]);
     if (number.find('\n') == std::string::npos) {
         why = "Xvfb did not start (is the Debian package xvfb installed?)";
-        return;
+        return false;
     }
-    displayName = ":" + number.substr(0, number.find('\n'));
+    const std::string name = ":" + number.substr(0, number.find('\n'));
+    Display* connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr) {
+        why = "Xvfb on " + name + " accepts no connection";
+        return false;
+    }
+    XCloseDisplay(connection);
+    displayName = name;
+    return true;
 }
 
-XServer::~XServer() {
+void XServer::stop() {
     if (server > 0) {
         ::kill(server, SIGTERM);
         ::waitpid(server, nullptr, 0);
     }
+    server = -1;
 }
+
+XServer::~XServer() { stop(); }
 
 ClientRun runClient(const std::string& display, const std::vector<std::string>& arguments) {
     ClientRun run;
@@ -151,6 +175,13 @@ bool windowGeometry(const std::string& display, unsigned long window, WindowGeom
 bool pressKey(const std::string& display, unsigned long window, const std::string& key) {
     const std::string id = std::to_string(window);
     return runClient(display, {"xdotool", "windowfocus", "--sync", id, "key", "--clearmodifiers", key}).exitCode == 0;
+}
+
+bool pressShifted(const std::string& display, unsigned long window, const std::string& key) {
+    const std::string id = std::to_string(window);
+    return runClient(display, {"xdotool", "windowfocus", "--sync", id, "keydown", "Shift_L", "sleep", "0.3", "key",
+                               key, "keyup", "Shift_L"})
+               .exitCode == 0;
 }
 
 cv::Mat screenshot(const std::string& display) {

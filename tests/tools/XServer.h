@@ -30,6 +30,9 @@ public:
     const std::string& failure() const { return why; }
 
 private:
+    bool start(int width, int height);
+    void stop();
+
     pid_t server = -1;
     std::string displayName;
     std::string why;
@@ -57,6 +60,11 @@ bool windowGeometry(const std::string& display, unsigned long window, WindowGeom
 
 // Focuses `window` and types `key` (an X key name: "s", "q", "plus").
 bool pressKey(const std::string& display, unsigned long window, const std::string& key);
+
+// Holds shift, then types `key`, as a person does: OpenCV's Qt back end
+// reports shift as a key of its own and the letter unshifted, so the pause
+// lets the viewer see the shift before the letter.
+bool pressShifted(const std::string& display, unsigned long window, const std::string& key);
 
 // The whole screen, as an 8-bit BGR image; empty on failure.
 cv::Mat screenshot(const std::string& display);

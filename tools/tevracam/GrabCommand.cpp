@@ -206,7 +206,9 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
                 if (run.dropped++ == 0) reportFirstDrop(run, index, queue.capacity());
                 queue.recycle(std::move(frame.image));
             }
-            if (options.verbose) printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
+            if (options.verbose) {
+                printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
+            }
         }
         updateProgress(run, index);
     }

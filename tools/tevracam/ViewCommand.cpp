@@ -44,9 +44,9 @@ constexpr int kEscapeKey = 27;
 constexpr int kShiftLeftKey = 0xffe1;
 constexpr int kShiftRightKey = 0xffe2;
 // OpenCV's Qt back end reports a letter typed with shift as the plain letter,
-// after a separate shift key, and never reports a key's release. A letter
-// within this time of a shift key counts as shifted, so G lowers the gain
-// there as with the GTK back end, which reports 'G' itself.
+// after a separate shift key, and never reports a key's release. So the key
+// right after a shift key, within this time, counts as shifted: G lowers the
+// gain there as with the GTK back end, which reports 'G' itself.
 constexpr auto kShiftHold = std::chrono::milliseconds(1000);
 
 // The key of waitKeyEx as the character the user typed, or -1 for keys that
@@ -59,8 +59,11 @@ public:
             shiftedUntil = now + kShiftHold;
             return -1;
         }
-        if (key < 0 || key > 0x7f) return -1;
-        if (now < shiftedUntil && key >= 'a' && key <= 'z') return key - 'a' + 'A';
+        if (key < 0) return -1;
+        const bool shifted = now < shiftedUntil;
+        shiftedUntil = {};  // a shift applies to one key: '+' typed as shift and '=' uses it up
+        if (key > 0x7f) return -1;
+        if (shifted && key >= 'a' && key <= 'z') return key - 'a' + 'A';
         return key;
     }
 
@@ -135,7 +138,8 @@ bool windowOpen(const std::string& title) {
 
 int runView(const ViewOptions& options) {
     if (const std::string problem = displayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "tevracam: error: view needs a display, and %s (grab writes frames to files without one)\n",
+        std::fprintf(stderr,
+                     "tevracam: error: view needs a display, and %s (grab writes frames to files without one)\n",
                      problem.c_str());
         return kExitNoDisplay;
     }

@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
         // say that a subcommand is required.
         const auto leftOver = app.remaining();
         if (app.get_subcommands().empty() && !leftOver.empty()) {
-            std::fprintf(stderr, "tevracam: error: unknown command '%s' (commands: list, info, grab, view; see --help)\n",
+            std::fprintf(stderr,
+                         "tevracam: error: unknown command '%s' (commands: list, info, grab, view; see --help)\n",
                          leftOver.front().c_str());
             return kExitUsage;
         }
