@@ -14,6 +14,7 @@ namespace {
 constexpr auto kRateWindow = std::chrono::seconds(1);
 // How often a software-triggered camera's thread looks for a stop request.
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr auto kRetryPause = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -129,10 +130,14 @@ void ViewCamera::carryOut(ViewRequest what) {
 
 void ViewCamera::fetch(bool triggerFirst) {
     cv::Mat image;
+    const auto fetchStarted = Clock::now();
     const Status status = triggerFirst ? camera.triggerGrabImage(image) : camera.grabImage(image);
     const auto now = Clock::now();
     if (status != TevraCamera::OK) {
         tell("no frame: " + statusText(status), true);  // once for a run of time-outs
+        // A camera that fails at once (lost, refused) is not asked again in a
+        // tight loop.
+        if (now - fetchStarted < kRetryPause) std::this_thread::sleep_for(kRetryPause);
         return;
     }
     arrivals.push_back(now);
