@@ -101,6 +101,13 @@ bench-aravis: build
 bench-python: build
 	bench/python/grab_bench.py $(DEFAULT_DIR)
 
+# tevracam grab recording a simulated 2448x2048 RGB8 camera at 30 frames/s to
+# disk: written frames per second over the camera's rate, default settings and
+# --jobs 1.
+.PHONY: bench-tevracam
+bench-tevracam: build
+	scripts/bench-tevracam.sh $(DEFAULT_DIR)/tools/tevracam/tevracam
+
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
 

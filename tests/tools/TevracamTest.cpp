@@ -1,6 +1,7 @@
 // tevracam as a user runs it: the installed binary on simulated cameras.
 // Grouped from the simplest command to the error paths.
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "Pattern.h"
 #include "ToolRun.h"
 
 namespace tevracamtest {
@@ -34,33 +36,6 @@ std::vector<std::string> pngFiles(const std::filesystem::path& directory) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) pngs.push_back(name);
     }
     return pngs;
-}
-
-// The simulator's pattern as the PNG must hold it: Mono8 (x + 2y) mod 256;
-// colour in OpenCV's blue-green-red order, B = (x + y), G = y, R = x, mod 256.
-// Returns "" or where the first pixel differs.
-std::string patternMismatch(const cv::Mat& image) {
-    for (int y = 0; y < image.rows; ++y) {
-        for (int x = 0; x < image.cols; ++x) {
-            if (image.channels() == 1) {
-                const int expected = (x + 2 * y) % 256;
-                const int got = image.at<std::uint8_t>(y, x);
-                if (got != expected) {
-                    return "mono pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                           std::to_string(got) + ", expected " + std::to_string(expected);
-                }
-            } else {
-                const cv::Vec3b expected((x + y) % 256, y % 256, x % 256);
-                const cv::Vec3b got = image.at<cv::Vec3b>(y, x);
-                if (got != expected) {
-                    std::ostringstream where;
-                    where << "BGR pixel (" << x << "," << y << ") is " << got << ", expected " << expected;
-                    return where.str();
-                }
-            }
-        }
-    }
-    return "";
 }
 
 // "key: value" lines of tevracam info.
@@ -101,6 +76,17 @@ TEST(TevracamList, UsesTheCamerasOfTheEnvironmentWithoutSimulate) {
     EXPECT_EQ(run.out, "ENV-U1\tUSB3\n") << describe(run);
 }
 
+// The camera library's records hold serials in fixed arrays, NUL-terminated
+// only when shorter: serials that fill them (16 characters for GigE, 64 for
+// USB3) are read whole and nothing past them.
+TEST(TevracamList, SerialsThatFillTheirRecordsGetTheirTransport) {
+    const std::string gige(16, 'G');
+    const std::string usb3(64, 'U');
+    const ToolRun run = runTool({"list", "--simulate", "gige:" + gige + ":16x8:0,usb3:" + usb3 + ":16x8:0"});
+    EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    EXPECT_EQ(run.out, gige + "\tGigE\n" + usb3 + "\tUSB3\n") << describe(run);
+}
+
 TEST(TevracamList, NoCameraExitsOneWithALineOnStderr) {
     const ToolRun run = runTool({"list", "--simulate", ""});
     EXPECT_EQ(run.exitCode, kExitNotFound) << describe(run);
@@ -118,12 +104,34 @@ TEST(TevracamInfo, ReportsSizeFormatSettingsAndAFrameNumber) {
     EXPECT_EQ(fields["transport"], "USB3");
     EXPECT_EQ(fields["width"], "320");
     EXPECT_EQ(fields["height"], "240");
-    // The simulator's defaults: Mono8, 10000 us, gain 0.
+    // The simulator's defaults: Mono8, 10000 us, gain 0. The interface reads
+    // 0 also for a camera without gain, so 0 is not shown as a plain value.
     EXPECT_EQ(fields["pixel format"], "Mono8");
     EXPECT_EQ(fields["exposure time"], "10000 us");
-    EXPECT_EQ(fields["gain"], "0");
+    EXPECT_EQ(fields["gain"], "0 (or unavailable)");
     EXPECT_GE(std::stoull(fields.at("frame number")), 1u) << describe(run);
 }
+
+#if defined(TEVRACAM_TEST_ARAVIS)
+// Aravis's in-process fake camera (no network) names its features in the
+// older style; what the interface cannot read is said to be unavailable,
+// never shown as 0.
+TEST(TevracamInfo, AFeatureTheCameraLacksReadsUnavailable) {
+    const std::vector<EnvSetting> fake{{"TEVRA_PROVIDERS", "aravis"}, {"TEVRA_ARAVIS_FAKE", "1"}};
+    const ToolRun list = runTool({"list"}, fake);
+    ASSERT_EQ(list.exitCode, kExitSuccess) << describe(list);
+    const std::string serial = list.out.substr(0, list.out.find('\t'));
+    EXPECT_NE(list.out.find(serial + "\tGigE\n"), std::string::npos) << list.out;
+    const ToolRun run = runTool({"info", "--serial", serial, "--log-level", "off"}, fake);
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    auto fields = infoFields(run.out);
+    const std::string exposure = fields["exposure time"];
+    const bool aValue = std::atof(exposure.c_str()) > 0 && exposure.find(" us") != std::string::npos;
+    EXPECT_TRUE(exposure == "unavailable" || aValue) << exposure;
+    EXPECT_NE(fields["gain"], "0") << run.out;
+    EXPECT_EQ(fields["transport"], "GigE");
+}
+#endif
 
 // --- grab -------------------------------------------------------------------
 
@@ -162,8 +170,10 @@ TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
         ASSERT_EQ(image.type(), grabCase.type) << name;
         EXPECT_EQ(patternMismatch(image), "") << name;
     }
-    EXPECT_NE(run.out.find(serial + ": 3 frames written, 0 failed, "), std::string::npos) << describe(run);
-    EXPECT_NE(run.out.find(" frames/s, in " + out.string()), std::string::npos) << describe(run);
+    EXPECT_NE(run.out.find(serial + ": 3 frames grabbed, 3 written, 0 dropped, 0 failed, in " + out.string() + "\n"),
+              std::string::npos)
+        << describe(run);
+    EXPECT_NE(run.out.find(serial + ": frames/s: "), std::string::npos) << describe(run);
     // stderr is a file here: no progress bar.
     EXPECT_EQ(run.err.find('\r'), std::string::npos) << describe(run);
 }
@@ -201,7 +211,7 @@ TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
         {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--count", "4", "--out", temp.path().string()});
     ASSERT_EQ(run.exitCode, kExitSuccess) << run.out;
     EXPECT_NE(run.out.find("\r[##############################] 4/4"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("SIM-G1: 4 frames written, 0 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SIM-G1: 4 frames grabbed, 4 written, 0 dropped, 0 failed"), std::string::npos) << run.out;
     EXPECT_EQ(pngFiles(temp.path()).size(), 4u);
 }
 
@@ -328,7 +338,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--exposure 1e+39 is not a usable number"},
                       ErrorCase{"GainNaN", grabOf("SIM-G1", {"--gain", "nan"}), kExitUsage, "--gain"},
                       ErrorCase{"NegativeDelay", grabOf("SIM-G1", {"--delay", "-1"}), kExitUsage, "--delay"},
-                      ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"}),
+                      ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"},
+                      ErrorCase{"JobsZero", grabOf("SIM-G1", {"--jobs", "0"}), kExitUsage, "--jobs"},
+                      ErrorCase{"JobsAboveSixtyFour", grabOf("SIM-G1", {"--jobs", "65"}), kExitUsage, "--jobs"},
+                      ErrorCase{"PngLevelTen", grabOf("SIM-G1", {"--png-level", "10"}), kExitUsage, "--png-level"},
+                      ErrorCase{"UnknownFileFormat", grabOf("SIM-G1", {"--file-format", "jpeg"}), kExitUsage,
+                                "jpeg"},
+                      ErrorCase{"ViewWindowNotASize",
+                                {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "big"},
+                                kExitUsage,
+                                "--window big: expected WIDTHxHEIGHT"},
+                      ErrorCase{"ViewWindowTooSmall",
+                                {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "10x10"},
+                                kExitUsage,
+                                "--window 10x10"}),
     caseName<ErrorCase>);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace tevracamtest {
 namespace {
@@ -33,15 +35,12 @@ std::string readWhole(const std::filesystem::path& file) {
     return text.str();
 }
 
-}  // namespace
-
-ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment) {
-    TempDir capture;
-    const auto outFile = capture.path() / "stdout";
-    const auto errFile = capture.path() / "stderr";
+// Forks tevracam with stdout and stderr in files; the child's pid, or -1.
+pid_t startTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment,
+                const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                const std::filesystem::path& workingDirectory = {}) {
     std::string program;
     auto argv = argumentVector(arguments, program);
-
     const pid_t child = ::fork();
     if (child == 0) {
         const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -51,6 +50,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<Env
         ::dup2(nullFd, STDIN_FILENO);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
         ::unsetenv("TEVRA_SIM_CAMERAS");
         for (const auto& setting : environment) {
             if (setting.unset) {
@@ -62,6 +62,16 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<Env
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return child;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment) {
+    TempDir capture;
+    const auto outFile = capture.path() / "stdout";
+    const auto errFile = capture.path() / "stderr";
+    const pid_t child = startTool(arguments, environment, outFile, errFile);
     ToolRun run;
     int waitStatus = 0;
     if (child > 0 && ::waitpid(child, &waitStatus, 0) == child) run.exitCode = exitCodeOf(waitStatus);
@@ -97,6 +107,58 @@ ToolRun runToolOnTerminal(const std::vector<std::string>& arguments) {
     int waitStatus = 0;
     if (::waitpid(child, &waitStatus, 0) == child) run.exitCode = exitCodeOf(waitStatus);
     return run;
+}
+
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment,
+                         const std::filesystem::path& workingDirectory) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevracam-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    captureDirectory = pattern;
+    child = startTool(arguments, environment, captureDirectory / "stdout", captureDirectory / "stderr",
+                      workingDirectory);
+}
+
+ToolProcess::~ToolProcess() {
+    if (child > 0 && !reaped) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(captureDirectory, ignored);
+}
+
+int ToolProcess::waitFor(std::chrono::milliseconds timeout) {
+    if (child <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!reaped) {
+        int waitStatus = 0;
+        const pid_t done = ::waitpid(child, &waitStatus, WNOHANG);
+        if (done == child) {
+            reaped = true;
+            exitCode = exitCodeOf(waitStatus);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return kStillRunning;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return exitCode;
+}
+
+void ToolProcess::sendSignal(int signalNumber) const {
+    if (child > 0 && !reaped) ::kill(child, signalNumber);
+}
+
+std::string ToolProcess::out() const { return readWhole(captureDirectory / "stdout"); }
+
+std::string ToolProcess::err() const { return readWhole(captureDirectory / "stderr"); }
+
+bool ToolProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (out().find(text) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TempDir::TempDir() {

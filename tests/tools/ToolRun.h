@@ -3,6 +3,9 @@
 // Runs the installed tevracam binary as a child process and collects what it
 // printed and how it ended, so the tests see the tool exactly as a user does.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -31,6 +34,36 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<Env
 // Runs tevracam on a pseudo-terminal (stdout and stderr both on it) and returns
 // everything it wrote there, and the exit code.
 ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
+
+// tevracam started in the background, for commands that run until told to
+// stop (view, a long grab). The environment is set up as for runTool; stdout
+// and stderr go to files. The destructor kills a child still running.
+class ToolProcess {
+public:
+    ToolProcess(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {},
+                const std::filesystem::path& workingDirectory = {});
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+    ~ToolProcess();
+
+    pid_t pid() const { return child; }
+    // Waits up to `timeout` for the child to exit: its exit code, -1 after a
+    // crash or signal, or kStillRunning.
+    static constexpr int kStillRunning = -1000;
+    int waitFor(std::chrono::milliseconds timeout);
+    void sendSignal(int signalNumber) const;
+    // What the child has written so far.
+    std::string out() const;
+    std::string err() const;
+    // Waits up to `timeout` until stdout contains `text`.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+
+private:
+    std::filesystem::path captureDirectory;
+    pid_t child = -1;
+    bool reaped = false;
+    int exitCode = -1;
+};
 
 // A fresh directory, removed with its contents at the end of the test.
 class TempDir {

@@ -1,30 +1,44 @@
 #pragma once
 
-// The three commands of tevracam. Each returns the process exit code
-// (ExitCode.h) and prints its own error lines.
+// The commands of tevracam. Each returns the process exit code (ExitCode.h)
+// and prints its own error lines.
 
-#include <optional>
+#include <cstdint>
 #include <string>
+
+#include "CameraSettings.h"
+#include "FrameFile.h"
 
 namespace tevracam {
 
-enum class PixelFormat { Mono8, Rgb8 };
-enum class TriggerChoice { FreeRunning, Software };
-
 struct GrabOptions {
     std::string serial;
-    unsigned count = 1;
+    std::uint64_t count = 1;  // any value up to 2^64 - 1: the loop counts up to it and cannot wrap
     std::string outputDirectory;
-    PixelFormat format = PixelFormat::Mono8;
-    TriggerChoice trigger = TriggerChoice::Software;
-    std::optional<float> exposureMicroseconds;
-    std::optional<float> gain;
-    std::optional<int> triggerDelayMilliseconds;
+    CameraSettings camera;
+    unsigned jobs = 0;  // encoder threads; 0: from the machine (defaultJobs)
+    FileEncoding encoding;
     bool verbose = false;  // the settings as the camera reports them, and a line per frame
 };
+
+struct ViewOptions {
+    std::string serial;
+    CameraSettings camera;
+    std::string outputDirectory = ".";  // where `s` saves a frame
+    FileEncoding encoding;
+    int windowWidth = 1024;  // frames are scaled down to fit, never up
+    int windowHeight = 768;
+};
+
+// Encoder threads when --jobs is not given: one per processor, at most
+// kMaxDefaultJobs (more only add memory in flight).
+constexpr unsigned kMaxDefaultJobs = 8;
+constexpr unsigned kMaxJobs = 64;
+unsigned defaultJobs();
 
 int runList();
 int runInfo(const std::string& serial);
 int runGrab(const GrabOptions& options);
+int runView(const ViewOptions& options);
 
 }  // namespace tevracam

@@ -1,201 +1,281 @@
-// tevracam grab: configure a camera, grab N frames, write them as PNG files.
+// tevracam grab: configure a camera, grab N frames, write them as image files.
 //
 // Order matters: the output directory is checked before the camera is touched,
 // and every setting is applied before grabbing starts, because the pixel
-// format is locked while a camera grabs. A frame that does not arrive or
-// cannot be written is counted and the run goes on; only a run in which every
-// frame failed ends with kExitAllFramesFailed.
+// format is locked while a camera grabs.
+//
+// This thread only fetches; a pool of encoder threads writes (WriterPool),
+// fed through a bounded queue, so encoding never holds up the camera. When the
+// queue is full, a free-running camera's frame is dropped and counted: its
+// successors are already on their way, and waiting would only lose them
+// instead. A software-triggered camera waits for room before the next trigger,
+// since nothing is produced until the tool asks. A frame that does not arrive
+// or cannot be written is counted as failed and the run goes on; only a run in
+// which every frame failed ends with kExitAllFramesFailed.
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cinttypes>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <TevraCamera.h>
 
 #include "CameraSession.h"
 #include "Commands.h"
 #include "ExitCode.h"
+#include "FrameFile.h"
+#include "FrameQueue.h"
 #include "OutputDirectory.h"
+#include "PartialFiles.h"
 #include "Printable.h"
 #include "ProgressBar.h"
 #include "StatusText.h"
+#include "WriterPool.h"
 
 namespace tevracam {
 namespace {
 
-// Selectors of the interface's setters.
-constexpr int kPixelFormatMono8 = 0;
-constexpr int kPixelFormatRgb8 = 1;
-constexpr int kTriggerModeOff = 0;
-constexpr int kTriggerModeOn = 1;
-constexpr int kTriggerSourceSoftware = 0;
+// Frames waiting for an encoder: two per encoder thread absorb a slow write or
+// two without dropping, within a memory budget for large frames.
+constexpr std::size_t kQueuedFramesPerJob = 2;
+constexpr std::size_t kQueueMemoryBudget = std::size_t{512} << 20;
+
+std::size_t queueCapacity(unsigned jobs, std::size_t frameBytes) {
+    const std::size_t wanted = kQueuedFramesPerJob * jobs;
+    const std::size_t affordable = frameBytes == 0 ? wanted : kQueueMemoryBudget / frameBytes;
+    return std::max<std::size_t>(2, std::min(wanted, affordable));
+}
 
 volatile std::sig_atomic_t interruptRequested = 0;
 
-extern "C" void requestInterrupt(int) { interruptRequested = 1; }
+// The first Ctrl-C ends the run after the current frame, so the frames already
+// fetched are written, the camera stopped and closed and the summary printed.
+// The second ends the process at once, as Ctrl-C usually does, after removing
+// the temporary files of writes in progress.
+extern "C" void onInterrupt(int signalNumber) {
+    if (interruptRequested == 0) {
+        interruptRequested = 1;
+        return;
+    }
+    removePartialFiles();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
 
-// Ctrl-C ends the run after the current frame, so the camera is stopped and
-// closed and the summary still printed. A second Ctrl-C kills as usual.
 void catchInterrupt() {
     struct sigaction action {};
-    action.sa_handler = requestInterrupt;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }
 
-const char* formatName(PixelFormat format) { return format == PixelFormat::Mono8 ? "mono8" : "rgb8"; }
-
-int expectedChannels(PixelFormat format) { return format == PixelFormat::Mono8 ? 1 : 3; }
-
-// "%g" text of a setting's value, as the user would have typed it.
-std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+void printSettings(TevraCamera& camera, const std::string& shownSerial, const CameraSettings& settings) {
+    std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(), formatName(settings.format),
+                settings.trigger == TriggerChoice::Software ? "software" : "free-running",
+                exposureText(camera.getExposureTime()).c_str(), gainText(camera.getGain()).c_str());
 }
 
-// The pixel format setter reports no refusal; the first frame's channel count
-// tells whether it was applied.
-int applySettings(CameraSession& session, const GrabOptions& options) {
-    TevraCamera& camera = session.camera();
-    camera.setPixelFormat(options.format == PixelFormat::Mono8 ? kPixelFormatMono8 : kPixelFormatRgb8);
-    if (options.trigger == TriggerChoice::Software) {
-        if (const Status status = camera.setTriggerMode(kTriggerModeOn); status != TevraCamera::OK) {
-            return session.refused("trigger mode on", status);
-        }
-        if (const Status status = camera.setTriggerSource(kTriggerSourceSoftware); status != TevraCamera::OK) {
-            return session.refused("trigger source software", status);
-        }
-    } else if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
-        return session.refused("trigger mode off (free-running)", status);
+double perSecond(std::uint64_t frames, double seconds) {
+    return seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// What the threads of one run share. Lines on stderr and the progress bar
+// go through `console`, so that they never cut into one another.
+struct Run {
+    Run(const GrabOptions& grabOptions, std::uint64_t total)
+        : options(grabOptions), shownSerial(printable(grabOptions.serial)), progress(total) {}
+
+    const GrabOptions& options;
+    const std::string shownSerial;
+    std::filesystem::path directory;
+    std::mutex console;
+    ProgressBar progress;
+    // The fetch thread's alone.
+    std::uint64_t grabbed = 0;
+    std::uint64_t dropped = 0;
+    std::uint64_t fetchFailed = 0;
+    bool toldOfWaiting = false;
+    // The encoder threads'.
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<std::uint64_t> writeFailed{0};
+};
+
+void writeFrame(Run& run, const QueuedFrame& frame) {
+    const auto file = run.directory / frameFileName(run.options.serial, frame.index,
+                                                    fileExtension(run.options.encoding.format, frame.image.channels()));
+    std::string why;
+    if (writeFrameFile(file, frame.image, run.options.encoding, why)) {
+        ++run.written;
+        return;
     }
-    if (options.exposureMicroseconds) {
-        const float value = *options.exposureMicroseconds;
-        if (const Status status = camera.setExposureTime(value); status != TevraCamera::OK) {
-            return session.refused("exposure time " + numberText(static_cast<double>(value)) + " us", status);
+    ++run.writeFailed;
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: cannot write '%s': %s\n", frame.index,
+                 run.shownSerial.c_str(), file.string().c_str(), why.c_str());
+}
+
+void reportFirstDrop(Run& run, std::uint64_t index, std::size_t capacity) {
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr,
+                 "tevracam: frame %" PRIu64 " of %s dropped: all %zu places in the queue are taken; the encoders "
+                 "are slower than the camera (more --jobs, a lower --png-level or --file-format pgm write faster). "
+                 "Dropped frames are counted in the summary.\n",
+                 index, run.shownSerial.c_str(), capacity);
+}
+
+void reportFirstWait(Run& run, std::size_t capacity) {
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr,
+                 "tevracam: all %zu places in the queue are taken: each software trigger now waits for the "
+                 "encoders (more --jobs, a lower --png-level or --file-format pgm write faster)\n",
+                 capacity);
+}
+
+// The frame's line of --verbose, with the file it goes to, or "dropped".
+void printFrame(Run& run, std::uint64_t index, cv::Size size, const std::string& kind, int channels,
+                double milliseconds, bool dropped) {
+    const std::string name =
+        dropped ? "dropped"
+                : frameFileName(run.options.serial, index, fileExtension(run.options.encoding.format, channels));
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, %s\n", index, size.width, size.height, kind.c_str(),
+                milliseconds, name.c_str());
+}
+
+void updateProgress(Run& run, std::uint64_t index) {
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.update(index, run.fetchFailed + run.writeFailed.load(), run.dropped);
+}
+
+// Fetches the run's frames into the queue; kExitSuccess, or the exit code
+// when the camera delivers frames of another format than asked for.
+int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs) {
+    const GrabOptions& options = run.options;
+    const bool software = options.camera.trigger == TriggerChoice::Software;
+    // `fetched < count` cannot overflow, whatever the count.
+    for (std::uint64_t fetched = 0; fetched < options.count && interruptRequested == 0;) {
+        const std::uint64_t index = ++fetched;
+        QueuedFrame frame{index, queue.takeSpare()};
+        const auto started = Clock::now();
+        const Status status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
+        if (status != TevraCamera::OK) {
+            ++run.fetchFailed;
+            std::lock_guard<std::mutex> lock(run.console);
+            run.progress.clear();
+            std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s\n", index, run.shownSerial.c_str(),
+                         statusText(status).c_str());
+        } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
+            std::lock_guard<std::mutex> lock(run.console);
+            run.progress.clear();
+            std::fprintf(stderr,
+                         "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
+                         run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
+            return kExitCameraFailed;
+        } else {
+            ++run.grabbed;
+            const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            if (run.grabbed == 1) queue.setCapacity(queueCapacity(jobs, frame.image.total() * frame.image.elemSize()));
+            const cv::Size size = frame.image.size();
+            const std::string kind = imageKind(frame.image);
+            const int channels = frame.image.channels();
+            const std::uint64_t droppedBefore = run.dropped;
+            const bool queued = queue.tryPush(frame);
+            if (!queued && software) {
+                if (!run.toldOfWaiting) reportFirstWait(run, queue.capacity());
+                run.toldOfWaiting = true;
+                queue.push(frame);
+            } else if (!queued) {
+                if (run.dropped++ == 0) reportFirstDrop(run, index, queue.capacity());
+                queue.recycle(std::move(frame.image));
+            }
+            if (options.verbose) {
+                printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
+            }
         }
-    }
-    if (options.gain) {
-        const float value = *options.gain;
-        if (const Status status = camera.setGain(value); status != TevraCamera::OK) {
-            return session.refused("gain " + numberText(static_cast<double>(value)), status);
-        }
-    }
-    if (options.triggerDelayMilliseconds) {
-        const int value = *options.triggerDelayMilliseconds;
-        if (const Status status = camera.setTriggerDelay(value); status != TevraCamera::OK) {
-            return session.refused("trigger delay " + std::to_string(value) + " ms", status);
-        }
+        updateProgress(run, index);
     }
     return kExitSuccess;
 }
 
-// OpenCV reports some write failures by exception, others by return value.
-bool writePng(const std::filesystem::path& file, const cv::Mat& image, std::string& why) {
-    try {
-        if (cv::imwrite(file.string(), image)) return true;
-        why = "the PNG encoder refused it";
-    } catch (const cv::Exception& error) {
-        why = error.what();
-    }
-    return false;
-}
-
-// The settings read back through the interface, so that what the camera took
-// is shown rather than what was asked for.
-void printSettings(TevraCamera& camera, const std::string& shownSerial, const GrabOptions& options) {
-    std::printf("%s: %s, trigger %s, exposure %g us, gain %g\n", shownSerial.c_str(), formatName(options.format),
-                options.trigger == TriggerChoice::Software ? "software" : "free-running",
-                static_cast<double>(camera.getExposureTime()), static_cast<double>(camera.getGain()));
-}
-
-// The interface tells a frame's number only by fetching another frame, so the
-// line gives the frame's place in the run.
-void printFrame(unsigned frame, const cv::Mat& image, double milliseconds, const std::filesystem::path& file) {
-    std::printf("  frame %u: %dx%d %s, %.2f ms, %s\n", frame, image.cols, image.rows,
-                image.channels() == 1 ? "mono8" : "rgb8", milliseconds, file.filename().string().c_str());
-}
-
-struct RunCounts {
-    unsigned written = 0;
-    unsigned failed = 0;
-};
-
 }  // namespace
 
+unsigned defaultJobs() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
+}
+
 int runGrab(const GrabOptions& options) {
-    const std::filesystem::path directory(options.outputDirectory);
-    if (const int exitCode = prepareOutputDirectory(directory); exitCode != kExitSuccess) return exitCode;
+    Run run(options, options.count);
+    run.directory = options.outputDirectory;
+    if (const int exitCode = prepareOutputDirectory(run.directory); exitCode != kExitSuccess) return exitCode;
 
     CameraSession session;
     if (const int exitCode = session.open(options.serial); exitCode != kExitSuccess) return exitCode;
-    if (const int exitCode = applySettings(session, options); exitCode != kExitSuccess) return exitCode;
+    if (const int exitCode = applySettings(session, options.camera); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
     if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
         return session.failed("starting to grab", status);
     }
 
     catchInterrupt();
-    const std::string shownSerial = printable(options.serial);
-    if (options.verbose) printSettings(camera, shownSerial, options);
-    ProgressBar progress(options.count);
-    RunCounts counts;
-    cv::Mat image;
-    const auto started = std::chrono::steady_clock::now();
-    for (unsigned frame = 1; frame <= options.count && interruptRequested == 0; ++frame) {
-        const auto frameStarted = std::chrono::steady_clock::now();
-        const Status status = options.trigger == TriggerChoice::Software ? camera.triggerGrabImage(image)
-                                                                         : camera.grabImage(image);
-        if (status != TevraCamera::OK) {
-            ++counts.failed;
-            progress.clear();
-            std::fprintf(stderr, "tevracam: frame %u of %s: no image: %s\n", frame, shownSerial.c_str(),
-                         statusText(status).c_str());
-        } else if (image.channels() != expectedChannels(options.format)) {
-            progress.clear();
-            std::fprintf(stderr,
-                         "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
-                         shownSerial.c_str(), formatName(options.format), image.channels());
-            return kExitCameraFailed;
-        } else {
-            const auto file = directory / frameFileName(options.serial, frame);
-            std::string why;
-            const double milliseconds =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStarted).count();
-            if (writePng(file, image, why)) {
-                ++counts.written;
-                if (options.verbose) {
-                    progress.clear();
-                    printFrame(frame, image, milliseconds, file);
-                }
-            } else {
-                ++counts.failed;
-                progress.clear();
-                std::fprintf(stderr, "tevracam: frame %u of %s: cannot write '%s': %s\n", frame,
-                             shownSerial.c_str(), file.string().c_str(), why.c_str());
-            }
-        }
-        progress.update(frame, counts.failed);
+    if (options.verbose) printSettings(camera, run.shownSerial, options.camera);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : defaultJobs();
+    FrameQueue queue(queueCapacity(jobs, 0));
+    const auto started = Clock::now();
+    int exitCode = kExitSuccess;
+    Clock::time_point grabbingEnded;
+    {
+        WriterPool writers(queue, jobs, [&run](const QueuedFrame& frame) { writeFrame(run, frame); });
+        exitCode = fetchFrames(run, camera, queue, jobs);
+        grabbingEnded = Clock::now();
+        camera.stopGrabbing();
+        writers.finish();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    progress.clear();
-    camera.stopGrabbing();
+    const auto ended = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(run.console);
+        run.progress.clear();
+    }
+    if (exitCode != kExitSuccess) return exitCode;
 
-    const double framesPerSecond = seconds > 0 ? counts.written / seconds : 0.0;
-    const std::string where = std::filesystem::absolute(directory).lexically_normal().string();
-    std::printf("%s: %u frames written, %u failed, %.1f frames/s, in %s%s\n", shownSerial.c_str(), counts.written,
-                counts.failed, framesPerSecond, where.c_str(), interruptRequested != 0 ? " (interrupted)" : "");
+    const std::uint64_t written = run.written.load();
+    const std::uint64_t failed = run.fetchFailed + run.writeFailed.load();
+    const double grabbingSeconds = secondsBetween(started, grabbingEnded);
+    const double runSeconds = secondsBetween(started, ended);
+    const std::string where = std::filesystem::absolute(run.directory).lexically_normal().string();
+    const bool interrupted = interruptRequested != 0;
+    std::printf("%s: %" PRIu64 " frames grabbed, %" PRIu64 " written, %" PRIu64 " dropped, %" PRIu64
+                " failed, in %s%s\n",
+                run.shownSerial.c_str(), run.grabbed, written, run.dropped, failed, where.c_str(),
+                interrupted ? " (interrupted)" : "");
+    std::printf("%s: frames/s: %.1f grabbed, %.1f written, %.1f dropped, %.1f failed (%.2f s grabbing, %.2f s "
+                "until the last file; %u encoder thread%s)\n",
+                run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
+                perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
+                jobs == 1 ? "" : "s");
     std::fflush(stdout);
 
-    if (interruptRequested != 0) return kExitInterrupted;
-    if (counts.written == 0) {
-        std::fprintf(stderr, "tevracam: error: camera %s: not one of %u frames was written\n", shownSerial.c_str(),
-                     counts.failed);
+    if (interrupted) return kExitInterrupted;
+    if (written == 0) {
+        std::fprintf(stderr, "tevracam: error: camera %s: not one of %" PRIu64 " frames was written\n",
+                     run.shownSerial.c_str(), run.dropped + failed);
         return kExitAllFramesFailed;
     }
     return kExitSuccess;

@@ -2,8 +2,9 @@
 //
 // Width, height and frame number each fetch a frame, so the camera is switched
 // to free-running and started for the length of the command; the pixel format
-// is what a grabbed image carries (1 channel Mono8, 3 channels RGB8). Exposure
-// time and gain are read after grabbing stops.
+// is what a grabbed image carries. Exposure time and gain are read after
+// grabbing stops; the interface reads 0 for a feature the camera lacks, shown
+// as such (CameraSettings.h).
 
 #include <cinttypes>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <TevraCamera.h>
 
 #include "CameraSession.h"
+#include "CameraSettings.h"
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Printable.h"
@@ -24,6 +26,17 @@ namespace tevracam {
 namespace {
 
 constexpr int kTriggerModeOff = 0;
+
+// The interface gives Mono8 as one 8-bit channel, RGB8 as three, deeper
+// formats in 16-bit containers.
+std::string pixelFormatName(const cv::Mat& image) {
+    const std::string kind = imageKind(image);
+    if (kind == "mono8") return "Mono8";
+    if (kind == "rgb8") return "RGB8";
+    if (kind == "mono16") return "mono, 16-bit container";
+    if (kind == "rgb16") return "colour, 16-bit container";
+    return "other";
+}
 
 struct FrameFacts {
     std::uint64_t width = 0;
@@ -50,7 +63,7 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     } else if (status != TevraCamera::OK) {
         return session.failed("fetching a frame for its pixel format", status);
     } else {
-        facts.pixelFormat = image.channels() == 1 ? "Mono8" : image.channels() == 3 ? "RGB8" : "other";
+        facts.pixelFormat = pixelFormatName(image);
     }
     return kExitSuccess;
 }
@@ -58,6 +71,7 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
 }  // namespace
 
 int runInfo(const std::string& serial) {
+    const auto transports = listTransports();
     CameraSession session;
     if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
@@ -74,12 +88,12 @@ int runInfo(const std::string& serial) {
     if (exitCode != kExitSuccess) return exitCode;
 
     std::printf("serial:         %s\n", printable(serial).c_str());
-    std::printf("transport:      %s\n", transportOf(serial).c_str());
+    std::printf("transport:      %s\n", transportOf(transports, serial).c_str());
     std::printf("width:          %" PRIu64 "\n", facts.width);
     std::printf("height:         %" PRIu64 "\n", facts.height);
     std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
-    std::printf("exposure time:  %g us\n", static_cast<double>(camera.getExposureTime()));
-    std::printf("gain:           %g\n", static_cast<double>(camera.getGain()));
+    std::printf("exposure time:  %s\n", exposureText(camera.getExposureTime()).c_str());
+    std::printf("gain:           %s\n", gainText(camera.getGain()).c_str());
     std::printf("frame number:   %" PRIu64 "\n", facts.frameNumber);
     return kExitSuccess;
 }

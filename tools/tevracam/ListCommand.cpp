@@ -31,8 +31,9 @@ int runList() {
         std::fprintf(stderr, "tevracam: no camera found\n");
         return kExitNotFound;
     }
+    const auto transports = listTransports();
     for (const auto& serial : serials) {
-        std::printf("%s\t%s\n", printable(serial).c_str(), transportOf(serial).c_str());
+        std::printf("%s\t%s\n", printable(serial).c_str(), transportOf(transports, serial).c_str());
     }
     return kExitSuccess;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,14 +59,14 @@ int prepareOutputDirectory(const std::filesystem::path& directory) {
     return kExitSuccess;
 }
 
-std::string frameFileName(const std::string& serial, unsigned frameNumber) {
+std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, const std::string& extension) {
     std::string safeSerial;
     safeSerial.reserve(serial.size());
     for (const char c : serial) safeSerial.push_back(safeInFileName(c) ? c : '_');
     if (safeSerial.empty()) safeSerial = "camera";
-    char number[16];
-    std::snprintf(number, sizeof number, "%06u", frameNumber);
-    return safeSerial + "-" + number + ".png";
+    char number[24];
+    std::snprintf(number, sizeof number, "%06" PRIu64, frameNumber);
+    return safeSerial + "-" + number + extension;
 }
 
 }  // namespace tevracam

@@ -1,7 +1,9 @@
 #pragma once
 
-// Where `tevracam grab` writes its PNG files, and what it calls them.
+// Where `tevracam grab` and `view` write their image files, and what they
+// call them.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,11 +15,11 @@ namespace tevracam {
 // line on stderr.
 int prepareOutputDirectory(const std::filesystem::path& directory);
 
-// "<serial>-<frame>.png", the frame number zero-padded to six digits so that
-// the files sort in frame order. Characters of the serial that are unsafe in a
+// "<serial>-<frame><extension>", the frame number zero-padded to six digits so
+// that the files of a run sort in frame order. Characters of the serial that are unsafe in a
 // file name ('/', blanks, control bytes, anything outside [A-Za-z0-9._-]) become
 // '_', so a camera's serial can never point the file outside `directory`; an
 // empty serial reads "camera".
-std::string frameFileName(const std::string& serial, unsigned frameNumber);
+std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, const std::string& extension);
 
 }  // namespace tevracam

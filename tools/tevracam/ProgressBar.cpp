@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 
 namespace tevracam {
@@ -11,15 +14,18 @@ constexpr unsigned kBarWidth = 30;
 
 }  // namespace
 
-ProgressBar::ProgressBar(unsigned total) : totalFrames(total), enabled(::isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::uint64_t total) : totalFrames(total), enabled(::isatty(STDERR_FILENO) == 1) {}
 
-void ProgressBar::update(unsigned framesDone, unsigned framesFailed) {
+void ProgressBar::update(std::uint64_t framesDone, std::uint64_t framesFailed, std::uint64_t framesDropped) {
     if (!enabled || totalFrames == 0) return;
-    const auto filled = static_cast<unsigned>(static_cast<unsigned long long>(kBarWidth) * framesDone / totalFrames);
-    std::string bar(filled, '#');
-    bar.append(kBarWidth - filled, '-');
-    std::fprintf(stderr, "\r[%s] %u/%u", bar.c_str(), framesDone, totalFrames);
-    if (framesFailed != 0) std::fprintf(stderr, " (%u failed)", framesFailed);
+    // In floating point: kBarWidth * framesDone would overflow for counts near 2^64.
+    const auto filled = static_cast<unsigned>(static_cast<double>(kBarWidth) * static_cast<double>(framesDone) /
+                                              static_cast<double>(totalFrames));
+    std::string bar(std::min(filled, kBarWidth), '#');
+    bar.append(kBarWidth - bar.size(), '-');
+    std::fprintf(stderr, "\r[%s] %" PRIu64 "/%" PRIu64, bar.c_str(), framesDone, totalFrames);
+    if (framesFailed != 0) std::fprintf(stderr, " (%" PRIu64 " failed)", framesFailed);
+    if (framesDropped != 0) std::fprintf(stderr, " (%" PRIu64 " dropped)", framesDropped);
     std::fflush(stderr);
     drawn = true;
 }

@@ -1,56 +1,43 @@
 #include "Transport.h"
 
-#include <cstdlib>
-#include <sstream>
-#include <string_view>
+#include <cstdint>
+#include <cstring>
+
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace tevracam {
 namespace {
 
-constexpr const char* kUnknownTransport = "unknown";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-// The sim provider is active unless TEVRA_PROVIDERS names others only.
-bool simulatorActive() {
-    const char* providers = std::getenv("TEVRA_PROVIDERS");
-    if (providers == nullptr || *providers == '\0') return true;
-    std::stringstream names(providers);
-    std::string name;
-    while (std::getline(names, name, ',')) {
-        if (name == "sim") return true;
-    }
-    return false;
+// A serial array is NUL-terminated only when the serial is shorter than it.
+template <std::size_t Size>
+std::string serialOf(const std::uint8_t (&array)[Size]) {
+    const auto* text = reinterpret_cast<const char*>(array);
+    const void* end = std::memchr(text, '\0', Size);
+    return std::string(text, end != nullptr ? static_cast<const char*>(end) - text : Size);
 }
 
 }  // namespace
 
-std::string transportOf(const std::string& serial) {
-    const char* cameraList = std::getenv("TEVRA_SIM_CAMERAS");
-    if (cameraList == nullptr || !simulatorActive()) return kUnknownTransport;
-    // Entries are TYPE:SERIAL[:SIZE[:FPS]]. The first entry with the serial
-    // wins, as the simulator drops later duplicates.
-    std::stringstream entries(cameraList);
-    std::string entry;
-    while (std::getline(entries, entry, ',')) {
-        const std::string_view text = trimmed(entry);
-        const auto typeEnd = text.find(':');
-        if (typeEnd == std::string_view::npos) continue;
-        const auto serialEnd = text.find(':', typeEnd + 1);
-        const std::string_view entrySerial = text.substr(typeEnd + 1, serialEnd == std::string_view::npos
-                                                                          ? std::string_view::npos
-                                                                          : serialEnd - typeEnd - 1);
-        if (entrySerial != serial) continue;
-        const std::string_view type = text.substr(0, typeEnd);
-        if (type == "gige") return "GigE";
-        if (type == "usb3") return "USB3";
+std::map<std::string, std::string> listTransports() {
+    std::map<std::string, std::string> transports;
+    deviceList list{};
+    if (MV_CC_EnumDevices(CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3, &list) != CAM_OK) return transports;
+    const std::uint32_t count = list.deviceCount < CAM_MAX_DEVICES ? list.deviceCount : CAM_MAX_DEVICES;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const deviceRecord* record = list.devices[i];
+        if (record == nullptr) continue;
+        if (record->transportType == CAM_TRANSPORT_GIGE) {
+            transports.emplace(serialOf(record->gige.serialNumber), "GigE");
+        } else if (record->transportType == CAM_TRANSPORT_USB3) {
+            transports.emplace(serialOf(record->usb3.serialNumber), "USB3");
+        }
     }
-    return kUnknownTransport;
+    return transports;
+}
+
+std::string transportOf(const std::map<std::string, std::string>& transports, const std::string& serial) {
+    const auto found = transports.find(serial);
+    return found != transports.end() ? found->second : "unknown";
 }
 
 }  // namespace tevracam

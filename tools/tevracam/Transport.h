@@ -1,18 +1,22 @@
 #pragma once
 
-// The transport (GigE or USB3) of a listed camera, for `tevracam list` and
+// The transport (GigE or USB3) of each listed camera, for `tevracam list` and
 // `tevracam info`.
 //
-// The public interface lists serials only, so the transport is known here just
-// for simulated cameras: it is the TYPE of their TEVRA_SIM_CAMERAS entry, the
-// same configuration the camera library builds them from. Any other camera
-// reads "unknown" until the interface reports transports.
+// The public interface lists serials only, so the transport comes from the
+// camera library's own device records (tevracamsdk/DeviceRecords.h), which
+// carry it for every camera: simulated or real, whatever provider lists it.
 
+#include <map>
 #include <string>
 
 namespace tevracam {
 
-// "GigE", "USB3" or "unknown".
-std::string transportOf(const std::string& serial);
+// Serial -> "GigE" or "USB3", for every camera the camera library lists now.
+// A serial listed twice keeps its first record, as opening it would.
+std::map<std::string, std::string> listTransports();
+
+// "GigE", "USB3", or "unknown" for a serial not in `transports`.
+std::string transportOf(const std::map<std::string, std::string>& transports, const std::string& serial);
 
 }  // namespace tevracam

@@ -1,8 +1,11 @@
-// tevracam: list, inspect and grab from GigE Vision and USB3 Vision cameras
+// tevracam: list, inspect, grab from and view GigE Vision and USB3 Vision cameras
 // through the TevraCamera interface. Arguments are parsed here; each command
 // lives in its own file.
 
 #include <cfloat>
+#include <cinttypes>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +22,7 @@ using namespace tevracam;
 
 constexpr const char* kEnvironmentHelp =
     "\nEnvironment (read by the camera library; --simulate and --log-level set them):\n"
-    "  TEVRA_SIM_CAMERAS  simulated cameras, TYPE:SERIAL[:WIDTHxHEIGHT[:FPS]],...\n"
+    "  TEVRA_SIM_CAMERAS  simulated cameras, TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]],...\n"
     "                     TYPE gige or usb3; default 1280x1024 at 30 fps, FPS 0 = a frame\n"
     "                     whenever one is asked for\n"
     "  TEVRA_PROVIDERS    camera providers to use, comma-separated: aravis, sim\n"
@@ -30,8 +33,8 @@ struct GlobalOptions {
     std::string logLevel;
 };
 
-struct GrabArguments {
-    GrabOptions options;
+// The camera settings as typed, shared by grab and view.
+struct SettingArguments {
     std::string format = "mono8";
     std::string trigger = "software";
     double exposure = 0;
@@ -40,6 +43,24 @@ struct GrabArguments {
     CLI::Option* exposureOption = nullptr;
     CLI::Option* gainOption = nullptr;
     CLI::Option* delayOption = nullptr;
+};
+
+struct FileArguments {
+    std::string fileFormat = "png";
+};
+
+struct GrabArguments {
+    GrabOptions options;
+    std::string count;
+    SettingArguments settings;
+    FileArguments files;
+};
+
+struct ViewArguments {
+    ViewOptions options;
+    SettingArguments settings;
+    FileArguments files;
+    std::string window = "1024x768";
 };
 
 // The camera setters take floats; a value that does not fit one would arrive
@@ -53,46 +74,131 @@ bool toFloat(const char* name, double value, float& out) {
     return true;
 }
 
-// Fills the optional settings of `arguments.options`; false after an error line.
-bool finishGrabOptions(GrabArguments& arguments) {
-    GrabOptions& options = arguments.options;
-    options.format = arguments.format == "rgb8" ? PixelFormat::Rgb8 : PixelFormat::Mono8;
-    options.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
+// Fills `settings` from what was typed; false after an error line.
+bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
+    settings.format = arguments.format == "rgb8" ? PixelFormat::Rgb8 : PixelFormat::Mono8;
+    settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
         if (!toFloat("--exposure", arguments.exposure, value)) return false;
-        options.exposureMicroseconds = value;
+        settings.exposureMicroseconds = value;
     }
     if (arguments.gainOption->count() != 0) {
         if (!toFloat("--gain", arguments.gain, value)) return false;
-        options.gain = value;
+        settings.gain = value;
     }
-    if (arguments.delayOption->count() != 0) options.triggerDelayMilliseconds = arguments.delay;
+    if (arguments.delayOption != nullptr && arguments.delayOption->count() != 0) {
+        settings.triggerDelayMilliseconds = arguments.delay;
+    }
     return true;
+}
+
+// Digits only, 1 to 2^64 - 1. By hand, because the library conversions accept
+// a sign and saturate on overflow instead of refusing it.
+bool parseCount(const std::string& text, std::uint64_t& count) {
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    bool valid = !text.empty();
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > (kLargest - static_cast<std::uint64_t>(c - '0')) / 10) {
+            valid = false;
+            break;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!valid || value == 0) {
+        std::fprintf(stderr, "tevracam: error: --count %s: expected a whole number from 1 to %" PRIu64 "\n",
+                     text.c_str(), kLargest);
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+FileFormat fileFormatOf(const std::string& name) {
+    if (name == "tiff") return FileFormat::Tiff;
+    if (name == "pgm") return FileFormat::Pnm;
+    return FileFormat::Png;
+}
+
+// "WIDTHxHEIGHT", each 64 to 16384; false after an error line.
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    int parsedWidth = 0;
+    int parsedHeight = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &parsedWidth, &parsedHeight, &trailing) != 2 || parsedWidth < 64 ||
+        parsedHeight < 64 || parsedWidth > 16384 || parsedHeight > 16384) {
+        std::fprintf(stderr, "tevracam: error: --window %s: expected WIDTHxHEIGHT, each 64 to 16384\n",
+                     text.c_str());
+        return false;
+    }
+    width = parsedWidth;
+    height = parsedHeight;
+    return true;
+}
+
+void addSettingOptions(CLI::App& command, SettingArguments& arguments, const char* defaultTrigger,
+                       const char* triggerHelp, bool withDelay) {
+    arguments.trigger = defaultTrigger;
+    command.add_option("--format", arguments.format, "Pixel format: mono8 or rgb8")
+        ->check(CLI::IsMember({"mono8", "rgb8"}))
+        ->capture_default_str();
+    command
+        .add_option("--trigger", arguments.trigger, triggerHelp)
+        ->check(CLI::IsMember({"free", "software"}))
+        ->capture_default_str();
+    arguments.exposureOption =
+        command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
+    arguments.gainOption = command.add_option("--gain", arguments.gain, "Gain (auto gain off)");
+    if (withDelay) {
+        arguments.delayOption =
+            command.add_option("--delay", arguments.delay, "Delay from trigger to exposure, in milliseconds")
+                ->check(CLI::NonNegativeNumber);
+    }
+}
+
+void addFileOptions(CLI::App& command, FileArguments& arguments, FileEncoding& encoding) {
+    command
+        .add_option("--file-format", arguments.fileFormat,
+                    "png, tiff (both lossless; 16-bit frames stay 16-bit) or pgm (raw PGM/PPM, the quickest)")
+        ->check(CLI::IsMember({"png", "tiff", "pgm"}))
+        ->capture_default_str();
+    command.add_option("--png-level", encoding.pngLevel, "PNG compression, 0 (none) to 9 (smallest, slowest)")
+        ->check(CLI::Range(0, 9))
+        ->capture_default_str();
 }
 
 void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     GrabOptions& options = arguments.options;
     grab.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    grab.add_option("-n,--count", options.count, "Number of frames to grab")->required()->check(CLI::PositiveNumber);
-    grab.add_option("-o,--out", options.outputDirectory,
-                    "Directory for the PNG files <serial>-<frame>.png; created when missing")
+    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")
         ->required();
-    grab.add_option("--format", arguments.format, "Pixel format: mono8 or rgb8")
-        ->check(CLI::IsMember({"mono8", "rgb8"}))
-        ->capture_default_str();
-    grab.add_option("--trigger", arguments.trigger,
-                    "software: one software trigger per frame; free: the camera runs freely")
-        ->check(CLI::IsMember({"free", "software"}))
-        ->capture_default_str();
-    arguments.exposureOption =
-        grab.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
-    arguments.gainOption = grab.add_option("--gain", arguments.gain, "Gain (auto gain off)");
-    arguments.delayOption = grab.add_option("--delay", arguments.delay, "Delay from trigger to exposure, in milliseconds")
-                                ->check(CLI::NonNegativeNumber);
+    grab.add_option("-o,--out", options.outputDirectory,
+                    "Directory for the files <serial>-<frame>.<ext>; created when missing")
+        ->required();
+    addSettingOptions(grab, arguments.settings, "software",
+                      "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
+                      "cannot keep up with are dropped and counted)",
+                      true);
+    addFileOptions(grab, arguments.files, options.encoding);
+    grab.add_option("-j,--jobs", options.jobs,
+                    "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
+        ->check(CLI::Range(1u, kMaxJobs));
     grab.add_flag("-v,--verbose", options.verbose,
                   "Print the settings as the camera reports them, then one line per frame: size, pixel format "
                   "and the time from trigger to image");
+}
+
+void addViewOptions(CLI::App& view, ViewArguments& arguments) {
+    ViewOptions& options = arguments.options;
+    view.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
+    addSettingOptions(view, arguments.settings, "free",
+                      "free: the camera runs freely; software: a frame each time t is pressed", false);
+    view.add_option("-o,--out", options.outputDirectory, "Directory for frames saved with the s key")
+        ->capture_default_str();
+    addFileOptions(view, arguments.files, options.encoding);
+    view.add_option("--window", arguments.window, "Largest picture size, WIDTHxHEIGHT: frames are scaled down to fit")
+        ->capture_default_str();
 }
 
 // The camera library reads these when the first camera object is created, so
@@ -108,7 +214,7 @@ void applyGlobalOptions(const CLI::App& app, const GlobalOptions& global) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"tevracam: list, inspect and grab from GigE Vision and USB3 Vision cameras", "tevracam"};
+    CLI::App app{"tevracam: list, inspect, grab from and view GigE Vision and USB3 Vision cameras", "tevracam"};
     app.set_version_flag("--version", TEVRACAM_VERSION);
     app.require_subcommand(1);
     // Global options may follow the command: tevracam list --simulate ...
@@ -130,8 +236,16 @@ int main(int argc, char** argv) {
                 "(switches it to free-running)");
     info->add_option("-s,--serial", infoSerial, "Serial of the camera, as tevracam list shows it")->required();
     GrabArguments grabArguments;
-    CLI::App* grab = app.add_subcommand("grab", "Configure a camera, grab frames and write them as PNG files");
+    CLI::App* grab = app.add_subcommand(
+        "grab", "Configure a camera, grab frames and write them as image files. The summary gives the frames "
+                "grabbed, written, dropped (the encoders fell behind a free-running camera) and failed, and the "
+                "rate of each");
     addGrabOptions(*grab, grabArguments);
+    ViewArguments viewArguments;
+    CLI::App* view = app.add_subcommand(
+        "view", "Show a camera's frames live in a window, with frames/s, size, pixel format, exposure and gain. "
+                "Keys: s save the frame, t software trigger, +/- exposure, g/G gain, q quit. Needs DISPLAY");
+    addViewOptions(*view, viewArguments);
 
     try {
         app.parse(argc, argv);
@@ -140,7 +254,8 @@ int main(int argc, char** argv) {
         // say that a subcommand is required.
         const auto leftOver = app.remaining();
         if (app.get_subcommands().empty() && !leftOver.empty()) {
-            std::fprintf(stderr, "tevracam: error: unknown command '%s' (commands: list, info, grab; see --help)\n",
+            std::fprintf(stderr,
+                         "tevracam: error: unknown command '%s' (commands: list, info, grab, view; see --help)\n",
                          leftOver.front().c_str());
             return kExitUsage;
         }
@@ -152,8 +267,18 @@ int main(int argc, char** argv) {
     if (list->parsed()) return runList();
     if (info->parsed()) return runInfo(infoSerial);
     if (grab->parsed()) {
-        if (!finishGrabOptions(grabArguments)) return kExitUsage;
-        return runGrab(grabArguments.options);
+        GrabOptions& options = grabArguments.options;
+        if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
+        if (!finishSettings(grabArguments.settings, options.camera)) return kExitUsage;
+        options.encoding.format = fileFormatOf(grabArguments.files.fileFormat);
+        return runGrab(options);
+    }
+    if (view->parsed()) {
+        ViewOptions& options = viewArguments.options;
+        if (!finishSettings(viewArguments.settings, options.camera)) return kExitUsage;
+        if (!parseWindowSize(viewArguments.window, options.windowWidth, options.windowHeight)) return kExitUsage;
+        options.encoding.format = fileFormatOf(viewArguments.files.fileFormat);
+        return runView(options);
     }
     return kExitUsage;
 }

@@ -1,0 +1,87 @@
+#include "CameraSettings.h"
+
+#include <cstdio>
+
+#include <TevraCamera.h>
+
+#include "ExitCode.h"
+
+namespace tevracam {
+namespace {
+
+// Selectors of the interface's setters.
+constexpr int kPixelFormatMono8 = 0;
+constexpr int kPixelFormatRgb8 = 1;
+constexpr int kTriggerModeOff = 0;
+constexpr int kTriggerModeOn = 1;
+constexpr int kTriggerSourceSoftware = 0;
+
+}  // namespace
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The pixel format setter reports no refusal; the first frame's channel count
+// tells whether it was applied.
+int applySettings(CameraSession& session, const CameraSettings& settings) {
+    TevraCamera& camera = session.camera();
+    camera.setPixelFormat(settings.format == PixelFormat::Mono8 ? kPixelFormatMono8 : kPixelFormatRgb8);
+    if (settings.trigger == TriggerChoice::Software) {
+        if (const Status status = camera.setTriggerMode(kTriggerModeOn); status != TevraCamera::OK) {
+            return session.refused("trigger mode on", status);
+        }
+        if (const Status status = camera.setTriggerSource(kTriggerSourceSoftware); status != TevraCamera::OK) {
+            return session.refused("trigger source software", status);
+        }
+    } else if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+        return session.refused("trigger mode off (free-running)", status);
+    }
+    if (settings.exposureMicroseconds) {
+        const float value = *settings.exposureMicroseconds;
+        if (const Status status = camera.setExposureTime(value); status != TevraCamera::OK) {
+            return session.refused("exposure time " + numberText(static_cast<double>(value)) + " us", status);
+        }
+    }
+    if (settings.gain) {
+        const float value = *settings.gain;
+        if (const Status status = camera.setGain(value); status != TevraCamera::OK) {
+            return session.refused("gain " + numberText(static_cast<double>(value)), status);
+        }
+    }
+    if (settings.triggerDelayMilliseconds) {
+        const int value = *settings.triggerDelayMilliseconds;
+        if (const Status status = camera.setTriggerDelay(value); status != TevraCamera::OK) {
+            return session.refused("trigger delay " + std::to_string(value) + " ms", status);
+        }
+    }
+    return kExitSuccess;
+}
+
+const char* formatName(PixelFormat format) { return format == PixelFormat::Mono8 ? "mono8" : "rgb8"; }
+
+int expectedChannels(PixelFormat format) { return format == PixelFormat::Mono8 ? 1 : 3; }
+
+std::string imageKind(const cv::Mat& image) {
+    const bool mono = image.channels() == 1;
+    if (!mono && image.channels() != 3) return "other";
+    switch (image.depth()) {
+    case CV_8U: return mono ? "mono8" : "rgb8";
+    case CV_16U: return mono ? "mono16" : "rgb16";
+    default: return "other";
+    }
+}
+
+std::string exposureText(float microseconds) {
+    if (microseconds == 0.0f) return "unavailable";
+    return numberText(static_cast<double>(microseconds)) + " us";
+}
+
+std::string gainText(float gain) {
+    if (gain == 0.0f) return "0 (or unavailable)";
+    return numberText(static_cast<double>(gain));
+}
+
+}  // namespace tevracam

@@ -1,0 +1,50 @@
+#pragma once
+
+// The camera settings that grab and view share, applied through the
+// interface in one order, and the words in which both show what the camera
+// reports.
+
+#include <optional>
+#include <string>
+
+#include <opencv2/core/mat.hpp>
+
+#include "CameraSession.h"
+
+namespace tevracam {
+
+enum class PixelFormat { Mono8, Rgb8 };
+enum class TriggerChoice { FreeRunning, Software };
+
+struct CameraSettings {
+    PixelFormat format = PixelFormat::Mono8;
+    TriggerChoice trigger = TriggerChoice::Software;
+    std::optional<float> exposureMicroseconds;
+    std::optional<float> gain;
+    std::optional<int> triggerDelayMilliseconds;
+};
+
+// Every setting before grabbing starts, since the pixel format is locked
+// while a camera grabs. kExitSuccess, or the exit code after an error line.
+int applySettings(CameraSession& session, const CameraSettings& settings);
+
+// "mono8" or "rgb8", as the user types it.
+const char* formatName(PixelFormat format);
+// Channels of the images that `format` gives.
+int expectedChannels(PixelFormat format);
+
+// What an image holds: "mono8", "rgb8", "mono16", "rgb16" (16-bit containers,
+// whatever the sensor's depth), or "other".
+std::string imageKind(const cv::Mat& image);
+
+// The interface reads 0 when a camera has no exposure time or gain (or the
+// read fails). No camera exposes for 0 us, so exposure 0 reads "unavailable";
+// a gain of 0 is a real value on most cameras, so it reads "0 (or
+// unavailable)".
+std::string exposureText(float microseconds);
+std::string gainText(float gain);
+
+// "%g" of a number, as the user would have typed it.
+std::string numberText(double value);
+
+}  // namespace tevracam

@@ -1,0 +1,164 @@
+#include "ViewCamera.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <TevraCamera.h>
+
+#include "StatusText.h"
+
+namespace tevracam {
+namespace {
+
+// The frame rate shown is that of the frames of the last second.
+constexpr auto kRateWindow = std::chrono::seconds(1);
+// How often a software-triggered camera's thread looks for a stop request.
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr auto kRetryPause = std::chrono::milliseconds(50);
+
+}  // namespace
+
+ViewCamera::ViewCamera(TevraCamera& cameraObject, const std::string& serial, TriggerChoice triggerChoice)
+    : camera(cameraObject), shownSerial(serial), trigger(triggerChoice) {
+    readSettings();
+    if (trigger == TriggerChoice::Software) tell("software trigger: press t for a frame");
+    worker = std::thread([this] { run(); });
+}
+
+ViewCamera::~ViewCamera() { stop(); }
+
+void ViewCamera::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    requested.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void ViewCamera::request(ViewRequest what) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(what);
+    }
+    requested.notify_all();
+}
+
+ViewSnapshot ViewCamera::snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return shared;
+}
+
+// On the overlay and on stdout, so a terminal (and a
+// script) can follow what the keys did.
+void ViewCamera::tell(const std::string& message, bool onlyWhenNew) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (onlyWhenNew && shared.message == message) return;
+        shared.message = message;
+    }
+    std::printf("%s: %s\n", shownSerial.c_str(), message.c_str());
+    std::fflush(stdout);
+}
+
+void ViewCamera::run() {
+    for (;;) {
+        ViewRequest next{};
+        bool haveRequest = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (trigger == TriggerChoice::Software) {
+                requested.wait_for(lock, kIdleWait, [this] { return stopping || !requests.empty(); });
+            }
+            if (stopping) return;
+            if (!requests.empty()) {
+                next = requests.front();
+                requests.pop_front();
+                haveRequest = true;
+            }
+        }
+        if (haveRequest) {
+            carryOut(next);
+        } else if (trigger == TriggerChoice::FreeRunning) {
+            fetch(false);
+        }
+    }
+}
+
+void ViewCamera::carryOut(ViewRequest what) {
+    switch (what) {
+    case ViewRequest::Trigger:
+        if (trigger == TriggerChoice::Software) {
+            fetch(true);
+        } else if (const Status status = camera.triggerSoftware(); status != TevraCamera::OK) {
+            tell("software trigger refused: " + statusText(status));
+        } else {
+            tell("software trigger fired");
+        }
+        return;
+    case ViewRequest::ExposureUp:
+    case ViewRequest::ExposureDown: {
+        const float current = camera.getExposureTime();
+        if (current == 0.0f) {
+            tell("exposure time unavailable");
+            return;
+        }
+        const float wanted = what == ViewRequest::ExposureUp ? current * kExposureFactor : current / kExposureFactor;
+        const Status status = camera.setExposureTime(wanted);
+        readSettings();
+        if (status != TevraCamera::OK) {
+            tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
+        } else {
+            tell("exposure now " + exposureText(camera.getExposureTime()));
+        }
+        return;
+    }
+    case ViewRequest::GainUp:
+    case ViewRequest::GainDown: {
+        const float wanted = camera.getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
+        const Status status = camera.setGain(wanted);
+        readSettings();
+        if (status != TevraCamera::OK) {
+            tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
+        } else {
+            tell("gain now " + gainText(camera.getGain()));
+        }
+        return;
+    }
+    }
+}
+
+void ViewCamera::fetch(bool triggerFirst) {
+    cv::Mat image;
+    const auto fetchStarted = Clock::now();
+    const Status status = triggerFirst ? camera.triggerGrabImage(image) : camera.grabImage(image);
+    const auto now = Clock::now();
+    if (status != TevraCamera::OK) {
+        tell("no frame: " + statusText(status), true);  // once for a run of time-outs
+        // A camera that fails at once (lost, refused) is not asked again in a
+        // tight loop.
+        if (now - fetchStarted < kRetryPause) std::this_thread::sleep_for(kRetryPause);
+        return;
+    }
+    arrivals.push_back(now);
+    while (!arrivals.empty() && now - arrivals.front() > kRateWindow) arrivals.pop_front();
+    // n arrivals span n - 1 frame periods.
+    const double span = std::chrono::duration<double>(arrivals.back() - arrivals.front()).count();
+    const double rate = arrivals.size() > 1 && span > 0 ? static_cast<double>(arrivals.size() - 1) / span : 0.0;
+
+    std::lock_guard<std::mutex> lock(mutex);
+    shared.frame = std::move(image);
+    ++shared.frameCount;
+    shared.framesPerSecond = rate;
+    if (shared.message.rfind("no frame", 0) == 0) shared.message.clear();
+}
+
+void ViewCamera::readSettings() {
+    const float exposure = camera.getExposureTime();
+    const float gain = camera.getGain();
+    std::lock_guard<std::mutex> lock(mutex);
+    shared.exposureMicroseconds = exposure;
+    shared.gain = gain;
+}
+
+}  // namespace tevracam
