@@ -10,7 +10,7 @@ packages=(
   valgrind
   aravis-tools
   pybind11-dev python3-dev python3-numpy python3-pytest
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool imagemagick libx11-dev
 )
 
 missing=()
