@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,7 +23,9 @@ struct Ratio {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<Ratio> table) : ratios(std::move(table)) {}
+    // In colour only on a terminal, as the default reporter does.
+    explicit RatioReporter(std::vector<Ratio> table)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None), ratios(std::move(table)) {}
 
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
