@@ -180,8 +180,7 @@ void pairedWithMemcpy(benchmark::State& state, std::uint32_t type, std::size_t b
     std::vector<std::uint8_t> from(bytes, 1);
     cv::Mat to(1, static_cast<int>(bytes), CV_8UC1, cv::Scalar(2));
     pairedLoop(
-        state, [&] { tevra::convertFrame(frame.record, image); },
-        [&] { std::memcpy(to.data, from.data(), bytes); });
+        state, [&] { tevra::convertFrame(frame.record, image); }, [&] { std::memcpy(to.data, from.data(), bytes); });
 }
 
 void BM_PairedRGB8(benchmark::State& state) { pairedWithMemcpy(state, CAM_PIXEL_RGB8, 24, 3); }
@@ -269,8 +268,8 @@ std::vector<Ratio> ratiosOfTheRun() {
             const std::string ours = "BM_Convert" + bayer + size;
             ratios.push_back({bayer + " / OpenCV, 1 thread" + size, paired + "/1/real_time", "", 1.0});
             ratios.push_back({bayer + " / OpenCV, default threads" + size, paired + "/0/real_time", "", 1.0});
-            ratios.push_back({bayer + ", 1 thread / memcpy of the output" + size, ours + "/1/real_time",
-                              "BM_Memcpy" + size, 0});
+            ratios.push_back(
+                {bayer + ", 1 thread / memcpy of the output" + size, ours + "/1/real_time", "BM_Memcpy" + size, 0});
             ratios.push_back({bayer + ", default threads / memcpy of the output" + size, ours + "/0/real_time",
                               "BM_Memcpy" + size, 0});
         }

@@ -33,8 +33,8 @@ deviceRecord fuzzedRecord(FuzzedDataProvider& in, const deviceRecord& gige, cons
     }
     if (in.ConsumeBool()) {
         const std::uint32_t types[] = {CAM_TRANSPORT_GIGE, CAM_TRANSPORT_USB3, 0, 2, 8, 0xFFFFFFFFu};
-        record.transportType = in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 5)]
-                                                : in.ConsumeIntegral<std::uint32_t>();
+        record.transportType =
+            in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 5)] : in.ConsumeIntegral<std::uint32_t>();
     }
     if (in.ConsumeBool()) record.deviceKey = in.ConsumeIntegral<std::uint32_t>();
     if (in.ConsumeBool()) record.provider = in.ConsumeIntegral<std::uint32_t>();
@@ -48,8 +48,10 @@ deviceRecord fuzzedRecord(FuzzedDataProvider& in, const deviceRecord& gige, cons
         auto bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, CAM_USB3_SERIAL_SIZE));
         std::copy(bytes.begin(), bytes.end(), record.usb3.serialNumber);
     }
-    if (in.ConsumeBool()) std::memset(record.gige.serialNumber, in.ConsumeIntegral<std::uint8_t>(), CAM_GIGE_SERIAL_SIZE);
-    if (in.ConsumeBool()) std::memset(record.usb3.serialNumber, in.ConsumeIntegral<std::uint8_t>(), CAM_USB3_SERIAL_SIZE);
+    if (in.ConsumeBool())
+        std::memset(record.gige.serialNumber, in.ConsumeIntegral<std::uint8_t>(), CAM_GIGE_SERIAL_SIZE);
+    if (in.ConsumeBool())
+        std::memset(record.usb3.serialNumber, in.ConsumeIntegral<std::uint8_t>(), CAM_USB3_SERIAL_SIZE);
     return record;
 }
 
@@ -71,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "simulated cameras listed");
 
     FuzzedDataProvider in(data, size);
-    const std::uint32_t count = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint32_t>(0, 300)
-                                                 : in.ConsumeIntegral<std::uint32_t>();
+    const std::uint32_t count =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint32_t>(0, 300) : in.ConsumeIntegral<std::uint32_t>();
     const std::size_t slots = in.ConsumeIntegralInRange<std::size_t>(0, CAM_MAX_DEVICES + 4);
     std::vector<deviceRecord> records;
     records.reserve(slots);

@@ -23,18 +23,20 @@ constexpr const char* kCameras = "gige:FZ-FRAMES:24x10:0";
 constexpr int kSimWidth = 24;
 constexpr int kSimHeight = 10;
 constexpr std::int64_t kMaxBuffer = 1 << 18;  // bytes of an injected buffer, to keep each input fast
-constexpr std::uint8_t kInjectedByte = 0x5A;   // what an injected buffer holds
+constexpr std::uint8_t kInjectedByte = 0x5A;  // what an injected buffer holds
 
 enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
 
 camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
     camtest::RawFrame frame;
-    const std::uint32_t types[] = {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8, 0x01100003u /* Mono10 */,
-                                   0x02180015u /* BGR8 */, 0};
-    frame.pixelType = in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 4)]
-                                       : in.ConsumeIntegral<std::uint32_t>();
-    frame.width = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
-    frame.height = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
+    const std::uint32_t types[] = {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8, 0x01100003u /* Mono10 */, 0x02180015u /* BGR8 */,
+                                   0};
+    frame.pixelType =
+        in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 4)] : in.ConsumeIntegral<std::uint32_t>();
+    frame.width =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
+    frame.height =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
     frame.frameNumber = in.ConsumeIntegral<std::uint32_t>();
     frame.nullBuffer = in.ConsumeIntegralInRange<int>(0, 7) == 0;
     const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;

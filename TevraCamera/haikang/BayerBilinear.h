@@ -37,14 +37,12 @@ inline BayerRowKind rowKindOf(BayerLayout layout, int y) {
     return {even == 'B' || odd == 'B', even == 'G'};
 }
 
-inline std::uint8_t meanOf(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((a + b + 1) >> 1);
-}
+inline std::uint8_t meanOf(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a + b + 1) >> 1); }
 
 // Pixels xBegin..xEnd-1 of a row (0 < xBegin, xEnd < width) into `out`, the
 // row's BGR pixels.
-inline void demosaicPixels(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
-                           std::uint8_t* out, int xBegin, int xEnd, BayerRowKind kind) {
+inline void demosaicPixels(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, std::uint8_t* out,
+                           int xBegin, int xEnd, BayerRowKind kind) {
     for (int x = xBegin; x < xEnd; ++x) {
         const std::uint8_t c = mid[x];
         const std::uint8_t h = meanOf(mid[x - 1], mid[x + 1]);

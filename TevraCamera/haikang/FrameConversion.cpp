@@ -115,8 +115,7 @@ bool canReuse(const cv::Mat& image, int rows, int cols, int type) {
     if (data == nullptr || data->refcount != 1 || data->urefcount != 0) return false;
     const cv::MatAllocator* allocator = data->currAllocator;
     if (allocator != cv::Mat::getStdAllocator() && allocator != cv::Mat::getDefaultAllocator()) return false;
-    return image.dims == 2 && image.rows == rows && image.cols == cols && image.type() == type &&
-           image.isContinuous();
+    return image.dims == 2 && image.rows == rows && image.cols == cols && image.type() == type && image.isContinuous();
 }
 
 Status convertFrame(const frameOut& record, cv::Mat& image) {

@@ -33,7 +33,6 @@ public:
     // library reports a failure code).
     int getOptimalPacketSize(unsigned* size);
 
-
     // Pass-throughs with the current handle, null or not.
     int startGrabbing();
     int stopGrabbing();

@@ -61,8 +61,8 @@ void unpackStream(const std::uint8_t* from, std::uint16_t* to, std::size_t pixel
     // A group's 8-byte load stays inside the frame.
     for (; group * groupBytes + 8 <= bytes && group * 4 + 4 <= pixels; ++group) {
         const std::uint64_t bits = load64(from + group * groupBytes);
-        store64(to + group * 4, (bits & mask) | ((bits >> Bits) & mask) << 16 |
-                                    ((bits >> (2 * Bits)) & mask) << 32 | ((bits >> (3 * Bits)) & mask) << 48);
+        store64(to + group * 4, (bits & mask) | ((bits >> Bits) & mask) << 16 | ((bits >> (2 * Bits)) & mask) << 32 |
+                                    ((bits >> (3 * Bits)) & mask) << 48);
     }
     for (std::size_t index = group * 4; index < pixels; ++index) {
         // The last value's third byte is read only when its bits reach it.

@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kShift = 16;
 constexpr int kHalf = 1 << (kShift - 1);
-constexpr int kRedFromV = 91881;     // 1.402 * 2^16
-constexpr int kGreenFromU = 22554;   // 0.344136 * 2^16
-constexpr int kGreenFromV = 46802;   // 0.714136 * 2^16
-constexpr int kBlueFromU = 116130;   // 1.772 * 2^16
+constexpr int kRedFromV = 91881;    // 1.402 * 2^16
+constexpr int kGreenFromU = 22554;  // 0.344136 * 2^16
+constexpr int kGreenFromV = 46802;  // 0.714136 * 2^16
+constexpr int kBlueFromU = 116130;  // 1.772 * 2^16
 
 inline std::uint8_t clampByte(int scaled) {
     // Floor division by 2^16 of a rounded value; negative values clamp to 0.

@@ -9,8 +9,8 @@ namespace tevra {
 
 void logLine(LogLevel level, const char* format, ...) {
     char line[kLogLineCapacity] = {};
-    int prefixLength = std::snprintf(line, sizeof line, "[tid:%llu] :   ",
-                                     static_cast<unsigned long long>(tevralog::gettid()));
+    int prefixLength =
+        std::snprintf(line, sizeof line, "[tid:%llu] :   ", static_cast<unsigned long long>(tevralog::gettid()));
     if (prefixLength < 0 || prefixLength >= kLogLineCapacity) return;
 
     va_list arguments;

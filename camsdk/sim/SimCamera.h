@@ -55,7 +55,7 @@ struct Stream {
     std::vector<LentBuffer> lent;
     std::uint32_t nextFrameNumber = 1;
     std::uint64_t pendingTriggers = 0;
-    Clock::duration period{};  // 0: a frame whenever asked (fps 0)
+    Clock::duration period{};   // 0: a frame whenever asked (fps 0)
     Clock::time_point nextDue;  // free-running: when the next frame is ready
 };
 

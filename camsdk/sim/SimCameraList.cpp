@@ -125,8 +125,8 @@ std::string parseEntry(const std::string& entry, CameraConfig& out) {
         const auto size = split(fields[2], 'x');
         std::uint64_t width = 0;
         std::uint64_t height = 0;
-        if (size.size() != 2 || !parseUnsigned(size[0], kMaxSide, width) ||
-            !parseUnsigned(size[1], kMaxSide, height) || width == 0 || height == 0) {
+        if (size.size() != 2 || !parseUnsigned(size[0], kMaxSide, width) || !parseUnsigned(size[1], kMaxSide, height) ||
+            width == 0 || height == 0) {
             return "size must be WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide);
         }
         if (width * height > kMaxArea) return "area above " + std::to_string(kMaxArea) + " pixels";

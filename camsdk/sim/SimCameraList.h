@@ -14,7 +14,7 @@ namespace camsdk::sim {
 constexpr unsigned kDefaultWidth = 1280;
 constexpr unsigned kDefaultHeight = 1024;
 constexpr double kDefaultFps = 30.0;
-constexpr unsigned kMaxSide = 65535;                  // frameOut::width and height are 16-bit
+constexpr unsigned kMaxSide = 65535;                     // frameOut::width and height are 16-bit
 constexpr std::uint64_t kMaxArea = 64ull * 1024 * 1024;  // pixels: a pool of RGB8 buffers stays below 1 GiB
 constexpr double kMaxFps = 10000.0;
 // Below this (but above 0) the frame period would not fit a clock's count; a

@@ -47,12 +47,27 @@ const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"C
 // In FeatureId order. Never destroyed: cameras may outlive static destruction.
 const std::vector<FeatureSpec>& table() {
     static const auto& instance = *new std::vector<FeatureSpec>{
-        {FeatureId::TriggerMode, "TriggerMode", FeatureKind::Enumeration,
-         {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}}, 0, 0, kTriggerModeOff, false},
-        {FeatureId::TriggerSource, "TriggerSource", FeatureKind::Enumeration,
-         {{"Line0", 0}, {"Line1", 1}, {"Line2", 2}, {"Line3", 3}, {"Software", kTriggerSourceSoftware},
+        {FeatureId::TriggerMode,
+         "TriggerMode",
+         FeatureKind::Enumeration,
+         {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}},
+         0,
+         0,
+         kTriggerModeOff,
+         false},
+        {FeatureId::TriggerSource,
+         "TriggerSource",
+         FeatureKind::Enumeration,
+         {{"Line0", 0},
+          {"Line1", 1},
+          {"Line2", 2},
+          {"Line3", 3},
+          {"Software", kTriggerSourceSoftware},
           {"Source13", 13}},
-         0, 0, kTriggerSourceSoftware, false},
+         0,
+         0,
+         kTriggerSourceSoftware,
+         false},
         {FeatureId::PixelFormat, "PixelFormat", FeatureKind::Enumeration, {}, 0, 0, 0, false},
         {FeatureId::ExposureMode, "ExposureMode", FeatureKind::Enumeration, {{"Timed", 0}}, 0, 0, 0, false},
         {FeatureId::ExposureAuto, "ExposureAuto", FeatureKind::Enumeration, kAutoEntries, 0, 0, kAutoOff, false},
@@ -70,8 +85,7 @@ const FeatureSpec& spec(int index) { return table()[static_cast<std::size_t>(ind
 
 }  // namespace
 
-Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pixelFormats)
-    : transportType(transport) {
+Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pixelFormats) : transportType(transport) {
     for (std::uint32_t code : pixelFormats) {
         const char* name = camPixelFormatName(code);
         pixelFormatEntries.push_back({name != nullptr ? name : std::to_string(code), code});
@@ -103,12 +117,9 @@ const std::vector<EnumEntry>& Features::entriesOf(int index) const {
 
 bool Features::writable(FeatureId id) const {
     switch (id) {
-    case FeatureId::ExposureTime:
-        return held(FeatureId::ExposureAuto) == kAutoOff;
-    case FeatureId::Gain:
-        return held(FeatureId::GainAuto) == kAutoOff;
-    default:
-        return true;
+        case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
+        case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
+        default: return true;
     }
 }
 
@@ -192,15 +203,10 @@ bool Features::numericValue(const std::string& name, double& value) const {
     if (index < 0 || name.size() != std::strlen(spec(index).name)) return false;  // no embedded NUL tricks
     const auto& stored = values[static_cast<std::size_t>(index)];
     switch (spec(index).kind) {
-    case FeatureKind::Enumeration:
-    case FeatureKind::Integer:
-        value = static_cast<double>(stored.integer);
-        return true;
-    case FeatureKind::Float:
-        value = stored.real;
-        return true;
-    case FeatureKind::Command:
-        return false;  // a command holds no value
+        case FeatureKind::Enumeration:
+        case FeatureKind::Integer: value = static_cast<double>(stored.integer); return true;
+        case FeatureKind::Float: value = stored.real; return true;
+        case FeatureKind::Command: return false;  // a command holds no value
     }
     return false;
 }

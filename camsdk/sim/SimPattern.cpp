@@ -19,9 +19,9 @@ enum Colour : std::uint8_t { kRed = 0, kGreen = 1, kBlue = 2 };
 
 struct Pattern {
     Kind kind;
-    unsigned bits;             // significant bits of each value
-    Colour sites[4];           // Bayer: the top-left 2x2, row by row
-    bool chromaFirst;          // YUV 4:2:2: U Y0 V Y1 rather than Y0 U Y1 V
+    unsigned bits;     // significant bits of each value
+    Colour sites[4];   // Bayer: the top-left 2x2, row by row
+    bool chromaFirst;  // YUV 4:2:2: U Y0 V Y1 rather than Y0 U Y1 V
 };
 
 bool patternOf(std::uint32_t pixelType, Pattern& pattern) {
@@ -92,9 +92,7 @@ std::uint8_t* putLittleEndian16(std::uint8_t* out, std::uint32_t value) {
     return out + 2;
 }
 
-std::uint8_t toByte(double value) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
+std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 // One pixel pair of the RGB8 pattern in full-range BT.601: Y of each pixel, U
 // and V of the pair's mean colour.

@@ -200,9 +200,8 @@ int SimCamera::injectFrame(const camtest::RawFrame& raw) {
     if (raw.bufferBytes < -1) return CAM_E_PARAMETER;
     InjectedFrame frame;
     frame.header = raw;
-    frame.length = raw.bufferBytes == -1
-                       ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
-                       : static_cast<std::uint64_t>(raw.bufferBytes);
+    frame.length = raw.bufferBytes == -1 ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
+                                         : static_cast<std::uint64_t>(raw.bufferBytes);
     // A null buffer costs nothing, so it may claim any length; a real one is capped.
     if (!raw.nullBuffer) {
         if (frame.length > kMaxInjectedBytes) return CAM_E_PARAMETER;

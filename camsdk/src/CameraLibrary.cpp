@@ -72,7 +72,8 @@ int withHandle(const char* function, void* address, Describe describe, Call call
 
 template <typename Call>
 int withHandle(const char* function, void* address, Call call) {
-    return withHandle(function, address, [] { return std::string(); }, call);
+    return withHandle(
+        function, address, [] { return std::string(); }, call);
 }
 
 // Runs `call(device, handle, grabbing)` when the handle is in the state `needs`.
@@ -205,13 +206,14 @@ int MV_CC_CloseDevice(void* address) {
 }
 
 int MV_CC_StartGrabbing(void* address) {
-    return withDevice(__func__, address, Needs::Open, [] { return std::string(); },
-                      [](Device& device, Handle& handle, bool grabbing) {
-                          if (grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
-                          if (int status = device.startStream()) return status;
-                          setState(handle, HandleState::Grabbing);
-                          return static_cast<int>(CAM_OK);
-                      });
+    return withDevice(
+        __func__, address, Needs::Open, [] { return std::string(); },
+        [](Device& device, Handle& handle, bool grabbing) {
+            if (grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
+            if (int status = device.startStream()) return status;
+            setState(handle, HandleState::Grabbing);
+            return static_cast<int>(CAM_OK);
+        });
 }
 
 int MV_CC_StopGrabbing(void* address) {
@@ -227,13 +229,15 @@ int MV_CC_StopGrabbing(void* address) {
 }
 
 int MV_CC_GetImageBuffer(void* address, frameOut* frame, unsigned timeoutMs) {
-    return withHandle(__func__, address, [&] { return std::to_string(timeoutMs); }, [&](Handle& handle) {
-        if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        std::shared_ptr<Device> device;
-        bool grabbing = false;
-        if (int status = deviceFor(handle, Needs::Grabbing, device, grabbing)) return status;
-        return device->fetchFrame(*frame, timeoutMs);
-    });
+    return withHandle(
+        __func__, address, [&] { return std::to_string(timeoutMs); },
+        [&](Handle& handle) {
+            if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            std::shared_ptr<Device> device;
+            bool grabbing = false;
+            if (int status = deviceFor(handle, Needs::Grabbing, device, grabbing)) return status;
+            return device->fetchFrame(*frame, timeoutMs);
+        });
 }
 
 int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
@@ -254,7 +258,8 @@ int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
 template <typename Describe, typename Call>
 int featureCall(const char* function, void* address, const char* name, Describe describe, Call call) {
     return withHandle(
-        function, address, [&] { return featureDetail(name) + describe(); }, [&](Handle& handle) {
+        function, address, [&] { return featureDetail(name) + describe(); },
+        [&](Handle& handle) {
             if (name == nullptr) return static_cast<int>(CAM_E_PARAMETER);
             std::shared_ptr<Device> device;
             bool grabbing = false;
@@ -272,13 +277,15 @@ int MV_CC_SetEnumValue(void* address, const char* name, unsigned value) {
 }
 
 int MV_CC_GetEnumValue(void* address, const char* name, unsigned* value) {
-    return featureCall(__func__, address, name, [] { return std::string(); }, [&](Device& device, Handle&, bool) {
-        if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        std::uint32_t held = 0;
-        const int status = getEnumFeature(device, name, held);
-        if (status == CAM_OK) *value = held;
-        return status;
-    });
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle&, bool) {
+            if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            std::uint32_t held = 0;
+            const int status = getEnumFeature(device, name, held);
+            if (status == CAM_OK) *value = held;
+            return status;
+        });
 }
 
 int MV_CC_SetFloatValue(void* address, const char* name, float value) {
@@ -290,11 +297,12 @@ int MV_CC_SetFloatValue(void* address, const char* name, float value) {
 }
 
 int MV_CC_GetFloatValue(void* address, const char* name, floatValue* value) {
-    return featureCall(__func__, address, name, [] { return std::string(); },
-                       [&](Device& device, Handle& handle, bool) {
-                           if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-                           return getFloatFeature(device, handle.features, name, *value);
-                       });
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle& handle, bool) {
+            if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            return getFloatFeature(device, handle.features, name, *value);
+        });
 }
 
 int MV_CC_SetIntValueEx(void* address, const char* name, std::int64_t value) {
@@ -304,18 +312,22 @@ int MV_CC_SetIntValueEx(void* address, const char* name, std::int64_t value) {
 }
 
 int MV_CC_GetIntValueEx(void* address, const char* name, std::int64_t* value) {
-    return featureCall(__func__, address, name, [] { return std::string(); }, [&](Device& device, Handle&, bool) {
-        if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        return getIntFeature(device, name, *value);
-    });
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle&, bool) {
+            if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            return getIntFeature(device, name, *value);
+        });
 }
 
 int MV_CC_SetCommandValue(void* address, const char* name) {
-    return featureCall(__func__, address, name, [] { return std::string(); },
-                       [&](Device& device, Handle&, bool) { return executeFeature(device, name); });
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle&, bool) { return executeFeature(device, name); });
 }
 
 int MV_CC_GetOptimalPacketSize(void* address) {
-    return withDevice(__func__, address, Needs::Open, [] { return std::string(); },
-                      [](Device& device, Handle&, bool grabbing) { return device.optimalPacketSize(grabbing); });
+    return withDevice(
+        __func__, address, Needs::Open, [] { return std::string(); },
+        [](Device& device, Handle&, bool grabbing) { return device.optimalPacketSize(grabbing); });
 }

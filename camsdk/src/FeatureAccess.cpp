@@ -26,7 +26,7 @@ constexpr OptionalMode kOptionalModes[] = {{"ExposureAuto", 0}, {"GainAuto", 0},
 
 // What RGB8 falls back to, in order, on a camera without it.
 constexpr std::uint32_t kColourFallbacks[] = {
-    CAM_PIXEL_BGR8,     CAM_PIXEL_BAYERRG8, CAM_PIXEL_BAYERGR8,   CAM_PIXEL_BAYERGB8,
+    CAM_PIXEL_BGR8,     CAM_PIXEL_BAYERRG8, CAM_PIXEL_BAYERGR8,      CAM_PIXEL_BAYERGB8,
     CAM_PIXEL_BAYERBG8, CAM_PIXEL_YUV422_8, CAM_PIXEL_YUV422_8_UYVY,
 };
 
@@ -162,8 +162,7 @@ struct FloatTarget {
     bool integer = false;
 };
 
-int describeFloat(Device& device, const FeatureNames& names, const char* name, FloatTarget& target,
-                  FeatureInfo& info) {
+int describeFloat(Device& device, const FeatureNames& names, const char* name, FloatTarget& target, FeatureInfo& info) {
     const auto* alias = aliasOf(names, name);
     target.name = alias != nullptr ? alias->actual.c_str() : name;
     target.integer = alias != nullptr && alias->integer;
@@ -185,11 +184,11 @@ std::int64_t nearestStep(const FeatureInfo& info, double value) {
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) {
     FeatureNames names;
     names.exposureTime = resolveAlias(device, cameraName, "ExposureTime", {{"ExposureTimeAbs", FeatureKind::Float}});
-    names.gain = resolveAlias(device, cameraName, "Gain",
-                              {{"GainAbs", FeatureKind::Float}, {"GainRaw", FeatureKind::Integer}});
+    names.gain =
+        resolveAlias(device, cameraName, "Gain", {{"GainAbs", FeatureKind::Float}, {"GainRaw", FeatureKind::Integer}});
     names.triggerDelay = resolveAlias(device, cameraName, "TriggerDelay", {{"TriggerDelayAbs", FeatureKind::Float}});
-    for (const char* feature : {"TriggerMode", "TriggerSource", "ExposureMode", "ExposureAuto", "GainAuto",
-                                "PixelFormat"}) {
+    for (const char* feature :
+         {"TriggerMode", "TriggerSource", "ExposureMode", "ExposureAuto", "GainAuto", "PixelFormat"}) {
         FeatureInfo info;
         if (describeAs(device, feature, FeatureKind::Enumeration, info) != CAM_OK) {
             for (const auto& optional : kOptionalModes) {
@@ -201,8 +200,8 @@ FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) 
         }
         const auto* vocabulary = vocabularyOf(feature);
         if (vocabulary != nullptr && !info.entries.empty() && !hasStandardNames(info, vocabulary->words)) {
-            logDebug("%s: no entry of %s has a standard name; its values are written as integers",
-                     cameraName.c_str(), feature);
+            logDebug("%s: no entry of %s has a standard name; its values are written as integers", cameraName.c_str(),
+                     feature);
         }
     }
     return names;

@@ -44,8 +44,8 @@ namespace camsdk {
 // Names of a feature that the camera actually uses, chosen at open.
 struct FeatureNames {
     struct Alias {
-        std::string actual;     // empty: the standard name itself
-        bool integer = false;   // the actual feature is an integer (GainRaw)
+        std::string actual;    // empty: the standard name itself
+        bool integer = false;  // the actual feature is an integer (GainRaw)
     };
     Alias exposureTime;
     Alias gain;

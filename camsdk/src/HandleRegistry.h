@@ -41,14 +41,14 @@ enum class HandleState { Created, Open, Grabbing };
 struct Handle {
     std::shared_ptr<Provider> provider;  // kept alive while its cameras are in use
     std::unique_ptr<ListedCamera> camera;
-    std::string cameraName;              // for log lines
+    std::string cameraName;  // for log lines
 
     // Guards `state` and `device` against the counters' readers on other
     // threads; never held while a provider works.
     mutable std::mutex mutex;
     HandleState state = HandleState::Created;
-    std::shared_ptr<Device> device;      // while Open or Grabbing
-    FeatureNames features;               // resolved at open
+    std::shared_ptr<Device> device;  // while Open or Grabbing
+    FeatureNames features;           // resolved at open
 
     ~Handle();
 };

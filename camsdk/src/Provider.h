@@ -89,7 +89,7 @@ struct FeatureInfo {
     std::vector<EnumEntry> entries;  // enumerations: the entries available now
     double minimum = 0;              // floats and integers
     double maximum = 0;
-    double increment = 0;            // integers: accepted values are minimum + k x increment; 0 or 1: any
+    double increment = 0;  // integers: accepted values are minimum + k x increment; 0 or 1: any
 };
 
 // One open camera, made by ListedCamera::open. Destruction releases everything

@@ -60,8 +60,7 @@ CameraFailure::CameraFailure(Status status, const std::string& operation)
     : std::runtime_error(operation + " failed: " + describeStatus(status)), failedStatus(status) {}
 
 CameraFailure::CameraFailure(Status status, const std::string& operation, const std::string& detail)
-    : std::runtime_error(operation + " failed: " + describeStatus(status) + ": " + detail),
-      failedStatus(status) {}
+    : std::runtime_error(operation + " failed: " + describeStatus(status) + ": " + detail), failedStatus(status) {}
 
 void check(Status status, const std::string& operation) {
     if (status != TevraCamera::OK) throw CameraFailure(status, operation);

@@ -31,8 +31,8 @@ PYBIND11_MODULE(tevracamera, module) {
                          "One Camera may be shared by threads: their calls take turns.")
         .def(py::init<const std::string&>(), py::arg("serial"))
         .def("close", &PyCamera::close, "Stops grabbing and closes the camera. Closing again does nothing.")
-        .def("__enter__", [](PyCamera& camera) -> PyCamera& { return camera; },
-             py::return_value_policy::reference)
+        .def(
+            "__enter__", [](PyCamera& camera) -> PyCamera& { return camera; }, py::return_value_policy::reference)
         .def(
             "__exit__",
             [](PyCamera& camera, const py::object&, const py::object&, const py::object&) { camera.close(); },

@@ -22,8 +22,7 @@ struct NamedSetting {
 };
 
 constexpr NamedSetting kPixelFormats[] = {{"mono8", 0}, {"rgb8", 1}};
-constexpr NamedSetting kTriggerSources[] = {
-    {"software", 0}, {"line0", 1}, {"line2", 2}, {"line3", 3}, {"source13", 4}};
+constexpr NamedSetting kTriggerSources[] = {{"software", 0}, {"line0", 1}, {"line2", 2}, {"line3", 3}, {"source13", 4}};
 
 template <std::size_t N>
 int settingValue(const NamedSetting (&settings)[N], const std::string& name, const char* what) {
@@ -105,8 +104,8 @@ std::string formatNumber(float value) {
 }
 
 [[noreturn]] void throwMismatch(const char* operation, const Geometry& frame, const Geometry& out) {
-    throw py::value_error(std::string(operation) + ": the frame is " + describeGeometry(frame) +
-                          " but out is " + describeGeometry(out) + "; out was left as it was");
+    throw py::value_error(std::string(operation) + ": the frame is " + describeGeometry(frame) + " but out is " +
+                          describeGeometry(out) + "; out was left as it was");
 }
 
 }  // namespace
@@ -183,8 +182,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
 
     FrameBuffer* frame = inPlaceRefused ? nullptr : frameBufferBehind(array);
     if (frame != nullptr && frame->lent.exchange(true)) frame = nullptr;  // another grab is filling it
-    if (frame != nullptr && !(viewsWhole(*frame, array) && frame->image.u != nullptr &&
-                              frame->image.u->refcount == 1 &&
+    if (frame != nullptr && !(viewsWhole(*frame, array) && frame->image.u != nullptr && frame->image.u->refcount == 1 &&
                               frame->image.u->currAllocator == cv::Mat::getStdAllocator())) {
         frame->lent = false;
         frame = nullptr;
@@ -272,8 +270,7 @@ void PyCamera::setTriggerMode(bool on) {
 
 void PyCamera::setTriggerSource(const std::string& name) {
     const int selector = settingValue(kTriggerSources, name, "trigger_source");
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerSource(selector); }),
-          "trigger_source = '" + name + "'");
+    check(withCamera([&](TevraCamera& c) { return c.setTriggerSource(selector); }), "trigger_source = '" + name + "'");
     lastTriggerSource = name;
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/core/mat.hpp>
 #include <pybind11/numpy.h>
+#include <opencv2/core/mat.hpp>
 
 #include "TevraCamera.h"
 

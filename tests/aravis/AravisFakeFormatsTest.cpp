@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, AravisFakeFormatsTest,
                                            FormatCase{"BayerGB8", CAM_PIXEL_BAYERGB8, CV_8UC3},
                                            FormatCase{"BayerBG8", CAM_PIXEL_BAYERBG8, CV_8UC3},
                                            FormatCase{"Mono16", CAM_PIXEL_MONO16, CV_16UC1}),
-                         [](const ::testing::TestParamInfo<FormatCase>& param) { return std::string(param.param.label); });
+                         [](const ::testing::TestParamInfo<FormatCase>& param) {
+                             return std::string(param.param.label);
+                         });
 
 }  // namespace

@@ -24,8 +24,8 @@ class FakeDevice final : public camsdk::Device {
 public:
     struct Feature {
         FeatureInfo info;
-        EnumEntry entry;       // enumerations: held entry
-        double real = 0;       // floats
+        EnumEntry entry;  // enumerations: held entry
+        double real = 0;  // floats
         std::int64_t integer = 0;
     };
 
@@ -119,8 +119,9 @@ FakeDevice namelessMaker() {
 // An older GigE Vision camera: PixelFormat names from before PFNC.
 FakeDevice olderPixelNames() {
     FakeDevice device;
-    device.addEnum("PixelFormat",
-                   {{"Mono8", CAM_PIXEL_MONO8}, {"RGB8Packed", CAM_PIXEL_RGB8}, {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}});
+    device.addEnum(
+        "PixelFormat",
+        {{"Mono8", CAM_PIXEL_MONO8}, {"RGB8Packed", CAM_PIXEL_RGB8}, {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}});
     return device;
 }
 
@@ -139,10 +140,10 @@ TEST(FeatureAccess, EnumerationsAreWrittenByEntryName) {
         {"On by name, not 1", otherMaker, "TriggerMode", 1, CAM_OK, "TriggerMode=On"},
         {"Off by name, not 0 (its 0 is Continuous)", otherMaker, "GainAuto", 0, CAM_OK, "GainAuto=Off"},
         {"a standard name the camera lacks", otherMaker, "TriggerSource", 3, CAM_E_VALUE_NOT_ALLOWED, nullptr},
-        {"Line2 is missing; the camera's 2 is something else", otherMaker, "TriggerSource", 2,
-         CAM_E_VALUE_NOT_ALLOWED, nullptr},
-        {"13 is Source13; the camera's 13 is another source", otherMaker, "TriggerSource", 13,
-         CAM_E_VALUE_NOT_ALLOWED, nullptr},
+        {"Line2 is missing; the camera's 2 is something else", otherMaker, "TriggerSource", 2, CAM_E_VALUE_NOT_ALLOWED,
+         nullptr},
+        {"13 is Source13; the camera's 13 is another source", otherMaker, "TriggerSource", 13, CAM_E_VALUE_NOT_ALLOWED,
+         nullptr},
         {"a value outside the vocabulary", otherMaker, "TriggerMode", 2, CAM_E_VALUE_NOT_ALLOWED, nullptr},
         {"PixelFormat by PFNC name", otherMaker, "PixelFormat", CAM_PIXEL_RGB8, CAM_OK, "PixelFormat=RGB8"},
         {"nameless camera: by integer", namelessMaker, "TriggerSource", 7, CAM_OK, "TriggerSource=Src7"},
@@ -180,7 +181,11 @@ TEST(FeatureAccess, EnumerationsReadBackInOurValues) {
         {"Continuous whose integer is 0 is not Off", otherMaker, "GainAuto", {"Continuous", 0}, CAM_OK, 2},
         {"nameless camera", namelessMaker, "TriggerSource", {"Src7", 7}, CAM_OK, 7},
         {"nameless camera, 13", namelessMaker, "TriggerSource", {"Src13", 13}, CAM_OK, 13},
-        {"older PixelFormat name", olderPixelNames, "PixelFormat", {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY}, CAM_OK,
+        {"older PixelFormat name",
+         olderPixelNames,
+         "PixelFormat",
+         {"YUV422Packed", CAM_PIXEL_YUV422_8_UYVY},
+         CAM_OK,
          CAM_PIXEL_YUV422_8_UYVY},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,7 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
         {"gige:E:8192x8192:10000", {"E"}},
         {"gige:A,usb3:B,gige:C", {"A", "B", "C"}},
         {"usb3:B,gige:A", {"B", "A"}},
-        {" gige:A , usb3:B ", {"A", "B"}},  // blanks around entries
+        {" gige:A , usb3:B ", {"A", "B"}},   // blanks around entries
         {"gige:A,,usb3:B,", {"A", "B"}},     // empty entries skipped
         {"gige:" + kSerial16, {kSerial16}},  // fills the 16-byte array, no NUL
         {"usb3:" + kSerial64, {kSerial64}},
@@ -43,34 +43,34 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
 
 TEST_F(SimCameraList, MalformedEntriesAreReportedOnceAndSkipped) {
     const std::string malformed[] = {
-        "GIGE:A",                    // type is lower case
-        "camera:A",                  // unknown type
-        "gige",                      // no serial
-        "gige:",                     // empty serial
-        "gige:" + kSerial16 + "X",   // longer than the GigE array
-        "usb3:" + kSerial64 + "X",   // longer than the USB3 array
-        "gige:A B",                  // blank in the serial
-        "gige:A:",                   // empty size
-        "gige:A:640",                // no height
-        "gige:A:640x",               // empty height
-        "gige:A:x480",               // empty width
-        "gige:A:0x480",              // zero width
-        "gige:A:640x0",              // zero height
-        "gige:A:+640x480",           // sign
-        "gige:A:640X480",            // capital X
-        "gige:A:65536x1",            // width above 65535
+        "GIGE:A",                         // type is lower case
+        "camera:A",                       // unknown type
+        "gige",                           // no serial
+        "gige:",                          // empty serial
+        "gige:" + kSerial16 + "X",        // longer than the GigE array
+        "usb3:" + kSerial64 + "X",        // longer than the USB3 array
+        "gige:A B",                       // blank in the serial
+        "gige:A:",                        // empty size
+        "gige:A:640",                     // no height
+        "gige:A:640x",                    // empty height
+        "gige:A:x480",                    // empty width
+        "gige:A:0x480",                   // zero width
+        "gige:A:640x0",                   // zero height
+        "gige:A:+640x480",                // sign
+        "gige:A:640X480",                 // capital X
+        "gige:A:65536x1",                 // width above 65535
         "gige:A:1x99999999999999999999",  // overflow
-        "gige:A:65535x65535",        // absurd area
-        "gige:A:640x480:",           // empty fps
-        "gige:A:640x480:-1",         // negative fps
-        "gige:A:640x480:fast",       // non-numeric fps
-        "gige:A:640x480:1e3",        // exponent
-        "gige:A:640x480:7.",         // empty fraction
-        "gige:A:640x480:10001",      // absurd fps
-        "gige:A:640x480:30:extra",   // unknown pixel format
-        "gige:A:640x480:30:mono8",   // pixel formats are case-sensitive
-        "gige:A:640x480:30:",        // empty formats
-        "gige:A:640x480:30:Mono8+",  // empty format
+        "gige:A:65535x65535",             // absurd area
+        "gige:A:640x480:",                // empty fps
+        "gige:A:640x480:-1",              // negative fps
+        "gige:A:640x480:fast",            // non-numeric fps
+        "gige:A:640x480:1e3",             // exponent
+        "gige:A:640x480:7.",              // empty fraction
+        "gige:A:640x480:10001",           // absurd fps
+        "gige:A:640x480:30:extra",        // unknown pixel format
+        "gige:A:640x480:30:mono8",        // pixel formats are case-sensitive
+        "gige:A:640x480:30:",             // empty formats
+        "gige:A:640x480:30:Mono8+",       // empty format
         "gige:A:640x480:30:Mono8+Mono8",  // twice
         "gige:A:640x480:30:Mono8:x",      // too many fields
         "gige:A:640x480:0.0009",          // below the slowest rate

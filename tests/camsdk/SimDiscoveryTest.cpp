@@ -104,25 +104,38 @@ TEST_F(SimDiscovery, StateTable) {
         int created, opened, grabbing;
     };
     const Op ops[] = {
-        {"open", [](void* h) { return MV_CC_OpenDevice(h, CAM_ACCESS_EXCLUSIVE, 0); },
-         CAM_OK, CAM_E_CALL_ORDER, CAM_E_CALL_ORDER},
+        {"open", [](void* h) { return MV_CC_OpenDevice(h, CAM_ACCESS_EXCLUSIVE, 0); }, CAM_OK, CAM_E_CALL_ORDER,
+         CAM_E_CALL_ORDER},
         {"close", MV_CC_CloseDevice, CAM_E_CALL_ORDER, CAM_OK, CAM_OK},
         {"start", MV_CC_StartGrabbing, CAM_E_CALL_ORDER, CAM_OK, CAM_E_CALL_ORDER},
         {"stop", MV_CC_StopGrabbing, CAM_E_CALL_ORDER, CAM_E_CALL_ORDER, CAM_OK},
-        {"get", [](void* h) { frameOut f{}; return MV_CC_GetImageBuffer(h, &f, 0); },
+        {"get",
+         [](void* h) {
+             frameOut f{};
+             return MV_CC_GetImageBuffer(h, &f, 0);
+         },
          CAM_E_CALL_ORDER, CAM_E_CALL_ORDER, CAM_OK},
-        {"free unknown", [](void* h) { frameOut f{}; f.bufferId = 12345; return MV_CC_FreeImageBuffer(h, &f); },
+        {"free unknown",
+         [](void* h) {
+             frameOut f{};
+             f.bufferId = 12345;
+             return MV_CC_FreeImageBuffer(h, &f);
+         },
          CAM_E_CALL_ORDER, CAM_E_CALL_ORDER, CAM_E_PARAMETER},
-        {"set TriggerMode", [](void* h) { return MV_CC_SetEnumValue(h, "TriggerMode", 1); },
-         CAM_E_CALL_ORDER, CAM_OK, CAM_OK},
+        {"set TriggerMode", [](void* h) { return MV_CC_SetEnumValue(h, "TriggerMode", 1); }, CAM_E_CALL_ORDER, CAM_OK,
+         CAM_OK},
         {"set PixelFormat", [](void* h) { return MV_CC_SetEnumValue(h, "PixelFormat", CAM_PIXEL_RGB8); },
          CAM_E_CALL_ORDER, CAM_OK, CAM_E_NOT_WRITABLE},
         {"set GevSCPSPacketSize", [](void* h) { return MV_CC_SetIntValueEx(h, "GevSCPSPacketSize", 9000); },
          CAM_E_CALL_ORDER, CAM_OK, CAM_E_NOT_WRITABLE},
-        {"get ExposureTime", [](void* h) { floatValue v{}; return MV_CC_GetFloatValue(h, "ExposureTime", &v); },
+        {"get ExposureTime",
+         [](void* h) {
+             floatValue v{};
+             return MV_CC_GetFloatValue(h, "ExposureTime", &v);
+         },
          CAM_E_CALL_ORDER, CAM_OK, CAM_OK},
-        {"TriggerSoftware", [](void* h) { return MV_CC_SetCommandValue(h, "TriggerSoftware"); },
-         CAM_E_CALL_ORDER, CAM_OK, CAM_OK},
+        {"TriggerSoftware", [](void* h) { return MV_CC_SetCommandValue(h, "TriggerSoftware"); }, CAM_E_CALL_ORDER,
+         CAM_OK, CAM_OK},
         {"optimal packet size", MV_CC_GetOptimalPacketSize, CAM_E_CALL_ORDER, 1500, 1500},
     };
     for (const auto& op : ops) {

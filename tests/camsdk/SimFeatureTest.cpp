@@ -20,8 +20,8 @@ protected:
 
 TEST_F(SimFeature, Defaults) {
     const std::pair<const char*, unsigned> enums[] = {
-        {"TriggerMode", 0}, {"TriggerSource", 7}, {"PixelFormat", CAM_PIXEL_MONO8},
-        {"ExposureMode", 0}, {"ExposureAuto", 0}, {"GainAuto", 0},
+        {"TriggerMode", 0},  {"TriggerSource", 7}, {"PixelFormat", CAM_PIXEL_MONO8},
+        {"ExposureMode", 0}, {"ExposureAuto", 0},  {"GainAuto", 0},
     };
     for (const auto& [name, expected] : enums) {
         SCOPED_TRACE(name);
@@ -58,18 +58,25 @@ TEST_F(SimFeature, EnumerationsAcceptOnlyTheirEntries) {
         int status;
     };
     const Case cases[] = {
-        {"TriggerMode", 1, CAM_OK},           {"TriggerMode", 0, CAM_OK},
+        {"TriggerMode", 1, CAM_OK},
+        {"TriggerMode", 0, CAM_OK},
         {"TriggerMode", 2, CAM_E_VALUE_NOT_ALLOWED},
-        {"TriggerSource", 0, CAM_OK},         {"TriggerSource", 3, CAM_OK},
-        {"TriggerSource", 7, CAM_OK},         {"TriggerSource", 13, CAM_OK},
+        {"TriggerSource", 0, CAM_OK},
+        {"TriggerSource", 3, CAM_OK},
+        {"TriggerSource", 7, CAM_OK},
+        {"TriggerSource", 13, CAM_OK},
         {"TriggerSource", 4, CAM_E_VALUE_NOT_ALLOWED},
         {"TriggerSource", 8, CAM_E_VALUE_NOT_ALLOWED},
-        {"PixelFormat", CAM_PIXEL_RGB8, CAM_OK}, {"PixelFormat", CAM_PIXEL_MONO8, CAM_OK},
+        {"PixelFormat", CAM_PIXEL_RGB8, CAM_OK},
+        {"PixelFormat", CAM_PIXEL_MONO8, CAM_OK},
         {"PixelFormat", 0, CAM_E_VALUE_NOT_ALLOWED},
         {"PixelFormat", 0x01100003, CAM_E_VALUE_NOT_ALLOWED},  // Mono10: not offered
-        {"ExposureMode", 0, CAM_OK},          {"ExposureMode", 1, CAM_E_VALUE_NOT_ALLOWED},
-        {"ExposureAuto", 2, CAM_OK},          {"ExposureAuto", 3, CAM_E_VALUE_NOT_ALLOWED},
-        {"GainAuto", 1, CAM_OK},              {"GainAuto", 0xFFFFFFFFu, CAM_E_VALUE_NOT_ALLOWED},
+        {"ExposureMode", 0, CAM_OK},
+        {"ExposureMode", 1, CAM_E_VALUE_NOT_ALLOWED},
+        {"ExposureAuto", 2, CAM_OK},
+        {"ExposureAuto", 3, CAM_E_VALUE_NOT_ALLOWED},
+        {"GainAuto", 1, CAM_OK},
+        {"GainAuto", 0xFFFFFFFFu, CAM_E_VALUE_NOT_ALLOWED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
@@ -91,15 +98,19 @@ TEST_F(SimFeature, FloatsAcceptOnlyTheirRange) {
         int status;
     };
     const Case cases[] = {
-        {"ExposureTime", 15, CAM_OK},       {"ExposureTime", 10000000, CAM_OK},
+        {"ExposureTime", 15, CAM_OK},
+        {"ExposureTime", 10000000, CAM_OK},
         {"ExposureTime", 14.5f, CAM_E_VALUE_NOT_ALLOWED},
         {"ExposureTime", 10000001, CAM_E_VALUE_NOT_ALLOWED},
         {"ExposureTime", nan, CAM_E_VALUE_NOT_ALLOWED},
-        {"Gain", 0, CAM_OK},                {"Gain", 24, CAM_OK},   {"Gain", 12.5f, CAM_OK},
+        {"Gain", 0, CAM_OK},
+        {"Gain", 24, CAM_OK},
+        {"Gain", 12.5f, CAM_OK},
         {"Gain", -0.1f, CAM_E_VALUE_NOT_ALLOWED},
         {"Gain", 24.1f, CAM_E_VALUE_NOT_ALLOWED},
         {"Gain", inf, CAM_E_VALUE_NOT_ALLOWED},
-        {"TriggerDelay", 5000, CAM_OK},     {"TriggerDelay", 16000000, CAM_OK},
+        {"TriggerDelay", 5000, CAM_OK},
+        {"TriggerDelay", 16000000, CAM_OK},
         {"TriggerDelay", -1, CAM_E_VALUE_NOT_ALLOWED},
         {"TriggerDelay", 16000001, CAM_E_VALUE_NOT_ALLOWED},
         {"TriggerDelay", -nan, CAM_E_VALUE_NOT_ALLOWED},
@@ -119,9 +130,12 @@ TEST_F(SimFeature, FloatsAcceptOnlyTheirRange) {
 }
 
 TEST_F(SimFeature, PacketSizeRange) {
-    const std::pair<std::int64_t, int> cases[] = {
-        {576, CAM_OK}, {9000, CAM_OK}, {575, CAM_E_VALUE_NOT_ALLOWED}, {9001, CAM_E_VALUE_NOT_ALLOWED},
-        {-1, CAM_E_VALUE_NOT_ALLOWED}, {std::numeric_limits<std::int64_t>::max(), CAM_E_VALUE_NOT_ALLOWED}};
+    const std::pair<std::int64_t, int> cases[] = {{576, CAM_OK},
+                                                  {9000, CAM_OK},
+                                                  {575, CAM_E_VALUE_NOT_ALLOWED},
+                                                  {9001, CAM_E_VALUE_NOT_ALLOWED},
+                                                  {-1, CAM_E_VALUE_NOT_ALLOWED},
+                                                  {std::numeric_limits<std::int64_t>::max(), CAM_E_VALUE_NOT_ALLOWED}};
     for (const auto& [value, status] : cases) {
         SCOPED_TRACE(value);
         EXPECT_EQ(MV_CC_SetIntValueEx(gige, "GevSCPSPacketSize", value), status);

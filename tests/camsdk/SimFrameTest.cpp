@@ -222,7 +222,7 @@ TEST_F(SimFrame, InjectedFramesComeFirstAndExactlyAsGiven) {
     camtest::RawFrame sized;
     sized.width = 100;
     sized.height = 100;
-    sized.bufferBytes = 10;  // shorter than the frame claims
+    sized.bufferBytes = 10;                              // shorter than the frame claims
     ASSERT_EQ(camtest::injectFrame("G1", odd), CAM_OK);  // before grabbing: queued
     ASSERT_EQ(MV_CC_StartGrabbing(handle), CAM_OK);
     ASSERT_EQ(camtest::injectFrame("G1", empty), CAM_OK);

@@ -56,8 +56,8 @@ deviceRecord recordWithSerial(std::uint32_t transport, const std::string& bytes)
     deviceRecord record{};
     record.transportType = transport;
     auto* target = transport == CAM_TRANSPORT_USB3 ? record.usb3.serialNumber : record.gige.serialNumber;
-    std::size_t size = transport == CAM_TRANSPORT_USB3 ? sizeof record.usb3.serialNumber
-                                                       : sizeof record.gige.serialNumber;
+    std::size_t size =
+        transport == CAM_TRANSPORT_USB3 ? sizeof record.usb3.serialNumber : sizeof record.gige.serialNumber;
     std::memcpy(target, bytes.data(), std::min(bytes.size(), size));
     return record;
 }
@@ -70,7 +70,9 @@ TEST_F(CameraTest, MalformedDeviceListsAreReadWithinBounds) {
     const std::string usbFull(64, 'U');
     deviceRecord gige = recordWithSerial(CAM_TRANSPORT_GIGE, gigeFull);
     deviceRecord usb = recordWithSerial(CAM_TRANSPORT_USB3, usbFull);
-    deviceRecord odd = recordWithSerial(CAM_TRANSPORT_GIGE, "\xff\x01\x7f" "A");
+    deviceRecord odd = recordWithSerial(CAM_TRANSPORT_GIGE,
+                                        "\xff\x01\x7f"
+                                        "A");
     deviceRecord otherType = recordWithSerial(2, "NEVER");
 
     struct Case {
@@ -82,9 +84,16 @@ TEST_F(CameraTest, MalformedDeviceListsAreReadWithinBounds) {
     std::vector<const deviceRecord*> full(CAM_MAX_DEVICES, &odd);
     const Case cases[] = {
         {"serial arrays without NUL", 2, {&gige, &usb}, {gigeFull, usbFull}},
-        {"odd serial bytes", 1, {&odd}, {"\xff\x01\x7f" "A"}},
+        {"odd serial bytes",
+         1,
+         {&odd},
+         {"\xff\x01\x7f"
+          "A"}},
         {"null record and other type", 3, {nullptr, &otherType, &gige}, {"", "", gigeFull}},
-        {"count above the list's slots", 100000, full, std::vector<std::string>(CAM_MAX_DEVICES, "\xff\x01\x7f" "A")},
+        {"count above the list's slots", 100000, full,
+         std::vector<std::string>(CAM_MAX_DEVICES,
+                                  "\xff\x01\x7f"
+                                  "A")},
     };
     for (const auto& c : cases) {
         camtest::setRawDeviceList(c.count, c.records);

@@ -89,8 +89,7 @@ TEST_F(CameraTest, UnconvertibleFramesAreReportedNotDelivered) {
         camtest::RawFrame frame;
         const char* warning;  // the start of the warning
     };
-    auto raw = [](std::uint32_t type, std::uint16_t width, std::uint16_t height, bool nullBuffer,
-                  std::int64_t bytes) {
+    auto raw = [](std::uint32_t type, std::uint16_t width, std::uint16_t height, bool nullBuffer, std::int64_t bytes) {
         camtest::RawFrame frame;
         frame.pixelType = type;
         frame.width = width;

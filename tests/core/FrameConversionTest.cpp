@@ -73,7 +73,7 @@ void checkSwap(SwapKernel swap, std::size_t pixels, std::size_t fromOffset, std:
 // past it.
 TEST(FrameConversionTest, SwapKernelsMatchThePlainExchange) {
     std::vector<std::pair<const char*, SwapKernel>> kernels = {{"portable", tevra::swapRedBluePortable},
-                                                              {"dispatched", tevra::swapRedBlue}};
+                                                               {"dispatched", tevra::swapRedBlue}};
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", tevra::swapRedBlueAvx2});
 #endif

@@ -78,7 +78,8 @@ TEST_F(CameraTest, PacketSizeFailuresReleaseTheCamera) {
         const char* logged;
     };
     const Case cases[] = {
-        {"query fails", CAM_E_NOT_SUPPORTED, 0, asStatus(CAM_E_NOT_SUPPORTED), "Set Packet Size fail! nRet[0x80000001]\r"},
+        {"query fails", CAM_E_NOT_SUPPORTED, 0, asStatus(CAM_E_NOT_SUPPORTED),
+         "Set Packet Size fail! nRet[0x80000001]\r"},
         {"query says 0", 0, 0, TevraCamera::OPEN_FAILED, "Set Packet Size fail! nRet[0]\r"},
         {"write refused", 1500, CAM_E_VALUE_NOT_ALLOWED, asStatus(CAM_E_VALUE_NOT_ALLOWED),
          "Set Packet Size fail! nRet[0x80000021]\r"},

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,8 +71,8 @@ TEST(PixelFormatTruthTest, Bayer8AgreesWithOpenCvOnRandomContent) {
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
             for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
             for (int layout = 0; layout < 4; ++layout) {
-                const std::string what = std::string(kBayerCases[layout].sites) + " " + std::to_string(width) + "x" +
-                                         std::to_string(height);
+                const std::string what =
+                    std::string(kBayerCases[layout].sites) + " " + std::to_string(width) + "x" + std::to_string(height);
                 frameOut record = frameOf(bytes, kBayerCases[layout].type, width, height);
                 cv::Mat image, openCv;
                 ASSERT_EQ(convertFrame(record, image), TevraCamera::OK) << what;
@@ -150,13 +150,14 @@ TEST(PixelFormatTruthTest, PackedMonoUnpacksToTheValuesSent) {
         for (unsigned bits : {10u, 12u}) {
             const std::vector<unsigned> values = monoValues(size.width, size.height, bits);
             std::vector<std::uint8_t> bytes = packBits(values, bits);
-            frameOut record = frameOf(bytes, bits == 10 ? CAM_PIXEL_MONO10P : CAM_PIXEL_MONO12P, size.width,
-                                      size.height);
+            frameOut record =
+                frameOf(bytes, bits == 10 ? CAM_PIXEL_MONO10P : CAM_PIXEL_MONO12P, size.width, size.height);
             cv::Mat image;
             ASSERT_EQ(convertFrame(record, image), TevraCamera::OK);
             ASSERT_EQ(image.size(), size);
-            expectMono16(image, values, "Mono" + std::to_string(bits) + "p " + std::to_string(size.width) + "x" +
-                                            std::to_string(size.height));
+            expectMono16(
+                image, values,
+                "Mono" + std::to_string(bits) + "p " + std::to_string(size.width) + "x" + std::to_string(size.height));
         }
         // Mono12Packed from its definition: high 8 bits in bytes 0 and 2, the
         // two low nibbles in byte 1.
@@ -270,8 +271,8 @@ TEST(PixelFormatTruthTest, LengthAndGeometryChecksForEveryFormat) {
     };
     for (const Case& c : cases) {
         const char* name = camPixelFormatName(c.type);
-        const std::string what = std::string(name != nullptr ? name : "unknown") + " " + std::to_string(c.width) +
-                                 "x" + std::to_string(c.height);
+        const std::string what = std::string(name != nullptr ? name : "unknown") + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height);
         // The frame's bytes sit at the end of their own allocation, so that
         // ASan sees any read past them.
         const std::uint64_t length = c.needed != 0 ? c.needed : 64;

@@ -20,9 +20,9 @@ TEST_F(CameraTest, InitCameraAppliesTheDefaultSetUp) {
     openGige();
     camtest::recordCalls(true);
     EXPECT_EQ(camera->initCamera(), TevraCamera::OK);
-    EXPECT_EQ(camtest::calls(), (std::vector<std::string>{"MV_CC_SetEnumValue TriggerMode 1",
-                                                          "MV_CC_SetEnumValue TriggerSource 0",
-                                                          "MV_CC_SetEnumValue PixelFormat 35127316"}));
+    EXPECT_EQ(camtest::calls(),
+              (std::vector<std::string>{"MV_CC_SetEnumValue TriggerMode 1", "MV_CC_SetEnumValue TriggerSource 0",
+                                        "MV_CC_SetEnumValue PixelFormat 35127316"}));
     EXPECT_EQ(feature(GIGE_SERIAL, "TriggerMode"), 1);
     EXPECT_EQ(feature(GIGE_SERIAL, "TriggerSource"), 0);
     EXPECT_EQ(feature(GIGE_SERIAL, "PixelFormat"), CAM_PIXEL_RGB8);
@@ -116,18 +116,37 @@ TEST_F(CameraTest, MultiStepSettersStopAtTheFirstRefusal) {
         const char* logged;
     };
     const Case cases[] = {
-        {"ExposureMode refused", [](TevraCamera& c) { return c.setExposureTime(5000.0f); }, "MV_CC_SetEnumValue", 0,
-         {"MV_CC_SetEnumValue ExposureMode 0"}, "set ExposureMode error , ret = -2147483615"},
-        {"ExposureAuto refused", [](TevraCamera& c) { return c.setExposureTime(5000.0f); }, "MV_CC_SetEnumValue", 1,
+        {"ExposureMode refused",
+         [](TevraCamera& c) { return c.setExposureTime(5000.0f); },
+         "MV_CC_SetEnumValue",
+         0,
+         {"MV_CC_SetEnumValue ExposureMode 0"},
+         "set ExposureMode error , ret = -2147483615"},
+        {"ExposureAuto refused",
+         [](TevraCamera& c) { return c.setExposureTime(5000.0f); },
+         "MV_CC_SetEnumValue",
+         1,
          {"MV_CC_SetEnumValue ExposureMode 0", "MV_CC_SetEnumValue ExposureAuto 0"},
          "set ExposureAuto error , ret = -2147483615"},
-        {"ExposureTime refused", [](TevraCamera& c) { return c.setExposureTime(5000.0f); }, "MV_CC_SetFloatValue", 0,
-         {"MV_CC_SetEnumValue ExposureMode 0", "MV_CC_SetEnumValue ExposureAuto 0", "MV_CC_SetFloatValue ExposureTime 5000"},
+        {"ExposureTime refused",
+         [](TevraCamera& c) { return c.setExposureTime(5000.0f); },
+         "MV_CC_SetFloatValue",
+         0,
+         {"MV_CC_SetEnumValue ExposureMode 0", "MV_CC_SetEnumValue ExposureAuto 0",
+          "MV_CC_SetFloatValue ExposureTime 5000"},
          "set ExposureTime error , ret = -2147483615"},
-        {"GainAuto refused", [](TevraCamera& c) { return c.setGain(2.0f); }, "MV_CC_SetEnumValue", 0,
-         {"MV_CC_SetEnumValue GainAuto 0"}, "set GainAuto error , ret = -2147483615"},
-        {"Gain refused", [](TevraCamera& c) { return c.setGain(2.0f); }, "MV_CC_SetFloatValue", 0,
-         {"MV_CC_SetEnumValue GainAuto 0", "MV_CC_SetFloatValue Gain 2"}, "set Gain error , ret = -2147483615"},
+        {"GainAuto refused",
+         [](TevraCamera& c) { return c.setGain(2.0f); },
+         "MV_CC_SetEnumValue",
+         0,
+         {"MV_CC_SetEnumValue GainAuto 0"},
+         "set GainAuto error , ret = -2147483615"},
+        {"Gain refused",
+         [](TevraCamera& c) { return c.setGain(2.0f); },
+         "MV_CC_SetFloatValue",
+         0,
+         {"MV_CC_SetEnumValue GainAuto 0", "MV_CC_SetFloatValue Gain 2"},
+         "set Gain error , ret = -2147483615"},
     };
     openGige();
     for (const auto& c : cases) {

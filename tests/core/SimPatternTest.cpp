@@ -20,19 +20,19 @@ using camsdk::sim::renderPattern;
 namespace {
 
 const std::uint32_t kEveryFormat[] = {
-    CAM_PIXEL_MONO8,      CAM_PIXEL_MONO10,      CAM_PIXEL_MONO12,      CAM_PIXEL_MONO16,     CAM_PIXEL_MONO10P,
-    CAM_PIXEL_MONO12P,    CAM_PIXEL_MONO12PACKED, CAM_PIXEL_RGB8,       CAM_PIXEL_BGR8,       CAM_PIXEL_BAYERRG8,
-    CAM_PIXEL_BAYERGR8,   CAM_PIXEL_BAYERGB8,    CAM_PIXEL_BAYERBG8,    CAM_PIXEL_BAYERRG10,  CAM_PIXEL_BAYERGR10,
-    CAM_PIXEL_BAYERGB10,  CAM_PIXEL_BAYERBG10,   CAM_PIXEL_BAYERRG12,   CAM_PIXEL_BAYERGR12,  CAM_PIXEL_BAYERGB12,
-    CAM_PIXEL_BAYERBG12,  CAM_PIXEL_BAYERRG16,   CAM_PIXEL_BAYERGR16,   CAM_PIXEL_BAYERGB16,  CAM_PIXEL_BAYERBG16,
-    CAM_PIXEL_YUV422_8,   CAM_PIXEL_YUV422_8_UYVY,
+    CAM_PIXEL_MONO8,     CAM_PIXEL_MONO10,        CAM_PIXEL_MONO12,    CAM_PIXEL_MONO16,    CAM_PIXEL_MONO10P,
+    CAM_PIXEL_MONO12P,   CAM_PIXEL_MONO12PACKED,  CAM_PIXEL_RGB8,      CAM_PIXEL_BGR8,      CAM_PIXEL_BAYERRG8,
+    CAM_PIXEL_BAYERGR8,  CAM_PIXEL_BAYERGB8,      CAM_PIXEL_BAYERBG8,  CAM_PIXEL_BAYERRG10, CAM_PIXEL_BAYERGR10,
+    CAM_PIXEL_BAYERGB10, CAM_PIXEL_BAYERBG10,     CAM_PIXEL_BAYERRG12, CAM_PIXEL_BAYERGR12, CAM_PIXEL_BAYERGB12,
+    CAM_PIXEL_BAYERBG12, CAM_PIXEL_BAYERRG16,     CAM_PIXEL_BAYERGR16, CAM_PIXEL_BAYERGB16, CAM_PIXEL_BAYERBG16,
+    CAM_PIXEL_YUV422_8,  CAM_PIXEL_YUV422_8_UYVY,
 };
 
 std::vector<std::uint8_t> rendered(std::uint32_t type, int width, int height) {
-    std::vector<std::uint8_t> bytes(patternBytes(type, static_cast<std::uint16_t>(width),
-                                                 static_cast<std::uint16_t>(height)));
-    EXPECT_TRUE(renderPattern(type, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
-                              bytes.data()));
+    std::vector<std::uint8_t> bytes(
+        patternBytes(type, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
+    EXPECT_TRUE(
+        renderPattern(type, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), bytes.data()));
     return bytes;
 }
 
@@ -49,17 +49,27 @@ TEST(SimPatternTest, BytesPerFrame) {
         std::uint64_t bytes;
     };
     const Case cases[] = {
-        {CAM_PIXEL_MONO8, 5, 3, 15},          {CAM_PIXEL_MONO10, 5, 3, 30},      {CAM_PIXEL_MONO16, 5, 3, 30},
-        {CAM_PIXEL_MONO10P, 5, 3, 19},        {CAM_PIXEL_MONO12P, 5, 3, 23},     {CAM_PIXEL_MONO12PACKED, 5, 3, 23},
-        {CAM_PIXEL_MONO12P, 1, 1, 2},         {CAM_PIXEL_RGB8, 5, 3, 45},        {CAM_PIXEL_BGR8, 5, 3, 45},
-        {CAM_PIXEL_BAYERGB8, 5, 3, 15},       {CAM_PIXEL_BAYERBG12, 5, 3, 30},   {CAM_PIXEL_YUV422_8, 6, 3, 36},
-        {CAM_PIXEL_YUV422_8_UYVY, 5, 3, 0},   {CAM_PIXEL_MONO8, 0, 3, 0},        {CAM_PIXEL_RGB8, 5, 0, 0},
+        {CAM_PIXEL_MONO8, 5, 3, 15},
+        {CAM_PIXEL_MONO10, 5, 3, 30},
+        {CAM_PIXEL_MONO16, 5, 3, 30},
+        {CAM_PIXEL_MONO10P, 5, 3, 19},
+        {CAM_PIXEL_MONO12P, 5, 3, 23},
+        {CAM_PIXEL_MONO12PACKED, 5, 3, 23},
+        {CAM_PIXEL_MONO12P, 1, 1, 2},
+        {CAM_PIXEL_RGB8, 5, 3, 45},
+        {CAM_PIXEL_BGR8, 5, 3, 45},
+        {CAM_PIXEL_BAYERGB8, 5, 3, 15},
+        {CAM_PIXEL_BAYERBG12, 5, 3, 30},
+        {CAM_PIXEL_YUV422_8, 6, 3, 36},
+        {CAM_PIXEL_YUV422_8_UYVY, 5, 3, 0},
+        {CAM_PIXEL_MONO8, 0, 3, 0},
+        {CAM_PIXEL_RGB8, 5, 0, 0},
         {0x01100025u, 5, 3, 0},  // Mono14: no pattern
         {CAM_PIXEL_RGB8, 65535, 65535, 12884508675ull},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(patternBytes(c.type, c.width, c.height), c.bytes) << std::hex << c.type << std::dec << " "
-                                                                    << c.width << "x" << c.height;
+        EXPECT_EQ(patternBytes(c.type, c.width, c.height), c.bytes)
+            << std::hex << c.type << std::dec << " " << c.width << "x" << c.height;
     }
     std::uint8_t byte = 0x5A;
     EXPECT_FALSE(renderPattern(0x01100025u, 1, 1, &byte));
@@ -94,8 +104,8 @@ TEST(SimPatternTest, BytesAgainstTheFormulas) {
     const Case cases[] = {
         {CAM_PIXEL_MONO8, 3, 2, {0, 1, 2, 2, 3, 4}},
         {CAM_PIXEL_MONO12, 2, 1, {0, 0, 1, 0}},
-        {CAM_PIXEL_MONO10P, 4, 1, {0x00, 0x04, 0x20, 0xC0, 0x00}},     // 0, 1, 2, 3
-        {CAM_PIXEL_MONO12P, 3, 1, {0x00, 0x10, 0x00, 0x02, 0x00}},     // 0, 1, 2
+        {CAM_PIXEL_MONO10P, 4, 1, {0x00, 0x04, 0x20, 0xC0, 0x00}},       // 0, 1, 2, 3
+        {CAM_PIXEL_MONO12P, 3, 1, {0x00, 0x10, 0x00, 0x02, 0x00}},       // 0, 1, 2
         {CAM_PIXEL_MONO12PACKED, 3, 1, {0x00, 0x10, 0x00, 0x00, 0x02}},  // 0, 1, 2
         {CAM_PIXEL_RGB8, 2, 1, {0, 0, 0, 1, 0, 1}},
         {CAM_PIXEL_BGR8, 2, 1, {0, 0, 0, 1, 0, 1}},

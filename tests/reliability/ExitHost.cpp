@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include <opencv2/core/mat.hpp>
 #include <spdlog/spdlog.h>
+#include <opencv2/core/mat.hpp>
 
 #include "TevraCamera.h"
 #include "tevralog/TevraLog.h"
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
 
     if (mode == "callback") {
         // Captures nothing, so it is as valid during exit as at any time.
-        tevralog::setCallback([](tevralog::Level, const char* line) { std::fprintf(stderr, "host callback: %s", line); });
+        tevralog::setCallback(
+            [](tevralog::Level, const char* line) { std::fprintf(stderr, "host callback: %s", line); });
     } else if (mode == "spdlog-host") {
         spdlog::info("exit host: the host logs through spdlog too");
     }

@@ -47,20 +47,40 @@ constexpr unsigned long kDefaultSequences = 2000;
 const std::vector<int> kLibraryCodes(std::begin(CAM_FAILURE_CODES), std::end(CAM_FAILURE_CODES));
 
 enum class Op {
-    EnumerateDevices, Open, InitCamera, GetSerialNumber, GetFrameNumber, GetWidth, GetHeight, GrabImage,
-    TriggerGrabImage, Close, Reserved1, Reserved2, StartGrabbing, StopGrabbing, TriggerSoftware,
-    SetPixelFormat, SetTriggerMode, SetTriggerSource, GetExposureTime, SetExposureTime, SetTriggerDelay,
-    SetGain, GetGain,
+    EnumerateDevices,
+    Open,
+    InitCamera,
+    GetSerialNumber,
+    GetFrameNumber,
+    GetWidth,
+    GetHeight,
+    GrabImage,
+    TriggerGrabImage,
+    Close,
+    Reserved1,
+    Reserved2,
+    StartGrabbing,
+    StopGrabbing,
+    TriggerSoftware,
+    SetPixelFormat,
+    SetTriggerMode,
+    SetTriggerSource,
+    GetExposureTime,
+    SetExposureTime,
+    SetTriggerDelay,
+    SetGain,
+    GetGain,
     Count
 };
 constexpr int kOperations = static_cast<int>(Op::Count);
 static_assert(kOperations == 23, "one entry per operation of the interface");
 
 const char* const kOpNames[kOperations] = {
-    "enumerateDevices", "open", "initCamera", "getSerialNumber", "getFrameNumber", "getWidth", "getHeight",
-    "grabImage", "triggerGrabImage", "close", "reserved1", "reserved2", "startGrabbing", "stopGrabbing",
-    "triggerSoftware", "setPixelFormat", "setTriggerMode", "setTriggerSource", "getExposureTime",
-    "setExposureTime", "setTriggerDelay", "setGain", "getGain",
+    "enumerateDevices", "open",           "initCamera",       "getSerialNumber",  "getFrameNumber",
+    "getWidth",         "getHeight",      "grabImage",        "triggerGrabImage", "close",
+    "reserved1",        "reserved2",      "startGrabbing",    "stopGrabbing",     "triggerSoftware",
+    "setPixelFormat",   "setTriggerMode", "setTriggerSource", "getExposureTime",  "setExposureTime",
+    "setTriggerDelay",  "setGain",        "getGain",
 };
 
 // The library calls made during one step, and which of them were failed.
@@ -91,7 +111,8 @@ public:
 
     int decide(const char* function) {
         if (std::bernoulli_distribution(rate)(rng)) {
-            const int code = kLibraryCodes[std::uniform_int_distribution<std::size_t>(0, kLibraryCodes.size() - 1)(rng)];
+            const int code =
+                kLibraryCodes[std::uniform_int_distribution<std::size_t>(0, kLibraryCodes.size() - 1)(rng)];
             step.failed.emplace_back(function);
             step.failedCodes.push_back(code);
             if (std::strcmp(function, "MV_CC_FreeImageBuffer") == 0) ++freeFailuresTotal;
@@ -122,7 +143,11 @@ private:
                 case 1: frame.nullBuffer = true; break;
                 case 2: frame.width = 0; break;
                 case 3: frame.bufferBytes = std::uniform_int_distribution<int>(0, 47)(rng); break;
-                default: frame.height = 0xFFFF; frame.width = 0xFFFF; frame.nullBuffer = true; break;
+                default:
+                    frame.height = 0xFFFF;
+                    frame.width = 0xFFFF;
+                    frame.nullBuffer = true;
+                    break;
             }
         }
         camtest::injectFrame(actingSerial, frame);
@@ -274,7 +299,7 @@ private:
 
     const char* pickSerial() {
         // Mostly the two cameras; now and then a serial no camera has.
-        const char* serials[] = {GIGE_SERIAL, GIGE_SERIAL, GIGE_SERIAL, USB3_SERIAL,    USB3_SERIAL,
+        const char* serials[] = {GIGE_SERIAL, GIGE_SERIAL, GIGE_SERIAL, USB3_SERIAL,      USB3_SERIAL,
                                  "pt-gige",   "PT-GIGE ",  "",          "NO-SUCH-CAMERA", nullptr};
         return serials[std::uniform_int_distribution<int>(0, 9)(rng)];
     }
@@ -355,7 +380,10 @@ private:
                 }
                 break;
             }
-            case Op::GetExposureTime: returnsStatus = false; floatResult = camera.getExposureTime(); break;
+            case Op::GetExposureTime:
+                returnsStatus = false;
+                floatResult = camera.getExposureTime();
+                break;
             case Op::SetExposureTime: {
                 const float time = std::uniform_real_distribution<float>(-100.0f, 2e6f)(rng);
                 arguments = std::to_string(time);
@@ -375,7 +403,10 @@ private:
                 status = camera.setGain(gain);
                 break;
             }
-            case Op::GetGain: returnsStatus = false; floatResult = camera.getGain(); break;
+            case Op::GetGain:
+                returnsStatus = false;
+                floatResult = camera.getGain();
+                break;
             case Op::Count: break;
         }
 
@@ -436,8 +467,8 @@ private:
             case Op::SetTriggerSource: documented = ok || library || status == TevraCamera::NOT_FOUND; break;
             default: documented = ok || library; break;
         }
-        check(documented, std::string(kOpNames[static_cast<int>(op)]) + " returned undocumented status " +
-                              std::to_string(status));
+        check(documented,
+              std::string(kOpNames[static_cast<int>(op)]) + " returned undocumented status " + std::to_string(status));
     }
 
     // A refused library call whose status the operation reports must not come
@@ -500,9 +531,9 @@ private:
             case Op::GrabImage:
             case Op::TriggerGrabImage:
                 if (ok) {
-                    check(!after.empty() && (after.type() == CV_8UC1 || after.type() == CV_8UC3) &&
-                              after.isContinuous(),
-                          "grab returned 0 without a Mono8 or BGR image");
+                    check(
+                        !after.empty() && (after.type() == CV_8UC1 || after.type() == CV_8UC3) && after.isContinuous(),
+                        "grab returned 0 without a Mono8 or BGR image");
                 } else {
                     check(after.data == before.data && after.rows == before.rows && after.cols == before.cols &&
                               after.type() == before.type(),
@@ -523,11 +554,11 @@ private:
         for (auto& object : objects) opened += object.opened ? 1 : 0;
         auto counters = camtest::counters();
         check(counters.handlesAlive == opened && counters.devicesOpen == opened,
-              "objects open " + std::to_string(opened) + " but handles alive " +
-                  std::to_string(counters.handlesAlive) + ", devices open " + std::to_string(counters.devicesOpen));
-        check(counters.buffersLent <= plan.freeFailures(),
-              "buffers lent " + std::to_string(counters.buffersLent) + " after " +
-                  std::to_string(plan.freeFailures()) + " refused MV_CC_FreeImageBuffer");
+              "objects open " + std::to_string(opened) + " but handles alive " + std::to_string(counters.handlesAlive) +
+                  ", devices open " + std::to_string(counters.devicesOpen));
+        check(counters.buffersLent <= plan.freeFailures(), "buffers lent " + std::to_string(counters.buffersLent) +
+                                                               " after " + std::to_string(plan.freeFailures()) +
+                                                               " refused MV_CC_FreeImageBuffer");
     }
 
     const std::uint64_t seed;
@@ -565,8 +596,8 @@ private:
 }  // namespace
 
 TEST(FaultPropertyTest, RandomSequencesKeepEveryInvariant) {
-    const std::uint64_t base = environmentNumber("TEVRA_PROPERTY_SEED", std::random_device{}() * 0x100000001ull ^
-                                                                            std::random_device{}());
+    const std::uint64_t base =
+        environmentNumber("TEVRA_PROPERTY_SEED", std::random_device{}() * 0x100000001ull ^ std::random_device{}());
     const std::uint64_t sequences = environmentNumber("TEVRA_PROPERTY_SEQUENCES", kDefaultSequences);
     std::printf("fault property test: %" PRIu64 " sequences, TEVRA_PROPERTY_SEED=%" PRIu64 "\n", sequences, base);
     std::fflush(stdout);
@@ -603,7 +634,9 @@ TEST_P(FaultPropertySeedTest, SequenceKeepsEveryInvariant) {
 const std::uint64_t kRegressionSeeds[] = {
     2092789425003139053u,  // open on a packet size of -5 returned -5 (LibraryAnswersTest)
     197558726815315921u,   // the same, after 29 steps with refused calls
-    1, 2, 3,
+    1,
+    2,
+    3,
 };
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, FaultPropertySeedTest, ::testing::ValuesIn(kRegressionSeeds));

@@ -80,9 +80,8 @@ TEST(LogLevelEnvironmentTest, KnownNamesInAnyCaseSetTheLevelSilently) {
         const char* level;
     };
     const Case cases[] = {
-        {std::nullopt, "warn"}, {"", "warn"},          {"debug", "debug"}, {"DEBUG", "debug"},
-        {"Warn", "warn"},       {"WARNING", "warn"},   {"error", "error"}, {"eRRoR", "error"},
-        {"off", "off"},         {"OFF", "off"},
+        {std::nullopt, "warn"}, {"", "warn"},       {"debug", "debug"}, {"DEBUG", "debug"}, {"Warn", "warn"},
+        {"WARNING", "warn"},    {"error", "error"}, {"eRRoR", "error"}, {"off", "off"},     {"OFF", "off"},
     };
     for (const auto& c : cases) {
         const std::string shown = c.value ? "'" + *c.value + "'" : "unset";
@@ -109,7 +108,9 @@ TEST(LogLevelEnvironmentTest, UnknownValuesAreReportedOnceQuotedAndTakenAsWarn) 
         {"war n", R"("war n")"},
         {"de\x1b[31mbug\n", R"("de\x1B[31mbug\x0A")"},
         {"say \"hi\" \\", R"("say \"hi\" \\")"},
-        {"\xff\xfe" "d\xc3\xa9", R"("\xFF\xFEd\xC3\xA9")"},
+        {"\xff\xfe"
+         "d\xc3\xa9",
+         R"("\xFF\xFEd\xC3\xA9")"},
         {std::string(100000, 'a'), "\"" + std::string(32, 'a') + "\"... (100000 bytes)"},
         {std::string(31, 'b') + "\x01\x02", "\"" + std::string(31, 'b') + "\\x01\"... (33 bytes)"},
     };

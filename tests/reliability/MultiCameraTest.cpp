@@ -6,8 +6,8 @@
 // for. A second test has the eight objects race for one camera, which meets
 // only in the camera library's own locking.
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -247,7 +247,8 @@ TEST_F(MultiCameraTest, EightThreadsRaceForOneCamera) {
     for (auto& thread : threads) thread.join();
 
     for (int i = 0; i < kCameras; ++i) {
-        for (const auto& failure : failures[static_cast<std::size_t>(i)]) ADD_FAILURE() << "thread " << i << ": " << failure;
+        for (const auto& failure : failures[static_cast<std::size_t>(i)])
+            ADD_FAILURE() << "thread " << i << ": " << failure;
     }
     EXPECT_GT(wins.load(), 0);
     auto counters = camtest::counters();

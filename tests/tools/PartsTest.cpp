@@ -162,18 +162,19 @@ TEST_P(TevracamPartsFile, ReadsBackExactlyAndLeavesNoTemporaryFile) {
     EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormatsAndDepths, TevracamPartsFile,
-    ::testing::Values(RoundTrip{"PngMono8", FileFormat::Png, CV_8UC1, ".png"},
-                      RoundTrip{"PngColour8", FileFormat::Png, CV_8UC3, ".png"},
-                      RoundTrip{"PngMono16", FileFormat::Png, CV_16UC1, ".png"},
-                      RoundTrip{"PngColour16", FileFormat::Png, CV_16UC3, ".png"},
-                      RoundTrip{"TiffMono16", FileFormat::Tiff, CV_16UC1, ".tiff"},
-                      RoundTrip{"TiffColour16", FileFormat::Tiff, CV_16UC3, ".tiff"},
-                      RoundTrip{"PgmMono8", FileFormat::Pnm, CV_8UC1, ".pgm"},
-                      RoundTrip{"PpmColour8", FileFormat::Pnm, CV_8UC3, ".ppm"},
-                      RoundTrip{"PgmMono16", FileFormat::Pnm, CV_16UC1, ".pgm"}),
-    [](const ::testing::TestParamInfo<RoundTrip>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(FormatsAndDepths, TevracamPartsFile,
+                         ::testing::Values(RoundTrip{"PngMono8", FileFormat::Png, CV_8UC1, ".png"},
+                                           RoundTrip{"PngColour8", FileFormat::Png, CV_8UC3, ".png"},
+                                           RoundTrip{"PngMono16", FileFormat::Png, CV_16UC1, ".png"},
+                                           RoundTrip{"PngColour16", FileFormat::Png, CV_16UC3, ".png"},
+                                           RoundTrip{"TiffMono16", FileFormat::Tiff, CV_16UC1, ".tiff"},
+                                           RoundTrip{"TiffColour16", FileFormat::Tiff, CV_16UC3, ".tiff"},
+                                           RoundTrip{"PgmMono8", FileFormat::Pnm, CV_8UC1, ".pgm"},
+                                           RoundTrip{"PpmColour8", FileFormat::Pnm, CV_8UC3, ".ppm"},
+                                           RoundTrip{"PgmMono16", FileFormat::Pnm, CV_16UC1, ".pgm"}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A write that cannot finish leaves neither the final name nor a temporary.
 TEST(TevracamPartsFileFailures, RefusedFramesAndUnwritableDirectoriesLeaveNothing) {

@@ -13,10 +13,12 @@ cv::Mat expectedPattern(int width, int height, int type, int bits) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             switch (type) {
-            case CV_8UC1: pattern.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>((x + 2 * y) % 256); break;
-            case CV_8UC3: pattern.at<cv::Vec3b>(y, x) = cv::Vec3b((x + y) % 256, y % 256, x % 256); break;
-            case CV_16UC1: pattern.at<std::uint16_t>(y, x) = static_cast<std::uint16_t>((x + 2 * y) & deepMask); break;
-            default: return {};
+                case CV_8UC1: pattern.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>((x + 2 * y) % 256); break;
+                case CV_8UC3: pattern.at<cv::Vec3b>(y, x) = cv::Vec3b((x + y) % 256, y % 256, x % 256); break;
+                case CV_16UC1:
+                    pattern.at<std::uint16_t>(y, x) = static_cast<std::uint16_t>((x + 2 * y) & deepMask);
+                    break;
+                default: return {};
             }
         }
     }

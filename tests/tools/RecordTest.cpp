@@ -76,9 +76,9 @@ TEST(TevracamRecord, SixtyFramesAtTheCamerasRateAllWrittenNoneDropped) {
     TempDir temp;
     const std::string camera =
         "gige:REC1:" + std::to_string(kRecordWidth) + "x" + std::to_string(kRecordHeight) + ":30";
-    const ToolRun run = runTool({"--simulate", camera, "grab", "--serial", "REC1", "--count", "60", "--out",
-                                 temp.path().string(), "--format", "rgb8", "--trigger", "free", "--file-format",
-                                 "pgm"});
+    const ToolRun run =
+        runTool({"--simulate", camera, "grab", "--serial", "REC1", "--count", "60", "--out", temp.path().string(),
+                 "--format", "rgb8", "--trigger", "free", "--file-format", "pgm"});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     const Summary summary = summaryOf(run.out, "REC1");
     EXPECT_EQ(summary.grabbed, 60) << run.out;
@@ -105,9 +105,9 @@ TEST(TevracamRecord, SixtyFramesAtTheCamerasRateAllWrittenNoneDropped) {
 // counted, while the camera is fetched at its own pace.
 TEST(TevracamRecord, ASlowEncoderDropsFramesOfAFreeRunningCameraAndSaysSo) {
     TempDir temp;
-    const ToolRun run = runTool({"--simulate", "gige:FAST:1280x1024:60", "grab", "--serial", "FAST", "--count", "40",
-                                 "--out", temp.path().string(), "--format", "rgb8", "--trigger", "free", "--jobs", "1",
-                                 "--png-level", "9"});
+    const ToolRun run =
+        runTool({"--simulate", "gige:FAST:1280x1024:60", "grab", "--serial", "FAST", "--count", "40", "--out",
+                 temp.path().string(), "--format", "rgb8", "--trigger", "free", "--jobs", "1", "--png-level", "9"});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     const Summary summary = summaryOf(run.out, "FAST");
     EXPECT_EQ(summary.grabbed, 40) << run.out;
@@ -123,9 +123,9 @@ TEST(TevracamRecord, ASlowEncoderDropsFramesOfAFreeRunningCameraAndSaysSo) {
 // next trigger and loses nothing.
 TEST(TevracamRecord, ASlowEncoderHoldsBackTheSoftwareTriggerInsteadOfDropping) {
     TempDir temp;
-    const ToolRun run = runTool({"--simulate", "gige:TRIG:640x480:0", "grab", "--serial", "TRIG", "--count", "8",
-                                 "--out", temp.path().string(), "--format", "rgb8", "--trigger", "software", "--jobs",
-                                 "1", "--png-level", "9"});
+    const ToolRun run =
+        runTool({"--simulate", "gige:TRIG:640x480:0", "grab", "--serial", "TRIG", "--count", "8", "--out",
+                 temp.path().string(), "--format", "rgb8", "--trigger", "software", "--jobs", "1", "--png-level", "9"});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     const Summary summary = summaryOf(run.out, "TRIG");
     EXPECT_EQ(summary.written, 8) << run.out;
@@ -226,14 +226,13 @@ TEST_P(TevracamRecordDeep, WritesSixteenBitFilesWithTheValuesAsSent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MonoFormats, TevracamRecordDeep,
-    ::testing::Values(DeepCase{"Mono16Png", "Mono16", 16, "png", ".png"},
-                      DeepCase{"Mono16Tiff", "Mono16", 16, "tiff", ".tiff"},
-                      DeepCase{"Mono16Pgm", "Mono16", 16, "pgm", ".pgm"},
-                      DeepCase{"Mono12Png", "Mono12", 12, "png", ".png"},
-                      DeepCase{"Mono10pTiff", "Mono10p", 10, "tiff", ".tiff"}),
-    [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(MonoFormats, TevracamRecordDeep,
+                         ::testing::Values(DeepCase{"Mono16Png", "Mono16", 16, "png", ".png"},
+                                           DeepCase{"Mono16Tiff", "Mono16", 16, "tiff", ".tiff"},
+                                           DeepCase{"Mono16Pgm", "Mono16", 16, "pgm", ".pgm"},
+                                           DeepCase{"Mono12Png", "Mono12", 12, "png", ".png"},
+                                           DeepCase{"Mono10pTiff", "Mono10p", 10, "tiff", ".tiff"}),
+                         [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tevracamtest

@@ -153,8 +153,8 @@ TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
     const GrabCase& grabCase = GetParam();
     TempDir temp;
     const auto out = temp.path() / "new" / "frames";  // created by the tool, parents too
-    std::vector<std::string> arguments{"grab", "--simulate", kTwoCameras, "--serial", grabCase.serial,
-                                       "--count", "3", "--out", out.string()};
+    std::vector<std::string> arguments{"grab",    "--simulate", kTwoCameras, "--serial",  grabCase.serial,
+                                       "--count", "3",          "--out",     out.string()};
     arguments.insert(arguments.end(), grabCase.settings.begin(), grabCase.settings.end());
 
     const ToolRun run = runTool(arguments);
@@ -180,26 +180,24 @@ TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
 
 INSTANTIATE_TEST_SUITE_P(
     FormatsTriggersAndSettings, TevracamGrab,
-    ::testing::Values(GrabCase{"GigeMono8Software", "SIM-G1", {"--format", "mono8", "--trigger", "software"}, 640,
-                               480, CV_8UC1},
-                      GrabCase{"Usb3Rgb8Software", "SIM-U1", {"--format", "rgb8", "--trigger", "software"}, 320, 240,
-                               CV_8UC3},
-                      GrabCase{"GigeRgb8FreeRunning", "SIM-G1", {"--format", "rgb8", "--trigger", "free"}, 640, 480,
-                               CV_8UC3},
-                      GrabCase{"DefaultsAreMono8Software", "SIM-U1", {}, 320, 240, CV_8UC1},
-                      GrabCase{"AcceptedExposureGainDelay",
-                               "SIM-U1",
-                               {"--format", "rgb8", "--exposure", "500", "--gain", "6.5", "--delay", "10"},
-                               320,
-                               240,
-                               CV_8UC3}),
+    ::testing::Values(
+        GrabCase{"GigeMono8Software", "SIM-G1", {"--format", "mono8", "--trigger", "software"}, 640, 480, CV_8UC1},
+        GrabCase{"Usb3Rgb8Software", "SIM-U1", {"--format", "rgb8", "--trigger", "software"}, 320, 240, CV_8UC3},
+        GrabCase{"GigeRgb8FreeRunning", "SIM-G1", {"--format", "rgb8", "--trigger", "free"}, 640, 480, CV_8UC3},
+        GrabCase{"DefaultsAreMono8Software", "SIM-U1", {}, 320, 240, CV_8UC1},
+        GrabCase{"AcceptedExposureGainDelay",
+                 "SIM-U1",
+                 {"--format", "rgb8", "--exposure", "500", "--gain", "6.5", "--delay", "10"},
+                 320,
+                 240,
+                 CV_8UC3}),
     caseName<GrabCase>);
 
 TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
     TempDir temp;
     const auto out = temp.path() / "frames";
-    const ToolRun run = runTool({"grab", "--simulate", "usb3:../up/x:16x8:0", "--serial", "../up/x", "--count", "1",
-                                 "--out", out.string()});
+    const ToolRun run = runTool(
+        {"grab", "--simulate", "usb3:../up/x:16x8:0", "--serial", "../up/x", "--count", "1", "--out", out.string()});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     EXPECT_EQ(fileNames(out), std::vector<std::string>{".._up_x-000001.png"});
     EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"frames"});
@@ -219,9 +217,9 @@ TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
 // did nothing would show here as the simulator's default (10000 us, gain 0).
 TEST(TevracamGrabVerbose, ShowsTheSettingsTheCameraTookAndOneLinePerFrame) {
     TempDir temp;
-    const ToolRun run = runTool({"grab", "--simulate", kTwoCameras, "--serial", "SIM-U1", "--count", "3", "--out",
-                                 temp.path().string(), "--format", "rgb8", "--exposure", "2500", "--gain", "3.5",
-                                 "--verbose"});
+    const ToolRun run =
+        runTool({"grab", "--simulate", kTwoCameras, "--serial", "SIM-U1", "--count", "3", "--out", temp.path().string(),
+                 "--format", "rgb8", "--exposure", "2500", "--gain", "3.5", "--verbose"});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     EXPECT_NE(run.out.find("SIM-U1: rgb8, trigger software, exposure 2500 us, gain 3.5\n"), std::string::npos)
         << run.out;
@@ -305,53 +303,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "camera SIM-G1 refused trigger delay 20000 ms: 0x80000021 (-2147483615)"},
         // Free-running at one frame per 10 s: every 1 s fetch times out.
         ErrorCase{"EveryFrameTimesOut",
-                  {"grab", "--simulate", "gige:SLOW:16x8:0.1", "--serial", "SLOW", "--count", "2", "--trigger",
-                   "free"},
+                  {"grab", "--simulate", "gige:SLOW:16x8:0.1", "--serial", "SLOW", "--count", "2", "--trigger", "free"},
                   kExitAllFramesFailed,
                   "not one of 2 frames was written"}),
     caseName<ErrorCase>);
 
-INSTANTIATE_TEST_SUITE_P(
-    OutputDirectory, TevracamErrors,
-    ::testing::Values(ErrorCase{"UnderARegularFile", grabOf("SIM-G1", {}), kExitOutputFailed,
-                                "cannot create output directory", OutDir::UnderARegularFile},
-                      ErrorCase{"NotWritable", grabOf("SIM-G1", {}), kExitOutputFailed, "is not writable",
-                                OutDir::Unwritable}),
-    caseName<ErrorCase>);
+INSTANTIATE_TEST_SUITE_P(OutputDirectory, TevracamErrors,
+                         ::testing::Values(ErrorCase{"UnderARegularFile", grabOf("SIM-G1", {}), kExitOutputFailed,
+                                                     "cannot create output directory", OutDir::UnderARegularFile},
+                                           ErrorCase{"NotWritable", grabOf("SIM-G1", {}), kExitOutputFailed,
+                                                     "is not writable", OutDir::Unwritable}),
+                         caseName<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, TevracamErrors,
-    ::testing::Values(ErrorCase{"NoCommand", {}, kExitUsage, "subcommand"},
-                      ErrorCase{"UnknownCommand", {"snap"}, kExitUsage, "unknown command 'snap'"},
-                      ErrorCase{"CountZero", grabOf("SIM-G1", {"--count", "0"}), kExitUsage, "--count"},
-                      ErrorCase{"CountNegative", grabOf("SIM-G1", {"--count", "-3"}), kExitUsage, "--count"},
-                      ErrorCase{"CountMissing",
-                                {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1"},
-                                kExitUsage,
-                                "--count"},
-                      ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
-                      ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
-                      ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
-                      ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage,
-                                "--exposure"},
-                      ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
-                                "--exposure 1e+39 is not a usable number"},
-                      ErrorCase{"GainNaN", grabOf("SIM-G1", {"--gain", "nan"}), kExitUsage, "--gain"},
-                      ErrorCase{"NegativeDelay", grabOf("SIM-G1", {"--delay", "-1"}), kExitUsage, "--delay"},
-                      ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"},
-                      ErrorCase{"JobsZero", grabOf("SIM-G1", {"--jobs", "0"}), kExitUsage, "--jobs"},
-                      ErrorCase{"JobsAboveSixtyFour", grabOf("SIM-G1", {"--jobs", "65"}), kExitUsage, "--jobs"},
-                      ErrorCase{"PngLevelTen", grabOf("SIM-G1", {"--png-level", "10"}), kExitUsage, "--png-level"},
-                      ErrorCase{"UnknownFileFormat", grabOf("SIM-G1", {"--file-format", "jpeg"}), kExitUsage,
-                                "jpeg"},
-                      ErrorCase{"ViewWindowNotASize",
-                                {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "big"},
-                                kExitUsage,
-                                "--window big: expected WIDTHxHEIGHT"},
-                      ErrorCase{"ViewWindowTooSmall",
-                                {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "10x10"},
-                                kExitUsage,
-                                "--window 10x10"}),
+    ::testing::Values(
+        ErrorCase{"NoCommand", {}, kExitUsage, "subcommand"},
+        ErrorCase{"UnknownCommand", {"snap"}, kExitUsage, "unknown command 'snap'"},
+        ErrorCase{"CountZero", grabOf("SIM-G1", {"--count", "0"}), kExitUsage, "--count"},
+        ErrorCase{"CountNegative", grabOf("SIM-G1", {"--count", "-3"}), kExitUsage, "--count"},
+        ErrorCase{"CountMissing", {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1"}, kExitUsage, "--count"},
+        ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
+        ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
+        ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+        ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage, "--exposure"},
+        ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
+                  "--exposure 1e+39 is not a usable number"},
+        ErrorCase{"GainNaN", grabOf("SIM-G1", {"--gain", "nan"}), kExitUsage, "--gain"},
+        ErrorCase{"NegativeDelay", grabOf("SIM-G1", {"--delay", "-1"}), kExitUsage, "--delay"},
+        ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"},
+        ErrorCase{"JobsZero", grabOf("SIM-G1", {"--jobs", "0"}), kExitUsage, "--jobs"},
+        ErrorCase{"JobsAboveSixtyFour", grabOf("SIM-G1", {"--jobs", "65"}), kExitUsage, "--jobs"},
+        ErrorCase{"PngLevelTen", grabOf("SIM-G1", {"--png-level", "10"}), kExitUsage, "--png-level"},
+        ErrorCase{"UnknownFileFormat", grabOf("SIM-G1", {"--file-format", "jpeg"}), kExitUsage, "jpeg"},
+        ErrorCase{"ViewWindowNotASize",
+                  {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "big"},
+                  kExitUsage,
+                  "--window big: expected WIDTHxHEIGHT"},
+        ErrorCase{"ViewWindowTooSmall",
+                  {"view", "--simulate", kTwoCameras, "--serial", "SIM-G1", "--window", "10x10"},
+                  kExitUsage,
+                  "--window 10x10"}),
     caseName<ErrorCase>);
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "ToolRun.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,8 +114,8 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
     std::string pattern = (std::filesystem::temp_directory_path() / "tevracam-run-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     captureDirectory = pattern;
-    child = startTool(arguments, environment, captureDirectory / "stdout", captureDirectory / "stderr",
-                      workingDirectory);
+    child =
+        startTool(arguments, environment, captureDirectory / "stdout", captureDirectory / "stderr", workingDirectory);
 }
 
 ToolProcess::~ToolProcess() {

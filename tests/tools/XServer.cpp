@@ -179,8 +179,8 @@ bool pressKey(const std::string& display, unsigned long window, const std::strin
 
 bool pressShifted(const std::string& display, unsigned long window, const std::string& key) {
     const std::string id = std::to_string(window);
-    return runClient(display, {"xdotool", "windowfocus", "--sync", id, "keydown", "Shift_L", "sleep", "0.3", "key",
-                               key, "keyup", "Shift_L"})
+    return runClient(display, {"xdotool", "windowfocus", "--sync", id, "keydown", "Shift_L", "sleep", "0.3", "key", key,
+                               "keyup", "Shift_L"})
                .exitCode == 0;
 }
 

@@ -25,25 +25,27 @@ int CameraSession::open(const std::string& serial) {
     }
     const Status status = created->open(serial.c_str());
     switch (status) {
-    case TevraCamera::OK:
-        cameraObject = std::move(created);
-        openedSerial = serial;
-        return kExitSuccess;
-    case TevraCamera::NO_DEVICE:
-        std::fprintf(stderr, "tevracam: error: no camera with serial '%s': no camera found at all\n", printable(serial).c_str());
-        return kExitNotFound;
-    case TevraCamera::NOT_FOUND:
-        std::fprintf(stderr, "tevracam: error: no camera with serial '%s' (tevracam list shows the attached ones)\n",
-                     printable(serial).c_str());
-        return kExitNotFound;
-    case TevraCamera::OPEN_FAILED:
-        std::fprintf(stderr, "tevracam: error: camera %s could not be opened (in use by another program?): %s\n",
-                     printable(serial).c_str(), statusText(status).c_str());
-        return kExitCameraFailed;
-    default:
-        std::fprintf(stderr, "tevracam: error: opening camera %s failed: %s\n", printable(serial).c_str(),
-                     statusText(status).c_str());
-        return kExitCameraFailed;
+        case TevraCamera::OK:
+            cameraObject = std::move(created);
+            openedSerial = serial;
+            return kExitSuccess;
+        case TevraCamera::NO_DEVICE:
+            std::fprintf(stderr, "tevracam: error: no camera with serial '%s': no camera found at all\n",
+                         printable(serial).c_str());
+            return kExitNotFound;
+        case TevraCamera::NOT_FOUND:
+            std::fprintf(stderr,
+                         "tevracam: error: no camera with serial '%s' (tevracam list shows the attached ones)\n",
+                         printable(serial).c_str());
+            return kExitNotFound;
+        case TevraCamera::OPEN_FAILED:
+            std::fprintf(stderr, "tevracam: error: camera %s could not be opened (in use by another program?): %s\n",
+                         printable(serial).c_str(), statusText(status).c_str());
+            return kExitCameraFailed;
+        default:
+            std::fprintf(stderr, "tevracam: error: opening camera %s failed: %s\n", printable(serial).c_str(),
+                         statusText(status).c_str());
+            return kExitCameraFailed;
     }
 }
 

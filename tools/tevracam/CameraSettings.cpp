@@ -68,9 +68,9 @@ std::string imageKind(const cv::Mat& image) {
     const bool mono = image.channels() == 1;
     if (!mono && image.channels() != 3) return "other";
     switch (image.depth()) {
-    case CV_8U: return mono ? "mono8" : "rgb8";
-    case CV_16U: return mono ? "mono16" : "rgb16";
-    default: return "other";
+        case CV_8U: return mono ? "mono8" : "rgb8";
+        case CV_16U: return mono ? "mono16" : "rgb16";
+        default: return "other";
     }
 }
 

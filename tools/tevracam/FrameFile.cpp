@@ -67,9 +67,9 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 std::string fileExtension(FileFormat format, int channels) {
     switch (format) {
-    case FileFormat::Png: return ".png";
-    case FileFormat::Tiff: return ".tiff";
-    case FileFormat::Pnm: return channels == 1 ? ".pgm" : ".ppm";
+        case FileFormat::Png: return ".png";
+        case FileFormat::Tiff: return ".tiff";
+        case FileFormat::Pnm: return channels == 1 ? ".pgm" : ".ppm";
     }
     return ".png";
 }

@@ -25,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include <opencv2/core.hpp>
 #include <TevraCamera.h>
+#include <opencv2/core.hpp>
 
 #include "CameraSession.h"
 #include "Commands.h"
@@ -133,7 +133,8 @@ void reportFirstDrop(Run& run, std::uint64_t index, std::size_t capacity) {
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
     std::fprintf(stderr,
-                 "tevracam: frame %" PRIu64 " of %s dropped: all %zu places in the queue are taken; the encoders "
+                 "tevracam: frame %" PRIu64
+                 " of %s dropped: all %zu places in the queue are taken; the encoders "
                  "are slower than the camera (more --jobs, a lower --png-level or --file-format pgm write faster). "
                  "Dropped frames are counted in the summary.\n",
                  index, run.shownSerial.c_str(), capacity);
@@ -185,8 +186,7 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
         } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();
-            std::fprintf(stderr,
-                         "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
+            std::fprintf(stderr, "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
                          run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
             return kExitCameraFailed;
         } else {
@@ -217,9 +217,7 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
 
 }  // namespace
 
-unsigned defaultJobs() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs);
-}
+unsigned defaultJobs() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultJobs); }
 
 int runGrab(const GrabOptions& options) {
     Run run(options, options.count);
@@ -265,11 +263,12 @@ int runGrab(const GrabOptions& options) {
                 " failed, in %s%s\n",
                 run.shownSerial.c_str(), run.grabbed, written, run.dropped, failed, where.c_str(),
                 interrupted ? " (interrupted)" : "");
-    std::printf("%s: frames/s: %.1f grabbed, %.1f written, %.1f dropped, %.1f failed (%.2f s grabbing, %.2f s "
-                "until the last file; %u encoder thread%s)\n",
-                run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
-                perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
-                jobs == 1 ? "" : "s");
+    std::printf(
+        "%s: frames/s: %.1f grabbed, %.1f written, %.1f dropped, %.1f failed (%.2f s grabbing, %.2f s "
+        "until the last file; %u encoder thread%s)\n",
+        run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
+        perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
+        jobs == 1 ? "" : "s");
     std::fflush(stdout);
 
     if (interrupted) return kExitInterrupted;

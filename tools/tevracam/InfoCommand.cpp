@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include <opencv2/core/mat.hpp>
 #include <TevraCamera.h>
+#include <opencv2/core/mat.hpp>
 
 #include "CameraSession.h"
 #include "CameraSettings.h"

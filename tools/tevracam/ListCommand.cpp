@@ -9,8 +9,8 @@
 
 #include "Commands.h"
 #include "ExitCode.h"
-#include "StatusText.h"
 #include "Printable.h"
+#include "StatusText.h"
 #include "Transport.h"
 
 namespace tevracam {

@@ -9,12 +9,12 @@ namespace {
 
 const char* interfaceStatusName(Status status) {
     switch (status) {
-    case TevraCamera::OK: return "OK";
-    case TevraCamera::NOT_FOUND: return "NOT_FOUND";
-    case TevraCamera::OPEN_FAILED: return "OPEN_FAILED";
-    case TevraCamera::FRAME_UNCONVERTIBLE: return "FRAME_UNCONVERTIBLE";
-    case TevraCamera::NO_DEVICE: return "NO_DEVICE";
-    default: return nullptr;
+        case TevraCamera::OK: return "OK";
+        case TevraCamera::NOT_FOUND: return "NOT_FOUND";
+        case TevraCamera::OPEN_FAILED: return "OPEN_FAILED";
+        case TevraCamera::FRAME_UNCONVERTIBLE: return "FRAME_UNCONVERTIBLE";
+        case TevraCamera::NO_DEVICE: return "NO_DEVICE";
+        default: return nullptr;
     }
 }
 

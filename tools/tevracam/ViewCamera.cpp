@@ -87,44 +87,45 @@ void ViewCamera::run() {
 
 void ViewCamera::carryOut(ViewRequest what) {
     switch (what) {
-    case ViewRequest::Trigger:
-        if (trigger == TriggerChoice::Software) {
-            fetch(true);
-        } else if (const Status status = camera.triggerSoftware(); status != TevraCamera::OK) {
-            tell("software trigger refused: " + statusText(status));
-        } else {
-            tell("software trigger fired");
-        }
-        return;
-    case ViewRequest::ExposureUp:
-    case ViewRequest::ExposureDown: {
-        const float current = camera.getExposureTime();
-        if (current == 0.0f) {
-            tell("exposure time unavailable");
+        case ViewRequest::Trigger:
+            if (trigger == TriggerChoice::Software) {
+                fetch(true);
+            } else if (const Status status = camera.triggerSoftware(); status != TevraCamera::OK) {
+                tell("software trigger refused: " + statusText(status));
+            } else {
+                tell("software trigger fired");
+            }
+            return;
+        case ViewRequest::ExposureUp:
+        case ViewRequest::ExposureDown: {
+            const float current = camera.getExposureTime();
+            if (current == 0.0f) {
+                tell("exposure time unavailable");
+                return;
+            }
+            const float wanted =
+                what == ViewRequest::ExposureUp ? current * kExposureFactor : current / kExposureFactor;
+            const Status status = camera.setExposureTime(wanted);
+            readSettings();
+            if (status != TevraCamera::OK) {
+                tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
+            } else {
+                tell("exposure now " + exposureText(camera.getExposureTime()));
+            }
             return;
         }
-        const float wanted = what == ViewRequest::ExposureUp ? current * kExposureFactor : current / kExposureFactor;
-        const Status status = camera.setExposureTime(wanted);
-        readSettings();
-        if (status != TevraCamera::OK) {
-            tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
-        } else {
-            tell("exposure now " + exposureText(camera.getExposureTime()));
+        case ViewRequest::GainUp:
+        case ViewRequest::GainDown: {
+            const float wanted = camera.getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
+            const Status status = camera.setGain(wanted);
+            readSettings();
+            if (status != TevraCamera::OK) {
+                tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
+            } else {
+                tell("gain now " + gainText(camera.getGain()));
+            }
+            return;
         }
-        return;
-    }
-    case ViewRequest::GainUp:
-    case ViewRequest::GainDown: {
-        const float wanted = camera.getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
-        const Status status = camera.setGain(wanted);
-        readSettings();
-        if (status != TevraCamera::OK) {
-            tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
-        } else {
-            tell("gain now " + gainText(camera.getGain()));
-        }
-        return;
-    }
     }
 }
 

@@ -34,9 +34,9 @@ constexpr float kExposureFactor = 1.25f;
 constexpr float kGainStep = 1.0f;
 
 struct ViewSnapshot {
-    cv::Mat frame;                // the newest frame; shared, do not write to it
-    std::uint64_t frameCount = 0;  // frames fetched so far
-    double framesPerSecond = 0;    // over the last second or so
+    cv::Mat frame;                   // the newest frame; shared, do not write to it
+    std::uint64_t frameCount = 0;    // frames fetched so far
+    double framesPerSecond = 0;      // over the last second or so
     float exposureMicroseconds = 0;  // as the camera reports them; 0: unavailable
     float gain = 0;
     std::string message;  // the last event worth telling ("no frame: ...", "exposure refused: ...")

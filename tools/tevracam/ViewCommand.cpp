@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include <TevraCamera.h>
 #include <opencv2/core.hpp>
 #include <opencv2/highgui.hpp>
-#include <TevraCamera.h>
 
 #include "CameraSession.h"
 #include "CameraSettings.h"
-#include "DisplayProbe.h"
 #include "Commands.h"
+#include "DisplayProbe.h"
 #include "ExitCode.h"
 #include "FrameFile.h"
 #include "OutputDirectory.h"
@@ -87,8 +87,8 @@ std::vector<std::string> overlayLines(const std::string& shownSerial, const View
         first += "  " + std::to_string(snapshot.frame.cols) + "x" + std::to_string(snapshot.frame.rows) + " " +
                  imageKind(snapshot.frame) + "  " + overlayRate(snapshot.framesPerSecond);
     }
-    std::vector<std::string> lines{first, "exposure " + exposureText(snapshot.exposureMicroseconds) + "  gain " +
-                                              gainText(snapshot.gain)};
+    std::vector<std::string> lines{
+        first, "exposure " + exposureText(snapshot.exposureMicroseconds) + "  gain " + gainText(snapshot.gain)};
     if (!snapshot.message.empty()) lines.push_back(snapshot.message);
     lines.push_back("s save  t trigger  +/- exposure  g/G gain  q quit");
     return lines;
@@ -176,8 +176,7 @@ int runView(const ViewOptions& options) {
         if (!savedMessage.empty()) snapshot.message = savedMessage;
         if (first || snapshot.frameCount != shownFrame || snapshot.message != shownMessage) {
             cv::Mat shown = snapshot.frame.empty() ? cv::Mat(box.height / 2, box.width / 2, CV_8UC3, cv::Scalar::all(0))
-                                                   : displayImage(snapshot.frame,
-                                                                  fitScale(snapshot.frame.size(), box));
+                                                   : displayImage(snapshot.frame, fitScale(snapshot.frame.size(), box));
             drawOverlay(shown, overlayLines(shownSerial, snapshot));
             cv::imshow(title, shown);
             shownFrame = snapshot.frameCount;
@@ -189,17 +188,17 @@ int runView(const ViewOptions& options) {
         if (key < 0) continue;
         savedMessage.clear();
         switch (key) {
-        case 's':
-        case 'S': savedMessage = saveFrame(options, shownSerial, snapshot.frame); break;
-        case 't':
-        case 'T': viewCamera.request(ViewRequest::Trigger); break;
-        case '+':
-        case '=': viewCamera.request(ViewRequest::ExposureUp); break;
-        case '-':
-        case '_': viewCamera.request(ViewRequest::ExposureDown); break;
-        case 'g': viewCamera.request(ViewRequest::GainUp); break;
-        case 'G': viewCamera.request(ViewRequest::GainDown); break;
-        default: break;
+            case 's':
+            case 'S': savedMessage = saveFrame(options, shownSerial, snapshot.frame); break;
+            case 't':
+            case 'T': viewCamera.request(ViewRequest::Trigger); break;
+            case '+':
+            case '=': viewCamera.request(ViewRequest::ExposureUp); break;
+            case '-':
+            case '_': viewCamera.request(ViewRequest::ExposureDown); break;
+            case 'g': viewCamera.request(ViewRequest::GainUp); break;
+            case 'G': viewCamera.request(ViewRequest::GainDown); break;
+            default: break;
         }
     }
     viewCamera.stop();

@@ -4,11 +4,11 @@
 
 #include <cfloat>
 #include <cinttypes>
-#include <cstdint>
-#include <limits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -128,8 +128,7 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     char trailing = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &parsedWidth, &parsedHeight, &trailing) != 2 || parsedWidth < 64 ||
         parsedHeight < 64 || parsedWidth > 16384 || parsedHeight > 16384) {
-        std::fprintf(stderr, "tevracam: error: --window %s: expected WIDTHxHEIGHT, each 64 to 16384\n",
-                     text.c_str());
+        std::fprintf(stderr, "tevracam: error: --window %s: expected WIDTHxHEIGHT, each 64 to 16384\n", text.c_str());
         return false;
     }
     width = parsedWidth;
@@ -143,8 +142,7 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
     command.add_option("--format", arguments.format, "Pixel format: mono8 or rgb8")
         ->check(CLI::IsMember({"mono8", "rgb8"}))
         ->capture_default_str();
-    command
-        .add_option("--trigger", arguments.trigger, triggerHelp)
+    command.add_option("--trigger", arguments.trigger, triggerHelp)
         ->check(CLI::IsMember({"free", "software"}))
         ->capture_default_str();
     arguments.exposureOption =
@@ -171,8 +169,7 @@ void addFileOptions(CLI::App& command, FileArguments& arguments, FileEncoding& e
 void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     GrabOptions& options = arguments.options;
     grab.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")
-        ->required();
+    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")->required();
     grab.add_option("-o,--out", options.outputDirectory,
                     "Directory for the files <serial>-<frame>.<ext>; created when missing")
         ->required();
@@ -231,20 +228,23 @@ int main(int argc, char** argv) {
     CLI::App* list = app.add_subcommand(
         "list", "One line per camera: serial, a tab, transport (GigE, USB3, or unknown). No camera: exit 1");
     std::string infoSerial;
-    CLI::App* info = app.add_subcommand(
-        "info", "Width, height, pixel format, exposure time, gain and a frame number of one camera "
-                "(switches it to free-running)");
+    CLI::App* info =
+        app.add_subcommand("info",
+                           "Width, height, pixel format, exposure time, gain and a frame number of one camera "
+                           "(switches it to free-running)");
     info->add_option("-s,--serial", infoSerial, "Serial of the camera, as tevracam list shows it")->required();
     GrabArguments grabArguments;
     CLI::App* grab = app.add_subcommand(
-        "grab", "Configure a camera, grab frames and write them as image files. The summary gives the frames "
-                "grabbed, written, dropped (the encoders fell behind a free-running camera) and failed, and the "
-                "rate of each");
+        "grab",
+        "Configure a camera, grab frames and write them as image files. The summary gives the frames "
+        "grabbed, written, dropped (the encoders fell behind a free-running camera) and failed, and the "
+        "rate of each");
     addGrabOptions(*grab, grabArguments);
     ViewArguments viewArguments;
     CLI::App* view = app.add_subcommand(
-        "view", "Show a camera's frames live in a window, with frames/s, size, pixel format, exposure and gain. "
-                "Keys: s save the frame, t software trigger, +/- exposure, g/G gain, q quit. Needs DISPLAY");
+        "view",
+        "Show a camera's frames live in a window, with frames/s, size, pixel format, exposure and gain. "
+        "Keys: s save the frame, t software trigger, +/- exposure, g/G gain, q quit. Needs DISPLAY");
     addViewOptions(*view, viewArguments);
 
     try {

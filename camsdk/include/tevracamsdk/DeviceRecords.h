@@ -48,7 +48,7 @@ struct deviceList {
 // A frame lent by MV_CC_GetImageBuffer. Hand the same record back to
 // MV_CC_FreeImageBuffer unchanged.
 struct frameOut {
-    std::uint8_t* buffer;       // rows follow one another without gaps
+    std::uint8_t* buffer;  // rows follow one another without gaps
     std::uint16_t width;
     std::uint16_t height;
     std::uint32_t pixelType;
