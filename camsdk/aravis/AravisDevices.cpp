@@ -13,7 +13,7 @@ struct Table {
 };
 
 Table& table() {
-    static Table instance;
+    static Table& instance = *new Table;  // never destroyed: cameras may close during exit
     return instance;
 }
 
@@ -66,7 +66,7 @@ std::shared_ptr<AravisDevice> deviceByKey(std::uint32_t key) {
 }
 
 std::mutex& deviceListLock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;  // never destroyed, as the table
     return lock;
 }
 

@@ -55,13 +55,15 @@ std::uint32_t transportOf(const std::string& protocol) {
 void reportLongSerial(const DeviceInfo& info, const std::string& deviceId) {
     const std::size_t limit = info.transportType == CAM_TRANSPORT_USB3 ? CAM_USB3_SERIAL_SIZE : CAM_GIGE_SERIAL_SIZE;
     if (info.serial.size() <= limit) return;
-    static std::mutex mutex;
-    static std::set<std::string> reported;
+    // Never destroyed, like the rest of the camera library's state.
+    static std::mutex& mutex = *new std::mutex;
+    static std::set<std::string>& reported = *new std::set<std::string>;
     std::lock_guard<std::mutex> lock(mutex);
     if (!reported.insert(info.serial).second) return;
-    logWarning("aravis: serial '%s' of %s has %zu bytes, more than the record's %zu; listed cut to '%.*s'",
-               info.serial.c_str(), deviceId.c_str(), info.serial.size(), limit, static_cast<int>(limit),
-               info.serial.c_str());
+    // The serial is the camera's own bytes: quoted and escaped.
+    logWarning("aravis: serial %s of %s has %zu bytes, more than the record's %zu; listed cut to %s",
+               quotedForLog(info.serial, 128).c_str(), quotedForLog(deviceId, 128).c_str(), info.serial.size(), limit,
+               quotedForLog(info.serial.substr(0, limit), 128).c_str());
 }
 
 // A listed camera names its table entry, which outlives any re-listing.
