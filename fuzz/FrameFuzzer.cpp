@@ -4,8 +4,8 @@
 // operations of the interface.
 //
 // Promises checked: grabImage and triggerGrabImage return 0 with an image of the
-// frame's size and type and the frame's bytes, or FRAME_UNCONVERTIBLE with the
-// image untouched; the three queries report the frame's fields; every buffer is
+// frame's size and type (and the frame's bytes, for formats that are copied),
+// or FRAME_UNCONVERTIBLE with the image untouched; the three queries report the frame's fields; every buffer is
 // handed back; nothing is left behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -27,25 +27,60 @@ constexpr std::uint8_t kInjectedByte = 0x5A;  // what an injected buffer holds
 
 enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
 
+// The formats the interface converts, written out here on their own (not taken
+// from the library) so that the fuzzer checks the library against them.
+struct Format {
+    std::uint32_t pixelType;
+    unsigned frameBits;  // bits of one pixel in the frame
+    int imageType;
+    bool evenWidthOnly;
+    bool bytesCopied;  // the image holds the frame's bytes as they are (a constant frame stays constant)
+};
+
+constexpr Format kFormats[] = {
+    {CAM_PIXEL_MONO8, 8, CV_8UC1, false, true},           {CAM_PIXEL_MONO10, 16, CV_16UC1, false, true},
+    {CAM_PIXEL_MONO12, 16, CV_16UC1, false, true},        {CAM_PIXEL_MONO16, 16, CV_16UC1, false, true},
+    {CAM_PIXEL_MONO10P, 10, CV_16UC1, false, false},      {CAM_PIXEL_MONO12P, 12, CV_16UC1, false, false},
+    {CAM_PIXEL_MONO12PACKED, 12, CV_16UC1, false, false}, {CAM_PIXEL_RGB8, 24, CV_8UC3, false, true},
+    {CAM_PIXEL_BGR8, 24, CV_8UC3, false, true},           {CAM_PIXEL_BAYERRG8, 8, CV_8UC3, false, false},
+    {CAM_PIXEL_BAYERGR8, 8, CV_8UC3, false, false},       {CAM_PIXEL_BAYERGB8, 8, CV_8UC3, false, false},
+    {CAM_PIXEL_BAYERBG8, 8, CV_8UC3, false, false},       {CAM_PIXEL_BAYERRG10, 16, CV_16UC3, false, false},
+    {CAM_PIXEL_BAYERGB12, 16, CV_16UC3, false, false},    {CAM_PIXEL_BAYERBG16, 16, CV_16UC3, false, false},
+    {CAM_PIXEL_YUV422_8, 16, CV_8UC3, true, false},       {CAM_PIXEL_YUV422_8_UYVY, 16, CV_8UC3, true, false},
+};
+constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+const Format* formatOf(std::uint32_t pixelType) {
+    for (const auto& format : kFormats) {
+        if (format.pixelType == pixelType) return &format;
+    }
+    return nullptr;
+}
+
+// Bytes a frame needs: its format's bits, rounded up; one a pixel for a type
+// the interface does not convert.
+std::int64_t neededBytes(const camtest::RawFrame& frame) {
+    const std::int64_t pixels = std::int64_t{frame.width} * frame.height;
+    const Format* format = formatOf(frame.pixelType);
+    return format == nullptr ? pixels : (pixels * format->frameBits + 7) / 8;
+}
+
 camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
     camtest::RawFrame frame;
-    const std::uint32_t types[] = {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8, 0x01100003u /* Mono10 */, 0x02180015u /* BGR8 */,
-                                   0};
-    frame.pixelType =
-        in.ConsumeBool() ? types[in.ConsumeIntegralInRange<int>(0, 4)] : in.ConsumeIntegral<std::uint32_t>();
+    frame.pixelType = in.ConsumeBool() ? kFormats[in.ConsumeIntegralInRange<int>(0, kFormatCount - 1)].pixelType
+                                       : in.ConsumeIntegral<std::uint32_t>();
     frame.width =
         in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
     frame.height =
         in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 64) : in.ConsumeIntegral<std::uint16_t>();
     frame.frameNumber = in.ConsumeIntegral<std::uint32_t>();
     frame.nullBuffer = in.ConsumeIntegralInRange<int>(0, 7) == 0;
-    const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;
-    const std::int64_t exact = std::int64_t{frame.width} * frame.height * channels;
+    const std::int64_t exact = neededBytes(frame);
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: frame.bufferBytes = exact <= kMaxBuffer ? -1 : kMaxBuffer; break;
+        case 0: frame.bufferBytes = kMaxBuffer; break;
         case 1: frame.bufferBytes = in.ConsumeIntegralInRange<std::int64_t>(-3, kMaxBuffer); break;
         case 2: frame.bufferBytes = exact > 0 && exact <= kMaxBuffer ? exact - 1 : 0; break;
-        default: frame.bufferBytes = exact < kMaxBuffer ? exact + 1 : kMaxBuffer; break;
+        default: frame.bufferBytes = exact < kMaxBuffer ? exact : kMaxBuffer; break;
     }
     if (frame.nullBuffer && in.ConsumeBool()) frame.bufferBytes = in.ConsumeIntegral<std::int64_t>();
     return frame;
@@ -53,12 +88,14 @@ camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
 
 // Whether the interface can turn this frame into an image.
 bool convertible(const camtest::RawFrame& frame) {
-    if (frame.pixelType != CAM_PIXEL_MONO8 && frame.pixelType != CAM_PIXEL_RGB8) return false;
-    if (frame.nullBuffer || frame.width == 0 || frame.height == 0) return false;
-    const std::int64_t channels = frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1;
-    const std::int64_t needed = std::int64_t{frame.width} * frame.height * channels;
-    const std::int64_t held = frame.bufferBytes == -1 ? needed : frame.bufferBytes;
-    return held >= needed;
+    const Format* format = formatOf(frame.pixelType);
+    if (format == nullptr || frame.nullBuffer || frame.width == 0 || frame.height == 0) return false;
+    if (format->evenWidthOnly && frame.width % 2 != 0) return false;
+    // -1: the simulator sizes the buffer itself, 3 bytes a pixel for RGB8, 1 otherwise.
+    const std::int64_t pixels = std::int64_t{frame.width} * frame.height;
+    const std::int64_t held =
+        frame.bufferBytes == -1 ? pixels * (frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1) : frame.bufferBytes;
+    return held >= neededBytes(frame);
 }
 
 bool allBytesAre(const cv::Mat& image, std::uint8_t value) {
@@ -85,10 +122,12 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
                 "an unusable frame leaves the image untouched");
         return;
     }
+    const Format& format = *formatOf(frame.pixelType);
     require(status == TevraCamera::OK, "a usable frame is converted");
     require(image.rows == frame.height && image.cols == frame.width, "image has the frame's size");
-    require(image.type() == (frame.pixelType == CAM_PIXEL_RGB8 ? CV_8UC3 : CV_8UC1), "image has the frame's type");
-    require(image.isContinuous() && allBytesAre(image, kInjectedByte), "image holds the frame's bytes");
+    require(image.type() == format.imageType, "image has the frame's type");
+    require(image.isContinuous(), "image is continuous");
+    if (format.bytesCopied) require(allBytesAre(image, kInjectedByte), "image holds the frame's bytes");
 }
 
 }  // namespace
