@@ -18,6 +18,7 @@
 // fault injection of the front covers those by status).
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -100,10 +101,15 @@ public:
     int fetchFrame(frameOut& frame, unsigned timeoutMs) override { return camera->fetchFrame(frame, timeoutMs); }
     int returnFrame(const frameOut& frame) override { return camera->returnFrame(frame); }
     std::size_t framesLent() const override { return camera->buffersLent(); }
-    bool lost() const override { return camera->isLost(); }
+    // Once lost, lost for good: a camera plugged back in needs a new open.
+    bool lost() const override {
+        if (camera->isLost()) lostOnce.store(true);
+        return lostOnce.load();
+    }
 
 private:
     const std::shared_ptr<SimCamera> camera;
+    mutable std::atomic<bool> lostOnce{false};
 };
 
 class SimListedCamera final : public ListedCamera {

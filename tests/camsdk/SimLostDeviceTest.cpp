@@ -30,6 +30,10 @@ TEST_F(SimLostDevice, EveryCallSaysLostAtOnceAndCloseSucceeds) {
     EXPECT_EQ(camtest::counters().buffersLent, 0u);
     EXPECT_LT(msSince(start), 500);
 
+    ASSERT_EQ(camtest::setCameraLost("G1", false), CAM_OK);  // back, but this open is gone for good
+    EXPECT_EQ(MV_CC_GetImageBuffer(handle, &frame, 1000), CAM_E_DEVICE_LOST);
+    ASSERT_EQ(camtest::setCameraLost("G1", true), CAM_OK);
+
     EXPECT_EQ(MV_CC_StopGrabbing(handle), CAM_OK);
     EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
     EXPECT_EQ(camtest::counters().devicesOpen, 0u);
