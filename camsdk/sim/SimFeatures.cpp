@@ -29,7 +29,7 @@
 namespace camsdk::sim {
 namespace {
 
-struct FeatureSpec {
+struct FeatureDefinition {
     FeatureId id;
     const char* name;
     FeatureKind kind;
@@ -45,8 +45,8 @@ constexpr std::size_t kFeatureCount = static_cast<std::size_t>(FeatureId::Count)
 const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"Continuous", 2}};
 
 // In FeatureId order. Never destroyed: cameras may outlive static destruction.
-const std::vector<FeatureSpec>& table() {
-    static const auto& instance = *new std::vector<FeatureSpec>{
+const std::vector<FeatureDefinition>& table() {
+    static const auto& instance = *new std::vector<FeatureDefinition>{
         {FeatureId::TriggerMode,
          "TriggerMode",
          FeatureKind::Enumeration,
@@ -81,7 +81,7 @@ const std::vector<FeatureSpec>& table() {
     return instance;
 }
 
-const FeatureSpec& spec(int index) { return table()[static_cast<std::size_t>(index)]; }
+const FeatureDefinition& definitionAt(int index) { return table()[static_cast<std::size_t>(index)]; }
 
 }  // namespace
 
@@ -108,11 +108,11 @@ int Features::find(const char* name) const {
 
 int Features::findKind(const char* name, FeatureKind kind) const {
     const int index = find(name);
-    return index >= 0 && spec(index).kind == kind ? index : -1;
+    return index >= 0 && definitionAt(index).kind == kind ? index : -1;
 }
 
 const std::vector<EnumEntry>& Features::entriesOf(int index) const {
-    return spec(index).id == FeatureId::PixelFormat ? pixelFormatEntries : spec(index).entries;
+    return definitionAt(index).id == FeatureId::PixelFormat ? pixelFormatEntries : definitionAt(index).entries;
 }
 
 bool Features::writable(FeatureId id) const {
@@ -126,7 +126,7 @@ bool Features::writable(FeatureId id) const {
 int Features::describe(const char* name, FeatureInfo& info) const {
     const int index = find(name);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const auto& feature = spec(index);
+    const auto& feature = definitionAt(index);
     info = FeatureInfo{};
     info.kind = feature.kind;
     info.writable = writable(feature.id);
@@ -156,7 +156,7 @@ int Features::writeEnum(const char* name, const EnumEntry& entry, FeatureId& wri
     for (const auto& offered : entriesOf(index)) {
         if (offered.name == entry.name && offered.value == entry.value) {
             values[static_cast<std::size_t>(index)].integer = entry.value;
-            written = spec(index).id;
+            written = definitionAt(index).id;
             return CAM_OK;
         }
     }
@@ -194,15 +194,15 @@ int Features::writeInt(const char* name, std::int64_t value) {
 int Features::command(const char* name, FeatureId& which) const {
     const int index = findKind(name, FeatureKind::Command);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    which = spec(index).id;
+    which = definitionAt(index).id;
     return CAM_OK;
 }
 
 bool Features::numericValue(const std::string& name, double& value) const {
     int index = find(name.c_str());
-    if (index < 0 || name.size() != std::strlen(spec(index).name)) return false;  // no embedded NUL tricks
+    if (index < 0 || name.size() != std::strlen(definitionAt(index).name)) return false;  // no embedded NUL tricks
     const auto& stored = values[static_cast<std::size_t>(index)];
-    switch (spec(index).kind) {
+    switch (definitionAt(index).kind) {
         case FeatureKind::Enumeration:
         case FeatureKind::Integer: value = static_cast<double>(stored.integer); return true;
         case FeatureKind::Float: value = stored.real; return true;
