@@ -32,14 +32,6 @@ std::string floatText(double value) {
     return text;
 }
 
-std::string serialOf(const deviceRecord& record) {
-    const bool usb3 = record.transportType == CAM_TRANSPORT_USB3;
-    const auto* bytes = usb3 ? record.usb3.serialNumber : record.gige.serialNumber;
-    const std::size_t size = usb3 ? sizeof record.usb3.serialNumber : sizeof record.gige.serialNumber;
-    const auto* end = static_cast<const std::uint8_t*>(std::memchr(bytes, 0, size));
-    return std::string(reinterpret_cast<const char*>(bytes), end != nullptr ? end - bytes : size);
-}
-
 // What a call on a handle may find it in.
 enum class Needs { Open, Grabbing };
 
@@ -146,7 +138,7 @@ int MV_CC_CreateHandle(void** address, const deviceRecord* record) {
     if (status != CAM_OK) return status;
     if (!handle->camera) return CAM_E_UNKNOWN;
     handle->provider = std::move(provider);
-    handle->cameraName = quotedForLog(serialOf(*record));
+    handle->cameraName = quotedForLog(camRecordSerial(*record));
     *address = registerHandle(std::move(handle));
     return CAM_OK;
 }

@@ -1,22 +1,10 @@
 #include "Transport.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace tevracam {
-namespace {
-
-// A serial array is NUL-terminated only when the serial is shorter than it.
-template <std::size_t Size>
-std::string serialOf(const std::uint8_t (&array)[Size]) {
-    const auto* text = reinterpret_cast<const char*>(array);
-    const void* end = std::memchr(text, '\0', Size);
-    return std::string(text, end != nullptr ? static_cast<const char*>(end) - text : Size);
-}
-
-}  // namespace
 
 std::map<std::string, std::string> listTransports() {
     std::map<std::string, std::string> transports;
@@ -27,9 +15,9 @@ std::map<std::string, std::string> listTransports() {
         const deviceRecord* record = list.devices[i];
         if (record == nullptr) continue;
         if (record->transportType == CAM_TRANSPORT_GIGE) {
-            transports.emplace(serialOf(record->gige.serialNumber), "GigE");
+            transports.emplace(camRecordSerial(*record), "GigE");
         } else if (record->transportType == CAM_TRANSPORT_USB3) {
-            transports.emplace(serialOf(record->usb3.serialNumber), "USB3");
+            transports.emplace(camRecordSerial(*record), "USB3");
         }
     }
     return transports;

@@ -1,11 +1,13 @@
 #pragma once
 
 // The fixed records of the Tevra camera library: what discovery lists, what a
-// frame fetch lends, what a float query fills. Plain data with no behaviour, so
-// that a host or tool can read the camera library's device list without the
-// rest of its interface.
+// frame fetch lends, what a float query fills. Plain data and one reader of a
+// record's serial, so that a host or tool can read the camera library's device
+// list without the rest of its interface.
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "tevracamsdk/PixelFormats.h"
 
@@ -65,3 +67,14 @@ struct floatValue {
     float minimum;
     std::uint32_t reserved[4];
 };
+
+// The serial of `record`: the USB3 array for a USB3 record, the GigE array for
+// any other, read up to its NUL or the array's end (a serial that fills its
+// array has no NUL).
+inline std::string camRecordSerial(const deviceRecord& record) {
+    const bool usb3 = record.transportType == CAM_TRANSPORT_USB3;
+    const auto* bytes = reinterpret_cast<const char*>(usb3 ? record.usb3.serialNumber : record.gige.serialNumber);
+    const std::size_t size = usb3 ? sizeof record.usb3.serialNumber : sizeof record.gige.serialNumber;
+    const void* end = std::memchr(bytes, '\0', size);
+    return std::string(bytes, end != nullptr ? static_cast<const char*>(end) - bytes : size);
+}
