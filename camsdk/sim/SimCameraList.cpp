@@ -101,7 +101,7 @@ std::string parseFormats(const std::string& text, CameraConfig& config) {
 // Empty when `entry` is well formed (filling `out`), else why it is not.
 std::string parseEntry(const std::string& entry, CameraConfig& out) {
     const auto fields = split(entry, ':');
-    if (fields.size() < 2 || fields.size() > 5) return "expected TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]]";
+    if (fields.size() < 2 || fields.size() > 6) return "expected TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS[:stamp]]]]";
 
     unsigned serialSize = 0;
     if (fields[0] == "gige") {
@@ -137,7 +137,17 @@ std::string parseEntry(const std::string& entry, CameraConfig& out) {
     if (fields.size() >= 4 && !parseFps(fields[3], out.fps)) {
         return "fps must be 0, or a decimal from 0.001 to " + std::to_string(static_cast<int>(kMaxFps));
     }
-    if (fields.size() == 5) return parseFormats(fields[4], out);
+    if (fields.size() >= 5) {
+        std::string why = parseFormats(fields[4], out);
+        if (!why.empty()) return why;
+    }
+    if (fields.size() == 6) {
+        if (fields[5] != "stamp") return "unknown flag '" + printable(fields[5]) + "' (only stamp)";
+        for (std::uint32_t code : out.formats) {
+            if (patternBytes(code, out.width, out.height) < kStampBytes) return "frame too small to carry a stamp";
+        }
+        out.stamp = true;
+    }
     return {};
 }
 

@@ -4,6 +4,7 @@
 // simulated cameras exist and what they look like. Parsing only; the registry
 // in SimProvider.cpp turns the result into cameras.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ constexpr double kMaxFps = 10000.0;
 // Below this (but above 0) the frame period would not fit a clock's count; a
 // frame every 1000 s is as slow as a simulated camera goes.
 constexpr double kMinFps = 0.001;
+// Bytes of a frame that the stamp flag replaces by the frame number.
+constexpr std::size_t kStampBytes = 8;
 
 // One well-formed entry.
 struct CameraConfig {
@@ -31,11 +34,14 @@ struct CameraConfig {
     // The PixelFormat entries the camera offers (PFNC codes), the first one its
     // initial PixelFormat.
     std::vector<std::uint32_t> formats = defaultFormats();
+    // The frame number, 64-bit little-endian, replaces the first 8 bytes of
+    // every frame, so that a receiver downstream can see loss and order.
+    bool stamp = false;
 
     static std::vector<std::uint32_t> defaultFormats();
 };
 
-// Grammar: comma-separated entries TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS]]].
+// Grammar: comma-separated entries TYPE:SERIAL[:WIDTHxHEIGHT[:FPS[:FORMATS[:stamp]]]].
 //   TYPE    "gige" or "usb3" (lower case).
 //   SERIAL  1 to 16 (gige) or 1 to 64 (usb3) printable ASCII characters other
 //           than blank, ',' and ':'. A longer serial is malformed, not cut: a
@@ -46,6 +52,9 @@ struct CameraConfig {
 //   FORMATS PFNC pixel-format names joined by '+' ("BayerRG8+Mono12p"), each
 //           once, each one the simulator can send at the entry's size (see
 //           SimPattern.h); default Mono8+RGB8.
+//   stamp   the flag, written exactly so: every frame carries its number in
+//           its first 8 bytes (CameraConfig::stamp). Only with a frame of at
+//           least 8 bytes in every listed format.
 // Blanks around an entry are ignored; empty entries ("a,,b", a trailing comma)
 // are skipped without a word. A serial that an earlier entry already has is a
 // duplicate (case-sensitive, across both types) and is malformed.

@@ -8,7 +8,9 @@
 //   that scribbles on a buffer gets a clean frame next time). Rows are dense;
 //   frameLength is the frame's byte count.
 // - Frame numbers start at 1 at every startStream and rise by 1 per frame
-//   lent. Injected frames carry their own number and do not advance it.
+//   lent. Injected frames carry their own number and do not advance it. A
+//   camera listed with the stamp flag writes that number, 64-bit little-endian,
+//   over the first 8 bytes of each simulated frame.
 // - Which frame comes next, in this order:
 //     1. an injected frame (camtest::injectFrame), whatever the trigger mode,
 //        and whether or not a pool buffer is free (it has its own buffer);
@@ -68,6 +70,11 @@ std::unique_ptr<Stream> makeStream(const CameraConfig& config, std::uint32_t pix
     return stream;
 }
 
+// The camera list admits the stamp flag only for frames of kStampBytes or more.
+void stampFrameNumber(std::uint64_t frameNumber, std::uint8_t* frame) {
+    for (std::size_t i = 0; i < kStampBytes; ++i) frame[i] = static_cast<std::uint8_t>(frameNumber >> (8 * i));
+}
+
 int freeSlot(const Stream& stream) {
     auto it = std::find(stream.slotLent.begin(), stream.slotLent.end(), false);
     return it == stream.slotLent.end() ? -1 : static_cast<int>(it - stream.slotLent.begin());
@@ -120,6 +127,7 @@ void SimCamera::lendInjected(frameOut& frame) {
 void SimCamera::lendFromPool(int slot, frameOut& frame) {
     auto& buffer = stream->pool[static_cast<std::size_t>(slot)];
     std::memcpy(buffer.data(), stream->pattern.data(), stream->frameBytes);
+    if (description.stamp) stampFrameNumber(stream->nextFrameNumber, buffer.data());
     stream->slotLent[static_cast<std::size_t>(slot)] = true;
     LentBuffer lent;
     lent.id = nextBufferId++;

@@ -33,6 +33,8 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
         {"gige:F:64x48:0.001", {"F"}},  // the slowest rate
         {"gige:F:64x48:30:RGB8", {"F"}},
         {"usb3:G:64x48:0:Mono8+RGB8", {"G"}},
+        {"gige:S1:640x480:30:Mono8:stamp", {"S1"}},
+        {"gige:S2:4x2:0:Mono8+RGB8:stamp", {"S2"}},  // 8 bytes: just room for the stamp
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cameraList);
@@ -72,7 +74,10 @@ TEST_F(SimCameraList, MalformedEntriesAreReportedOnceAndSkipped) {
         "gige:A:640x480:30:",             // empty formats
         "gige:A:640x480:30:Mono8+",       // empty format
         "gige:A:640x480:30:Mono8+Mono8",  // twice
-        "gige:A:640x480:30:Mono8:x",      // too many fields
+        "gige:A:640x480:30:Mono8:x",      // unknown flag
+        "gige:A:640x480:30:Mono8:Stamp",  // flags are case-sensitive
+        "gige:A:640x480:30:Mono8:stamp:stamp",  // too many fields
+        "gige:A:7x1:30:Mono8:stamp",            // 7 bytes: no room for the stamp
         "gige:A:640x480:0.0009",          // below the slowest rate
         "gige:Z:64x48:0.0000000001",      // a period no clock can count
     };

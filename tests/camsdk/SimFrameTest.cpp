@@ -88,6 +88,56 @@ TEST_F(SimFrame, FrameNumbersStartAtOneAfterEachStart) {
     }
 }
 
+// The stamp flag: the frame number, 64-bit little-endian, in the first 8 bytes;
+// the rest of the frame is the pattern. Without the flag the pattern is whole.
+TEST_F(SimFrame, StampedFramesCarryTheirNumberInTheFirstEightBytes) {
+    struct Case {
+        const char* cameraList;
+        std::uint32_t pixelType;
+        std::size_t bytesPerPixel;
+        bool stamped;
+    };
+    const Case cases[] = {
+        {"gige:S1:64x48:0:Mono8:stamp", CAM_PIXEL_MONO8, 1, true},
+        {"gige:S1:64x48:0:RGB8:stamp", CAM_PIXEL_RGB8, 3, true},
+        {"gige:S1:64x48:0:Mono16:stamp", CAM_PIXEL_MONO16, 2, true},
+        {"gige:S1:64x48:0:Mono8", CAM_PIXEL_MONO8, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cameraList);
+        ASSERT_EQ(camtest::setSimCameras(c.cameraList), 1);
+        void* handle = grab("S1");
+        std::vector<std::uint8_t> unstamped;
+        for (std::uint64_t expected = 1; expected <= 6; ++expected) {  // round the pool of 4
+            frameOut frame{};
+            ASSERT_EQ(MV_CC_GetImageBuffer(handle, &frame, 0), CAM_OK);
+            ASSERT_EQ(frame.pixelType, c.pixelType);
+            ASSERT_EQ(frame.frameLength, 64u * 48u * c.bytesPerPixel);
+            std::uint64_t stamp = 0;
+            for (int i = 7; i >= 0; --i) stamp = (stamp << 8) | frame.buffer[i];
+            if (c.stamped) {
+                EXPECT_EQ(stamp, expected);
+                EXPECT_EQ(stamp, frame.frameNumber);
+            } else {
+                EXPECT_TRUE(matchesPattern(frame));
+            }
+            // Past the stamp every frame is the same pattern.
+            std::vector<std::uint8_t> rest(frame.buffer + 8, frame.buffer + frame.frameLength);
+            if (unstamped.empty()) unstamped = rest;
+            EXPECT_EQ(rest, unstamped);
+            ASSERT_EQ(MV_CC_FreeImageBuffer(handle, &frame), CAM_OK);
+        }
+        destroy(handle);
+    }
+    // The first frame's bytes after the stamp are the Mono8 pattern's.
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8:stamp"), 1);
+    void* handle = grab("S1");
+    frameOut frame{};
+    ASSERT_EQ(MV_CC_GetImageBuffer(handle, &frame, 0), CAM_OK);
+    for (unsigned x = 8; x < 64; ++x) EXPECT_EQ(frame.buffer[x], x & 0xFF) << x;
+    EXPECT_EQ(MV_CC_FreeImageBuffer(handle, &frame), CAM_OK);
+}
+
 TEST_F(SimFrame, PoolRunsDryUntilABufferComesBack) {
     void* handle = grab("G1");
     frameOut lent[4] = {};

@@ -1,0 +1,238 @@
+#include "FrameCapture.h"
+
+#include <algorithm>
+
+#include "StatusNames.h"
+
+namespace tevragst {
+namespace {
+
+// Frames waiting for the streaming thread; more would only add latency.
+constexpr std::size_t kQueueDepth = 2;
+// Images alive at once: the queue, the one being filled, and what downstream
+// holds. Beyond this the capture thread waits for one to come back.
+constexpr std::size_t kMaxImages = 16;
+// How long the capture thread waits for a trigger or a free image before it
+// looks at `stopping` again.
+constexpr std::chrono::milliseconds kSlice{10};
+constexpr std::size_t kPeriodSamples = 9;
+
+int sourceSelector(Trigger trigger) {
+    switch (trigger) {
+        case Trigger::Software: return 0;
+        case Trigger::Line0: return 1;
+        case Trigger::Line2: return 2;
+        case Trigger::Line3: return 3;
+        case Trigger::Source13: return 4;
+        case Trigger::Off: break;
+    }
+    return -1;
+}
+
+std::string describe(const char* what, Status status) { return std::string(what) + ": " + statusName(status); }
+
+}  // namespace
+
+FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> cam, std::string serial, Trigger triggerMode, Clock now)
+    : camera(std::move(cam)), cameraSerial(std::move(serial)), trigger(triggerMode), clock(std::move(now)) {}
+
+FrameCapture::~FrameCapture() = default;
+
+std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& settings, Clock clock, std::string& error) {
+    std::shared_ptr<TevraCamera> camera = TevraCamera::createInstance(HaiKang);
+    if (!camera) {
+        error = "no camera object";
+        return nullptr;
+    }
+    std::string serial = settings.serial;
+    if (serial.empty()) {
+        std::vector<std::string> serials;
+        const Status listed = camera->enumerateDevices(serials);
+        if (listed != TevraCamera::OK || serials.empty()) {
+            error = describe("no camera found", listed == TevraCamera::OK ? TevraCamera::NO_DEVICE : listed);
+            return nullptr;
+        }
+        serial = serials.front();
+    }
+    const Status opened = camera->open(serial.c_str());
+    if (opened != TevraCamera::OK) {
+        error = describe(("cannot open camera '" + serial + "'").c_str(), opened);
+        return nullptr;
+    }
+    // The settings in the order a camera accepts them; a refusal is an error,
+    // so that the element never streams with settings other than those asked.
+    if (settings.pixelFormat) camera->setPixelFormat(*settings.pixelFormat);
+    Status status = camera->setTriggerMode(settings.trigger == Trigger::Off ? 0 : 1);
+    if (status == TevraCamera::OK && settings.trigger != Trigger::Off) {
+        status = camera->setTriggerSource(sourceSelector(settings.trigger));
+    }
+    if (status != TevraCamera::OK) {
+        error = describe(("camera '" + serial + "' refused the trigger setting").c_str(), status);
+        camera->close();
+        return nullptr;
+    }
+    if (settings.exposureUs && (status = camera->setExposureTime(*settings.exposureUs)) != TevraCamera::OK) {
+        error = describe(("camera '" + serial + "' refused the exposure time").c_str(), status);
+        camera->close();
+        return nullptr;
+    }
+    if (settings.gain && (status = camera->setGain(*settings.gain)) != TevraCamera::OK) {
+        error = describe(("camera '" + serial + "' refused the gain").c_str(), status);
+        camera->close();
+        return nullptr;
+    }
+    if ((status = camera->startGrabbing()) != TevraCamera::OK) {
+        error = describe(("camera '" + serial + "' does not start grabbing").c_str(), status);
+        camera->close();
+        return nullptr;
+    }
+    std::shared_ptr<FrameCapture> capture(new FrameCapture(camera, serial, settings.trigger, std::move(clock)));
+    std::thread(&FrameCapture::run, capture).detach();
+    return capture;
+}
+
+void FrameCapture::run(std::shared_ptr<FrameCapture> self) { self->captureLoop(); }
+
+void FrameCapture::captureLoop() {
+    while (!stopping.load()) {
+        if (trigger == Trigger::Software && !awaitTrigger()) break;
+        cv::Mat image;
+        if (!takeFreeImage(image)) break;
+        if (trigger == Trigger::Software) {
+            const Status fired = camera->triggerSoftware();
+            if (fired == TevraCamera::DEVICE_LOST) {
+                lost.store(fired);
+                recycle(std::move(image));
+                break;
+            }
+        }
+        const Status status = camera->grabImage(image);
+        const std::uint64_t arrival = clock();
+        if (status == TevraCamera::OK) {
+            onFrame(std::move(image), arrival);
+            continue;
+        }
+        recycle(std::move(image));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (status == TevraCamera::DEVICE_LOST) {
+            lost.store(status);
+            break;
+        }
+        if (status == TevraCamera::TIMEOUT) {
+            ++counted.timeouts;
+        } else {
+            ++counted.incomplete;  // a frame that came but was not whole or not convertible
+            ++sequence;
+            gap = true;
+        }
+    }
+    camera->stopGrabbing();
+    camera->close();
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    changed.notify_all();
+}
+
+bool FrameCapture::awaitTrigger() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (pendingTriggers == 0) {
+        if (stopping.load()) return false;
+        changed.wait_for(lock, kSlice);
+    }
+    --pendingTriggers;
+    return true;
+}
+
+bool FrameCapture::takeFreeImage(cv::Mat& image) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (freeImages.empty() && imagesOut >= kMaxImages) {
+        if (stopping.load()) return false;
+        changed.wait_for(lock, kSlice);
+    }
+    if (!freeImages.empty()) {
+        image = std::move(freeImages.back());
+        freeImages.pop_back();
+    }
+    ++imagesOut;  // an empty image is allocated by the first grab into it
+    return true;
+}
+
+void FrameCapture::onFrame(cv::Mat&& image, std::uint64_t arrival) {
+    std::lock_guard<std::mutex> lock(mutex);
+    notePeriod(arrival);
+    if (ready.size() >= kQueueDepth) {
+        freeImages.push_back(std::move(ready.front().image));
+        --imagesOut;
+        ready.pop_front();
+        // Before the element's first pull (a live source paused) frames are
+        // not wanted, and their loss is neither counted nor a gap.
+        if (consuming) {
+            ++counted.dropped;
+            gap = true;
+        }
+    }
+    ready.push_back(CapturedFrame{std::move(image), arrival, ++sequence, gap});
+    gap = false;
+    ++counted.frames;
+    changed.notify_all();
+}
+
+void FrameCapture::notePeriod(std::uint64_t arrival) {
+    if (trigger != Trigger::Off) return;
+    if (lastArrival != 0 && arrival > lastArrival) {
+        intervals.push_back(arrival - lastArrival);
+        if (intervals.size() > kPeriodSamples) intervals.pop_front();
+    }
+    lastArrival = arrival;
+}
+
+std::uint64_t FrameCapture::framePeriod() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (intervals.empty()) return 0;
+    std::vector<std::uint64_t> sorted(intervals.begin(), intervals.end());
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+FrameCapture::Next FrameCapture::next(CapturedFrame& out, std::chrono::milliseconds slice) {
+    std::unique_lock<std::mutex> lock(mutex);
+    consuming = true;
+    if (ready.empty() && lost.load() == TevraCamera::OK) changed.wait_for(lock, slice);
+    if (!ready.empty()) {
+        out = std::move(ready.front());
+        ready.pop_front();
+        return Next::Frame;
+    }
+    return lost.load() != TevraCamera::OK ? Next::Lost : Next::Nothing;
+}
+
+void FrameCapture::requestTrigger() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++pendingTriggers;
+    changed.notify_all();
+}
+
+void FrameCapture::stop() {
+    stopping.store(true);
+    std::lock_guard<std::mutex> lock(mutex);
+    changed.notify_all();
+}
+
+bool FrameCapture::waitFinished(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, wait, [this] { return finished; });
+}
+
+void FrameCapture::recycle(cv::Mat&& image) {
+    std::lock_guard<std::mutex> lock(mutex);
+    --imagesOut;
+    if (!finished && !image.empty()) freeImages.push_back(std::move(image));
+    changed.notify_all();
+}
+
+CaptureCounters FrameCapture::counters() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return counted;
+}
+
+}  // namespace tevragst

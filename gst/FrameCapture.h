@@ -1,0 +1,129 @@
+#pragma once
+
+// The camera side of tevracamsrc: one camera object driven by one capture
+// thread of its own, and the images it fills.
+//
+// - The thread is the only one that calls the camera (the interface wants one
+//   thread at a time). It grabs into an image from the pool, notes when the
+//   frame arrived, and queues it for the element's streaming thread; a queue
+//   that is full loses its oldest frame (counted as dropped).
+// - The pool's images are plain cv::Mat allocations that the pool alone owns,
+//   so grabImage fills them in place once they have the frame's size and type.
+//   An image handed out comes back through recycle() only when the last
+//   GstBuffer wrapping it is gone, and is not written before that.
+// - stop() only asks: the thread ends after the call it is in (the library's
+//   fetch waits up to 1 s), then stops grabbing and closes the camera. The
+//   element never waits for that, so a pipeline stops at once whatever the
+//   camera does; the capture object lives on with the thread and with any
+//   buffer still downstream.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+#include "TevraCamera.h"
+
+namespace tevragst {
+
+enum class Trigger : int { Off = 0, Software, Line0, Line2, Line3, Source13 };
+
+struct CaptureSettings {
+    std::string serial;              // empty: the first camera listed
+    std::optional<int> pixelFormat;  // setPixelFormat's value; none: as the camera is
+    std::optional<float> exposureUs;
+    std::optional<float> gain;
+    Trigger trigger = Trigger::Off;
+};
+
+struct CaptureCounters {
+    std::uint64_t frames = 0;      // queued for the element
+    std::uint64_t dropped = 0;     // lost from a full queue while the element pulls
+    std::uint64_t incomplete = 0;  // grabs that failed other than by a time-out
+    std::uint64_t timeouts = 0;    // grabs that ended with TIMEOUT
+};
+
+struct CapturedFrame {
+    cv::Mat image;
+    std::uint64_t arrival = 0;   // the clock's time when the grab returned
+    std::uint64_t sequence = 0;  // 1, 2, ... over every frame and failed grab since the start
+    bool afterGap = false;       // a frame or grab before this one was lost
+};
+
+class FrameCapture {
+public:
+    using Clock = std::function<std::uint64_t()>;
+
+    // Opens the camera (the first listed when no serial), applies `settings`
+    // and starts grabbing on a thread of its own. Null, with the reason in
+    // `error`, when the camera cannot be opened or started.
+    static std::shared_ptr<FrameCapture> start(const CaptureSettings& settings, Clock clock, std::string& error);
+
+    ~FrameCapture();
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
+
+    enum class Next { Frame, Nothing, Lost };
+    // Waits at most `slice` for a frame. Lost once the camera is gone (the
+    // status that said so in lostStatus()).
+    Next next(CapturedFrame& out, std::chrono::milliseconds slice);
+
+    // One software trigger, fired by the capture thread before its next grab.
+    void requestTrigger();
+    // Asks the thread to end; returns at once.
+    void stop();
+    // True when the thread has ended within `wait`.
+    bool waitFinished(std::chrono::milliseconds wait);
+    // Takes back an image that the element handed out.
+    void recycle(cv::Mat&& image);
+
+    CaptureCounters counters() const;
+    Status lostStatus() const { return lost.load(); }
+    const std::string& serial() const { return cameraSerial; }
+    bool triggered() const { return trigger != Trigger::Off; }
+    // The median interval between the last frames, 0 until two have arrived
+    // or when triggered.
+    std::uint64_t framePeriod() const;
+
+private:
+    FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger trigger, Clock clock);
+    static void run(std::shared_ptr<FrameCapture> self);
+    void captureLoop();
+    bool awaitTrigger();
+    bool takeFreeImage(cv::Mat& image);
+    void onFrame(cv::Mat&& image, std::uint64_t arrival);
+    void notePeriod(std::uint64_t arrival);
+
+    const std::shared_ptr<TevraCamera> camera;
+    const std::string cameraSerial;
+    const Trigger trigger;
+    const Clock clock;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<CapturedFrame> ready;
+    std::vector<cv::Mat> freeImages;
+    std::size_t imagesOut = 0;  // in the grab, queued or held downstream
+    CaptureCounters counted;
+    std::uint64_t sequence = 0;
+    bool gap = false;
+    bool consuming = false;  // the element has asked for a frame
+    unsigned pendingTriggers = 0;
+    bool finished = false;
+    std::uint64_t lastArrival = 0;
+    std::deque<std::uint64_t> intervals;
+    std::atomic<bool> stopping{false};
+    std::atomic<Status> lost{TevraCamera::OK};
+};
+
+}  // namespace tevragst

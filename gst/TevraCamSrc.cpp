@@ -1,0 +1,621 @@
+// tevracamsrc: GstPushSrc over FrameCapture.
+//
+// - Caps come from the frames: the first frame's cv::Mat type and size decide
+//   them (GRAY8, GRAY16_LE or BGR), so the camera's current pixel format is
+//   what streams unless `pixel-format` asks for another. A frame type without a
+//   GStreamer raw format, or caps that downstream refuses, is a negotiation
+//   error that names the camera's format.
+// - Each buffer wraps a pool image without a copy; the image goes back to the
+//   pool when the buffer's last reference drops (FrameCapture::recycle).
+// - PTS is the running time at which the grab returned, OFFSET the frame's
+//   sequence number, DISCONT marks a buffer after a lost frame; the latency is
+//   one frame period free-running, unbounded triggered.
+// - Waits are 10 ms slices that look at unlock(), and stop() does not wait
+//   for the camera, so the pipeline stops at once whatever the camera does.
+
+#include "TevraCamSrc.h"
+
+#include <gst/video/video.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "FrameCapture.h"
+#include "StatusNames.h"
+#include "VideoFormats.h"
+
+GST_DEBUG_CATEGORY_STATIC(tevra_cam_src_debug);
+#define GST_CAT_DEFAULT tevra_cam_src_debug
+
+namespace {
+
+using tevragst::CaptureCounters;
+using tevragst::CapturedFrame;
+using tevragst::FrameCapture;
+using tevragst::Trigger;
+
+constexpr std::chrono::milliseconds kSlice{10};
+// How long a latency query waits for two frames to measure the period.
+constexpr std::chrono::milliseconds kPeriodWait{2000};
+// How long start() waits for a previous run to let go of the camera.
+constexpr std::chrono::milliseconds kPreviousRunWait{5000};
+
+std::uint64_t monotonicNs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+enum Property : guint {
+    PROP_0,
+    PROP_SERIAL,
+    PROP_PIXEL_FORMAT,
+    PROP_EXPOSURE,
+    PROP_GAIN,
+    PROP_TRIGGER,
+    PROP_TIMEOUT,
+    PROP_RECONNECT,
+    PROP_FRAMES,
+    PROP_DROPPED,
+    PROP_INCOMPLETE,
+    PROP_TIMEOUTS,
+    PROP_RECONNECTS,
+};
+
+enum Signal : guint { SIGNAL_SOFTWARE_TRIGGER, SIGNAL_COUNT };
+guint signals[SIGNAL_COUNT];
+
+GType triggerType() {
+    static GType type = 0;
+    static const GEnumValue values[] = {
+        {static_cast<gint>(Trigger::Off), "Free-running: frames at the camera's rate", "off"},
+        {static_cast<gint>(Trigger::Software), "A frame per software-trigger signal", "software"},
+        {static_cast<gint>(Trigger::Line0), "A frame per pulse on input line 0", "line0"},
+        {static_cast<gint>(Trigger::Line2), "A frame per pulse on input line 2", "line2"},
+        {static_cast<gint>(Trigger::Line3), "A frame per pulse on input line 3", "line3"},
+        {static_cast<gint>(Trigger::Source13), "A frame per pulse from trigger source 13", "source13"},
+        {0, nullptr, nullptr},
+    };
+    if (g_once_init_enter(&type)) g_once_init_leave(&type, g_enum_register_static("GstTevraCamSrcTrigger", values));
+    return type;
+}
+
+// What the properties hold, read by start().
+struct Settings {
+    std::string serial;
+    std::string pixelFormat;  // "" : as the camera is
+    double exposureUs = -1;   // below 0: as the camera is
+    double gain = -1;
+    Trigger trigger = Trigger::Off;
+    guint timeoutMs = 0;  // 0: time-outs are never fatal
+    bool reconnect = false;
+};
+
+struct State {
+    std::mutex lock;  // settings, capture, counters: properties are read from any thread
+    Settings settings;
+    std::shared_ptr<FrameCapture> capture;
+    std::shared_ptr<FrameCapture> previous;  // stopped, perhaps still closing the camera
+    CaptureCounters lastCounters;
+
+    // Streaming thread only.
+    bool flushing = false;
+    std::mutex flushLock;
+    GstVideoInfo info{};
+    bool negotiated = false;
+    int matType = -1;
+    int width = 0;
+    int height = 0;
+    bool videoMeta = false;
+    bool firstBuffer = true;
+    std::chrono::steady_clock::time_point lastFrame;
+};
+
+}  // namespace
+
+struct _GstTevraCamSrc {
+    GstPushSrc parent;
+    State* state;
+};
+
+G_DEFINE_TYPE(GstTevraCamSrc, gst_tevra_cam_src, GST_TYPE_PUSH_SRC)
+
+namespace {
+
+State& stateOf(gpointer object) { return *GST_TEVRA_CAM_SRC(object)->state; }
+
+std::shared_ptr<FrameCapture> currentCapture(State& state) {
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.capture;
+}
+
+bool isFlushing(State& state) {
+    std::lock_guard<std::mutex> lock(state.flushLock);
+    return state.flushing;
+}
+
+// The image of one buffer, with the capture that takes it back.
+struct HeldImage {
+    std::shared_ptr<FrameCapture> owner;
+    cv::Mat image;
+};
+
+void releaseHeldImage(gpointer data) {
+    auto* held = static_cast<HeldImage*>(data);
+    held->owner->recycle(std::move(held->image));
+    delete held;
+}
+
+CaptureCounters countersOf(State& state) {
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.capture ? state.capture->counters() : state.lastCounters;
+}
+
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    State& state = stateOf(object);
+    std::lock_guard<std::mutex> lock(state.lock);
+    Settings& s = state.settings;
+    switch (id) {
+        case PROP_SERIAL: s.serial = g_value_get_string(value) ? g_value_get_string(value) : ""; break;
+        case PROP_PIXEL_FORMAT: s.pixelFormat = g_value_get_string(value) ? g_value_get_string(value) : ""; break;
+        case PROP_EXPOSURE: s.exposureUs = g_value_get_double(value); break;
+        case PROP_GAIN: s.gain = g_value_get_double(value); break;
+        case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
+        case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
+        case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    }
+}
+
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    State& state = stateOf(object);
+    switch (id) {
+        case PROP_FRAMES: g_value_set_uint64(value, countersOf(state).frames); return;
+        case PROP_DROPPED: g_value_set_uint64(value, countersOf(state).dropped); return;
+        case PROP_INCOMPLETE: g_value_set_uint64(value, countersOf(state).incomplete); return;
+        case PROP_TIMEOUTS: g_value_set_uint64(value, countersOf(state).timeouts); return;
+        case PROP_RECONNECTS: g_value_set_uint64(value, 0); return;
+        default: break;
+    }
+    std::lock_guard<std::mutex> lock(state.lock);
+    const Settings& s = state.settings;
+    switch (id) {
+        case PROP_SERIAL: g_value_set_string(value, s.serial.c_str()); break;
+        case PROP_PIXEL_FORMAT: g_value_set_string(value, s.pixelFormat.c_str()); break;
+        case PROP_EXPOSURE: g_value_set_double(value, s.exposureUs); break;
+        case PROP_GAIN: g_value_set_double(value, s.gain); break;
+        case PROP_TRIGGER: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
+        case PROP_TIMEOUT: g_value_set_uint(value, s.timeoutMs); break;
+        case PROP_RECONNECT: g_value_set_boolean(value, s.reconnect); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    }
+}
+
+gboolean start(GstBaseSrc* base) {
+    State& state = stateOf(base);
+    Settings s;
+    std::shared_ptr<FrameCapture> previous;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        s = state.settings;
+        previous = std::move(state.previous);
+    }
+    // The camera admits one host at a time: a run stopped a moment ago may
+    // still be closing it.
+    if (previous && !previous->waitFinished(kPreviousRunWait)) {
+        GST_WARNING_OBJECT(base, "the previous run has not closed camera '%s' yet", previous->serial().c_str());
+    }
+    tevragst::CaptureSettings capture;
+    capture.serial = s.serial;
+    if (!s.pixelFormat.empty()) {
+        const tevragst::PixelFormatName* row = tevragst::findPixelFormat(s.pixelFormat);
+        if (row == nullptr) {
+            GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("Unknown pixel format '%s'", s.pixelFormat.c_str()),
+                              ("pixel-format takes one of: %s", tevragst::pixelFormatNames().c_str()));
+            return FALSE;
+        }
+        capture.pixelFormat = row->selector;
+    }
+    if (s.exposureUs >= 0) capture.exposureUs = static_cast<float>(s.exposureUs);
+    if (s.gain >= 0) capture.gain = static_cast<float>(s.gain);
+    capture.trigger = s.trigger;
+    if (s.reconnect) GST_WARNING_OBJECT(base, "reconnect is not available yet: a lost camera ends the stream");
+
+    std::string error;
+    auto started = FrameCapture::start(capture, monotonicNs, error);
+    if (!started) {
+        GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("Cannot start the camera"), ("%s", error.c_str()));
+        return FALSE;
+    }
+    GST_INFO_OBJECT(base, "grabbing from camera '%s'", started->serial().c_str());
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        state.capture = std::move(started);
+        state.lastCounters = {};
+    }
+    state.negotiated = false;
+    state.matType = -1;
+    state.firstBuffer = true;
+    state.lastFrame = std::chrono::steady_clock::now();
+    return TRUE;
+}
+
+gboolean stop(GstBaseSrc* base) {
+    State& state = stateOf(base);
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.capture) {
+        state.capture->stop();
+        state.lastCounters = state.capture->counters();
+        state.previous = std::move(state.capture);
+    }
+    state.negotiated = false;
+    return TRUE;
+}
+
+gboolean unlock(GstBaseSrc* base) {
+    State& state = stateOf(base);
+    std::lock_guard<std::mutex> lock(state.flushLock);
+    state.flushing = true;
+    return TRUE;
+}
+
+gboolean unlockStop(GstBaseSrc* base) {
+    State& state = stateOf(base);
+    std::lock_guard<std::mutex> lock(state.flushLock);
+    state.flushing = false;
+    return TRUE;
+}
+
+GstCaps* currentCaps(State& state) {
+    GstCaps* caps = gst_video_info_to_caps(&state.info);
+    gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
+    return caps;
+}
+
+GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
+    State& state = stateOf(base);
+    GstCaps* caps = nullptr;
+    if (state.negotiated) {
+        caps = currentCaps(state);
+    } else {
+        caps = tevragst::sourceTemplateCaps();
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(state.lock);
+            name = state.settings.pixelFormat;
+        }
+        if (const tevragst::PixelFormatName* row = tevragst::findPixelFormat(name)) {
+            caps = gst_caps_make_writable(caps);
+            gst_caps_set_simple(caps, "format", G_TYPE_STRING, gst_video_format_to_string(row->arrivesAs), nullptr);
+        }
+    }
+    if (filter != nullptr) {
+        GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(caps);
+        caps = both;
+    }
+    return caps;
+}
+
+// Caps are set from the first frame (ensureCaps); before it there is nothing
+// to agree on.
+gboolean negotiate(GstBaseSrc* base) {
+    State& state = stateOf(base);
+    if (!state.negotiated) return TRUE;
+    GstCaps* caps = currentCaps(state);
+    const gboolean set = gst_base_src_set_caps(base, caps);
+    gst_caps_unref(caps);
+    return set;
+}
+
+gboolean decideAllocation(GstBaseSrc* base, GstQuery* query) {
+    stateOf(base).videoMeta = gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    return GST_BASE_SRC_CLASS(gst_tevra_cam_src_parent_class)->decide_allocation(base, query);
+}
+
+// Sets caps for a frame of this type and size, when they differ from the
+// current ones. GST_FLOW_OK, or NOT_NEGOTIATED after an element error.
+GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::string& serial) {
+    State& state = stateOf(base);
+    if (state.negotiated && state.matType == image.type() && state.width == image.cols &&
+        state.height == image.rows) {
+        return GST_FLOW_OK;
+    }
+    const GstVideoFormat format = tevragst::videoFormatOf(image.type());
+    if (format == GST_VIDEO_FORMAT_UNKNOWN) {
+        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
+                          ("Camera '%s' delivers %s frames, which have no GStreamer raw video format", serial.c_str(),
+                           tevragst::matTypeName(image.type()).c_str()),
+                          ("choose another pixel format with pixel-format (%s)", tevragst::pixelFormatNames().c_str()));
+        return GST_FLOW_NOT_NEGOTIATED;
+    }
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, format, static_cast<guint>(image.cols), static_cast<guint>(image.rows));
+    state.info = info;
+    GstCaps* caps = currentCaps(state);
+    if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
+        GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
+        gchar* ours = gst_caps_to_string(caps);
+        gchar* theirs = peer != nullptr ? gst_caps_to_string(peer) : g_strdup("nothing");
+        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
+                          ("Camera '%s' delivers %s frames (%s %dx%d), which downstream does not accept",
+                           serial.c_str(), tevragst::matTypeName(image.type()).c_str(),
+                           gst_video_format_to_string(format), image.cols, image.rows),
+                          ("offered %s; downstream accepts %s", ours, theirs));
+        g_free(ours);
+        g_free(theirs);
+        if (peer != nullptr) gst_caps_unref(peer);
+        gst_caps_unref(caps);
+        return GST_FLOW_NOT_NEGOTIATED;
+    }
+    const gboolean set = gst_base_src_set_caps(base, caps);
+    gst_caps_unref(caps);
+    if (!set) {
+        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION, ("Cannot set caps for camera '%s'", serial.c_str()), (nullptr));
+        return GST_FLOW_NOT_NEGOTIATED;
+    }
+    state.negotiated = true;
+    state.matType = image.type();
+    state.width = image.cols;
+    state.height = image.rows;
+    return GST_FLOW_OK;
+}
+
+// The buffer of a frame: its image wrapped without a copy, unless downstream
+// needs other row strides than the image has and takes no video meta.
+GstBuffer* bufferOf(State& state, std::shared_ptr<FrameCapture> capture, cv::Mat&& image) {
+    const gsize bytes = image.total() * image.elemSize();
+    const gint step = static_cast<gint>(image.step[0]);
+    if (step != GST_VIDEO_INFO_PLANE_STRIDE(&state.info, 0) && !state.videoMeta) {
+        GstBuffer* copy = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&state.info), nullptr);
+        GstMapInfo map;
+        gst_buffer_map(copy, &map, GST_MAP_WRITE);
+        const gsize rowBytes = static_cast<gsize>(image.cols) * image.elemSize();
+        const auto stride = static_cast<gsize>(GST_VIDEO_INFO_PLANE_STRIDE(&state.info, 0));
+        for (int row = 0; row < image.rows; ++row) std::memcpy(map.data + stride * row, image.ptr(row), rowBytes);
+        gst_buffer_unmap(copy, &map);
+        capture->recycle(std::move(image));
+        return copy;
+    }
+    guint8* data = image.data;
+    auto* held = new HeldImage{std::move(capture), std::move(image)};
+    GstBuffer* buffer =
+        gst_buffer_new_wrapped_full(static_cast<GstMemoryFlags>(0), data, bytes, 0, bytes, held, releaseHeldImage);
+    if (step != GST_VIDEO_INFO_PLANE_STRIDE(&state.info, 0)) {
+        gsize offset[GST_VIDEO_MAX_PLANES] = {0};
+        gint strides[GST_VIDEO_MAX_PLANES] = {step};
+        gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_INFO_FORMAT(&state.info),
+                                       GST_VIDEO_INFO_WIDTH(&state.info), GST_VIDEO_INFO_HEIGHT(&state.info), 1,
+                                       offset, strides);
+    }
+    return buffer;
+}
+
+// The running time of a frame that arrived at `arrival` (monotonic), by the
+// element's clock; false before the pipeline's base time (a frame of a
+// paused pipeline) or without a clock.
+bool runningTimeOf(GstElement* element, std::uint64_t arrival, GstClockTime& out) {
+    GstClock* clock = gst_element_get_clock(element);
+    if (clock == nullptr) return false;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const std::uint64_t sinceArrival = monotonicNs() - std::min(arrival, monotonicNs());
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(element);
+    if (now < base + sinceArrival) return false;
+    out = now - sinceArrival - base;
+    return true;
+}
+
+GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
+    auto* base = GST_BASE_SRC(push);
+    State& state = stateOf(push);
+    std::shared_ptr<FrameCapture> capture = currentCapture(state);
+    if (!capture) return GST_FLOW_FLUSHING;
+    guint timeoutMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        timeoutMs = state.settings.timeoutMs;
+    }
+    for (;;) {
+        if (isFlushing(state)) return GST_FLOW_FLUSHING;
+        CapturedFrame frame;
+        const FrameCapture::Next next = capture->next(frame, kSlice);
+        if (next == FrameCapture::Next::Lost) {
+            const std::string status = tevragst::statusName(capture->lostStatus());
+            GST_ELEMENT_ERROR(push, RESOURCE, READ, ("Camera '%s' lost (%s)", capture->serial().c_str(), status.c_str()),
+                              ("the camera stopped answering: %s", status.c_str()));
+            return GST_FLOW_ERROR;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (next == FrameCapture::Next::Nothing) {
+            if (timeoutMs > 0 && now - state.lastFrame > std::chrono::milliseconds(timeoutMs)) {
+                GST_ELEMENT_ERROR(push, RESOURCE, READ,
+                                  ("No frame from camera '%s' within %u ms", capture->serial().c_str(), timeoutMs),
+                                  ("timeout is %u ms (0 waits for ever)", timeoutMs));
+                return GST_FLOW_ERROR;
+            }
+            continue;
+        }
+        GstClockTime pts = GST_CLOCK_TIME_NONE;
+        if (!runningTimeOf(GST_ELEMENT(push), frame.arrival, pts)) {
+            capture->recycle(std::move(frame.image));
+            continue;
+        }
+        state.lastFrame = now;
+        const GstFlowReturn negotiated = ensureCaps(base, frame.image, capture->serial());
+        if (negotiated != GST_FLOW_OK) {
+            capture->recycle(std::move(frame.image));
+            return negotiated;
+        }
+        GstBuffer* buffer = bufferOf(state, capture, std::move(frame.image));
+        GST_BUFFER_PTS(buffer) = pts;
+        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_OFFSET(buffer) = frame.sequence;
+        GST_BUFFER_OFFSET_END(buffer) = frame.sequence + 1;
+        if (frame.afterGap || state.firstBuffer) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+        state.firstBuffer = false;
+        *out = buffer;
+        return GST_FLOW_OK;
+    }
+}
+
+gboolean query(GstBaseSrc* base, GstQuery* query) {
+    if (GST_QUERY_TYPE(query) != GST_QUERY_LATENCY) {
+        return GST_BASE_SRC_CLASS(gst_tevra_cam_src_parent_class)->query(base, query);
+    }
+    std::shared_ptr<FrameCapture> capture = currentCapture(stateOf(base));
+    if (!capture) return FALSE;
+    if (capture->triggered()) {
+        // A frame comes when the trigger does: no bound on how late that is.
+        gst_query_set_latency(query, TRUE, 0, GST_CLOCK_TIME_NONE);
+        return TRUE;
+    }
+    // A frame is captured over one period before it arrives.
+    const auto deadline = std::chrono::steady_clock::now() + kPeriodWait;
+    std::uint64_t period = capture->framePeriod();
+    while (period == 0 && std::chrono::steady_clock::now() < deadline && !isFlushing(stateOf(base))) {
+        std::this_thread::sleep_for(kSlice);
+        period = capture->framePeriod();
+    }
+    if (period == 0) return FALSE;
+    gst_query_set_latency(query, TRUE, period, 2 * period);
+    GST_DEBUG_OBJECT(base, "latency %" GST_TIME_FORMAT, GST_TIME_ARGS(period));
+    return TRUE;
+}
+
+gboolean softwareTrigger(GstTevraCamSrc* src) {
+    std::shared_ptr<FrameCapture> capture = currentCapture(*src->state);
+    bool software = false;
+    {
+        std::lock_guard<std::mutex> lock(src->state->lock);
+        software = src->state->settings.trigger == Trigger::Software;
+    }
+    if (!capture || !software) {
+        GST_WARNING_OBJECT(src, "software-trigger ignored: %s",
+                           software ? "the camera is not started" : "trigger is not 'software'");
+        return FALSE;
+    }
+    capture->requestTrigger();
+    return TRUE;
+}
+
+void finalize(GObject* object) {
+    auto* src = GST_TEVRA_CAM_SRC(object);
+    if (src->state->capture) src->state->capture->stop();
+    delete src->state;
+    src->state = nullptr;
+    G_OBJECT_CLASS(gst_tevra_cam_src_parent_class)->finalize(object);
+}
+
+GParamSpec* counter(const char* name, const char* nick, const char* blurb) {
+    return g_param_spec_uint64(name, nick, blurb, 0, G_MAXUINT64, 0,
+                               static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+}
+
+}  // namespace
+
+namespace tevragst {
+GstCaps* sourceTemplateCaps() { return gst_caps_from_string(templateCaps()); }
+}  // namespace tevragst
+
+static GstStaticPadTemplate srcTemplate =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(TEVRA_SOURCE_CAPS));
+
+static void gst_tevra_cam_src_init(GstTevraCamSrc* src) {
+    src->state = new State();
+    gst_base_src_set_live(GST_BASE_SRC(src), TRUE);
+    gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_TIME);
+    gst_base_src_set_do_timestamp(GST_BASE_SRC(src), FALSE);
+}
+
+static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
+    GST_DEBUG_CATEGORY_INIT(tevra_cam_src_debug, "tevracamsrc", 0, "TevraCamera source");
+    auto* objectClass = G_OBJECT_CLASS(klass);
+    auto* elementClass = GST_ELEMENT_CLASS(klass);
+    auto* baseClass = GST_BASE_SRC_CLASS(klass);
+    auto* pushClass = GST_PUSH_SRC_CLASS(klass);
+
+    objectClass->set_property = setProperty;
+    objectClass->get_property = getProperty;
+    objectClass->finalize = finalize;
+
+    const auto settable =
+        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_READY);
+    g_object_class_install_property(
+        objectClass, PROP_SERIAL,
+        g_param_spec_string("serial", "Serial", "Serial number of the camera; empty for the first camera listed", "",
+                            settable));
+    static const std::string pixelFormatBlurb =
+        "Pixel format to set on the camera (" + tevragst::pixelFormatNames() +
+        "); empty streams the camera's current format. Mono8 arrives as GRAY8, RGB8 as BGR; a camera in another "
+        "format streams it as GRAY8, GRAY16_LE or BGR";
+    g_object_class_install_property(
+        objectClass, PROP_PIXEL_FORMAT,
+        g_param_spec_string("pixel-format", "Pixel format", pixelFormatBlurb.c_str(), "", settable));
+    g_object_class_install_property(
+        objectClass, PROP_EXPOSURE,
+        g_param_spec_double("exposure", "Exposure time",
+                            "Exposure time in microseconds (auto exposure off); -1 leaves the camera's setting", -1,
+                            G_MAXDOUBLE, -1, settable));
+    g_object_class_install_property(
+        objectClass, PROP_GAIN,
+        g_param_spec_double("gain", "Gain", "Gain (auto gain off); -1 leaves the camera's setting", -1, G_MAXDOUBLE,
+                            -1, settable));
+    g_object_class_install_property(
+        objectClass, PROP_TRIGGER,
+        g_param_spec_enum("trigger", "Trigger",
+                          "What starts a frame: off (free-running), software (the software-trigger signal) or an "
+                          "input line",
+                          triggerType(), static_cast<gint>(Trigger::Off), settable));
+    g_object_class_install_property(
+        objectClass, PROP_TIMEOUT,
+        g_param_spec_uint("timeout", "Time-out",
+                          "Milliseconds without a frame after which the element fails with an error; 0 waits for "
+                          "ever (time-outs are then only counted)",
+                          0, G_MAXUINT, 0, settable));
+    g_object_class_install_property(
+        objectClass, PROP_RECONNECT,
+        g_param_spec_boolean("reconnect", "Reconnect",
+                             "Wait for a lost camera and resume (not available yet: a lost camera always ends the "
+                             "stream with an error)",
+                             FALSE, settable));
+    g_object_class_install_property(objectClass, PROP_FRAMES,
+                                    counter("frames", "Frames", "Frames received from the camera"));
+    g_object_class_install_property(
+        objectClass, PROP_DROPPED,
+        counter("dropped", "Dropped", "Frames received but dropped because downstream was not taking them"));
+    g_object_class_install_property(
+        objectClass, PROP_INCOMPLETE,
+        counter("incomplete", "Incomplete", "Frames that arrived incomplete or could not be converted"));
+    g_object_class_install_property(
+        objectClass, PROP_TIMEOUTS,
+        counter("timeouts", "Time-outs", "Fetches that ended without a frame within the library's 1 s time-out"));
+    g_object_class_install_property(
+        objectClass, PROP_RECONNECTS,
+        counter("reconnects", "Reconnects", "Times a lost camera was opened again (always 0 until reconnect is "
+                                            "available)"));
+
+    signals[SIGNAL_SOFTWARE_TRIGGER] = g_signal_new_class_handler(
+        "software-trigger", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
+        G_CALLBACK(softwareTrigger), nullptr, nullptr, nullptr, G_TYPE_BOOLEAN, 0);
+
+    gst_element_class_set_static_metadata(elementClass, "TevraCamera source", "Source/Video/Hardware",
+                                          "Frames of a GigE Vision or USB3 Vision camera through TevraCamera",
+                                          "TevraCamera developers");
+    gst_element_class_add_static_pad_template(elementClass, &srcTemplate);
+
+    baseClass->start = start;
+    baseClass->stop = stop;
+    baseClass->unlock = unlock;
+    baseClass->unlock_stop = unlockStop;
+    baseClass->get_caps = getCaps;
+    baseClass->negotiate = negotiate;
+    baseClass->decide_allocation = decideAllocation;
+    baseClass->query = query;
+    pushClass->create = create;
+    gst_type_mark_as_plugin_api(triggerType(), static_cast<GstPluginAPIFlags>(0));
+}
