@@ -16,6 +16,13 @@ constexpr std::size_t kMaxImages = 16;
 // looks at `stopping` again.
 constexpr std::chrono::milliseconds kSlice{10};
 constexpr std::size_t kPeriodSamples = 9;
+// The longest a start waits for a stopped capture to close its camera: one
+// fetch of the library (1 s) and a close, with room to spare.
+constexpr std::chrono::milliseconds kRetiringWait{5000};
+
+// Captures that were stopped and may still be closing their camera.
+std::mutex retiringLock;
+std::vector<std::weak_ptr<FrameCapture>> retiring;
 
 int sourceSelector(Trigger trigger) {
     switch (trigger) {
@@ -38,7 +45,26 @@ FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> cam, std::string serial,
 
 FrameCapture::~FrameCapture() = default;
 
+void FrameCapture::awaitRetiring(const std::string& serial) {
+    std::vector<std::shared_ptr<FrameCapture>> waitFor;
+    {
+        std::lock_guard<std::mutex> lock(retiringLock);
+        std::vector<std::weak_ptr<FrameCapture>> alive;
+        for (auto& weak : retiring) {
+            auto capture = weak.lock();
+            if (!capture) continue;
+            alive.push_back(capture);
+            if (serial.empty() || capture->serial() == serial) waitFor.push_back(std::move(capture));
+        }
+        retiring = std::move(alive);
+    }
+    for (auto& capture : waitFor) capture->waitFinished(kRetiringWait);
+}
+
 std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& settings, Clock clock, std::string& error) {
+    // A camera admits one host at a time: a capture stopped a moment ago may
+    // still be closing it.
+    awaitRetiring(settings.serial);
     std::shared_ptr<TevraCamera> camera = TevraCamera::createInstance(HaiKang);
     if (!camera) {
         error = "no camera object";
@@ -213,7 +239,10 @@ void FrameCapture::requestTrigger() {
 }
 
 void FrameCapture::stop() {
-    stopping.store(true);
+    if (!stopping.exchange(true)) {
+        std::lock_guard<std::mutex> lock(retiringLock);
+        retiring.push_back(weak_from_this());
+    }
     std::lock_guard<std::mutex> lock(mutex);
     changed.notify_all();
 }

@@ -60,7 +60,7 @@ struct CapturedFrame {
     bool afterGap = false;       // a frame or grab before this one was lost
 };
 
-class FrameCapture {
+class FrameCapture : public std::enable_shared_from_this<FrameCapture> {
 public:
     using Clock = std::function<std::uint64_t()>;
 
@@ -80,7 +80,8 @@ public:
 
     // One software trigger, fired by the capture thread before its next grab.
     void requestTrigger();
-    // Asks the thread to end; returns at once.
+    // Asks the thread to end; returns at once. Until the thread has closed
+    // the camera, a start() for the same camera (or the first one) waits.
     void stop();
     // True when the thread has ended within `wait`.
     bool waitFinished(std::chrono::milliseconds wait);
@@ -98,6 +99,8 @@ public:
 private:
     FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger trigger, Clock clock);
     static void run(std::shared_ptr<FrameCapture> self);
+    // Waits for stopped captures that may hold the camera `serial` ("" : any).
+    static void awaitRetiring(const std::string& serial);
     void captureLoop();
     bool awaitTrigger();
     bool takeFreeImage(cv::Mat& image);

@@ -25,9 +25,9 @@ GstDevice* deviceFor(const std::string& serial) {
     GstStructure* properties = gst_structure_new("tevracamera-properties", "serial", G_TYPE_STRING, serial.c_str(),
                                                  "device.api", G_TYPE_STRING, "tevracamera", nullptr);
     const std::string name = "TevraCamera " + serial;
-    auto* device = GST_TEVRA_CAM_DEVICE(g_object_new(GST_TYPE_TEVRA_CAM_DEVICE, "display-name", name.c_str(), "caps",
-                                                     caps, "device-class", "Video/Source", "properties", properties,
-                                                     nullptr));
+    auto* device =
+        GST_TEVRA_CAM_DEVICE(g_object_new(GST_TYPE_TEVRA_CAM_DEVICE, "display-name", name.c_str(), "caps", caps,
+                                          "device-class", "Video/Source", "properties", properties, nullptr));
     device->serial = g_strdup(serial.c_str());
     gst_caps_unref(caps);
     gst_structure_free(properties);

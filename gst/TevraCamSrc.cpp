@@ -41,8 +41,6 @@ using tevragst::Trigger;
 constexpr std::chrono::milliseconds kSlice{10};
 // How long a latency query waits for two frames to measure the period.
 constexpr std::chrono::milliseconds kPeriodWait{2000};
-// How long start() waits for a previous run to let go of the camera.
-constexpr std::chrono::milliseconds kPreviousRunWait{5000};
 
 std::uint64_t monotonicNs() {
     return static_cast<std::uint64_t>(
@@ -99,7 +97,6 @@ struct State {
     std::mutex lock;  // settings, capture, counters: properties are read from any thread
     Settings settings;
     std::shared_ptr<FrameCapture> capture;
-    std::shared_ptr<FrameCapture> previous;  // stopped, perhaps still closing the camera
     CaptureCounters lastCounters;
 
     // Streaming thread only.
@@ -198,16 +195,9 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 gboolean start(GstBaseSrc* base) {
     State& state = stateOf(base);
     Settings s;
-    std::shared_ptr<FrameCapture> previous;
     {
         std::lock_guard<std::mutex> lock(state.lock);
         s = state.settings;
-        previous = std::move(state.previous);
-    }
-    // The camera admits one host at a time: a run stopped a moment ago may
-    // still be closing it.
-    if (previous && !previous->waitFinished(kPreviousRunWait)) {
-        GST_WARNING_OBJECT(base, "the previous run has not closed camera '%s' yet", previous->serial().c_str());
     }
     tevragst::CaptureSettings capture;
     capture.serial = s.serial;
@@ -250,7 +240,7 @@ gboolean stop(GstBaseSrc* base) {
     if (state.capture) {
         state.capture->stop();
         state.lastCounters = state.capture->counters();
-        state.previous = std::move(state.capture);
+        state.capture.reset();
     }
     state.negotiated = false;
     return TRUE;
@@ -321,8 +311,7 @@ gboolean decideAllocation(GstBaseSrc* base, GstQuery* query) {
 // current ones. GST_FLOW_OK, or NOT_NEGOTIATED after an element error.
 GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::string& serial) {
     State& state = stateOf(base);
-    if (state.negotiated && state.matType == image.type() && state.width == image.cols &&
-        state.height == image.rows) {
+    if (state.negotiated && state.matType == image.type() && state.width == image.cols && state.height == image.rows) {
         return GST_FLOW_OK;
     }
     const GstVideoFormat format = tevragst::videoFormatOf(image.type());
@@ -341,11 +330,11 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
         GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
         gchar* ours = gst_caps_to_string(caps);
         gchar* theirs = peer != nullptr ? gst_caps_to_string(peer) : g_strdup("nothing");
-        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
-                          ("Camera '%s' delivers %s frames (%s %dx%d), which downstream does not accept",
-                           serial.c_str(), tevragst::matTypeName(image.type()).c_str(),
-                           gst_video_format_to_string(format), image.cols, image.rows),
-                          ("offered %s; downstream accepts %s", ours, theirs));
+        GST_ELEMENT_ERROR(
+            base, CORE, NEGOTIATION,
+            ("Camera '%s' delivers %s frames (%s %dx%d), which downstream does not accept", serial.c_str(),
+             tevragst::matTypeName(image.type()).c_str(), gst_video_format_to_string(format), image.cols, image.rows),
+            ("offered %s; downstream accepts %s", ours, theirs));
         g_free(ours);
         g_free(theirs);
         if (peer != nullptr) gst_caps_unref(peer);
@@ -389,8 +378,8 @@ GstBuffer* bufferOf(State& state, std::shared_ptr<FrameCapture> capture, cv::Mat
         gsize offset[GST_VIDEO_MAX_PLANES] = {0};
         gint strides[GST_VIDEO_MAX_PLANES] = {step};
         gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_INFO_FORMAT(&state.info),
-                                       GST_VIDEO_INFO_WIDTH(&state.info), GST_VIDEO_INFO_HEIGHT(&state.info), 1,
-                                       offset, strides);
+                                       GST_VIDEO_INFO_WIDTH(&state.info), GST_VIDEO_INFO_HEIGHT(&state.info), 1, offset,
+                                       strides);
     }
     return buffer;
 }
@@ -426,7 +415,8 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
         const FrameCapture::Next next = capture->next(frame, kSlice);
         if (next == FrameCapture::Next::Lost) {
             const std::string status = tevragst::statusName(capture->lostStatus());
-            GST_ELEMENT_ERROR(push, RESOURCE, READ, ("Camera '%s' lost (%s)", capture->serial().c_str(), status.c_str()),
+            GST_ELEMENT_ERROR(push, RESOURCE, READ,
+                              ("Camera '%s' lost (%s)", capture->serial().c_str(), status.c_str()),
                               ("the camera stopped answering: %s", status.c_str()));
             return GST_FLOW_ERROR;
         }
@@ -563,8 +553,8 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
                             G_MAXDOUBLE, -1, settable));
     g_object_class_install_property(
         objectClass, PROP_GAIN,
-        g_param_spec_double("gain", "Gain", "Gain (auto gain off); -1 leaves the camera's setting", -1, G_MAXDOUBLE,
-                            -1, settable));
+        g_param_spec_double("gain", "Gain", "Gain (auto gain off); -1 leaves the camera's setting", -1, G_MAXDOUBLE, -1,
+                            settable));
     g_object_class_install_property(
         objectClass, PROP_TRIGGER,
         g_param_spec_enum("trigger", "Trigger",
@@ -594,9 +584,9 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_TIMEOUTS,
         counter("timeouts", "Time-outs", "Fetches that ended without a frame within the library's 1 s time-out"));
-    g_object_class_install_property(
-        objectClass, PROP_RECONNECTS,
-        counter("reconnects", "Reconnects", "Times a lost camera was opened again (always 0 until reconnect is "
+    g_object_class_install_property(objectClass, PROP_RECONNECTS,
+                                    counter("reconnects", "Reconnects",
+                                            "Times a lost camera was opened again (always 0 until reconnect is "
                                             "available)"));
 
     signals[SIGNAL_SOFTWARE_TRIGGER] = g_signal_new_class_handler(

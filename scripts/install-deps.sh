@@ -11,6 +11,8 @@ packages=(
   aravis-tools
   pybind11-dev python3-dev python3-numpy python3-pytest
   xvfb xdotool imagemagick libx11-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps
 )
 
 missing=()

@@ -1,0 +1,165 @@
+// tevracamsrc when things go wrong: a camera lost while streaming, a stop
+// while the camera sends nothing, formats that cannot stream, unknown
+// settings, time-outs.
+
+#include <string>
+
+#include "GstFixture.h"
+
+namespace gsttest {
+namespace {
+
+using ErrorTest = GstTest;
+
+constexpr GstClockTime kWait = 10 * GST_SECOND;  // the most a test waits for a message
+
+// A pipeline from a gst-launch description, torn down to NULL at the end.
+class Pipeline {
+public:
+    explicit Pipeline(const std::string& description) {
+        GError* error = nullptr;
+        pipeline = gst_parse_launch(description.c_str(), &error);
+        EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+        g_clear_error(&error);
+        bus = gst_element_get_bus(pipeline);
+    }
+    ~Pipeline() {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    GstStateChangeReturn play() { return gst_element_set_state(pipeline, GST_STATE_PLAYING); }
+    GstElement* byName(const char* name) const { return gst_bin_get_by_name(GST_BIN(pipeline), name); }
+    // The text of the next error (message and debug line), "" if none came.
+    std::string nextError() {
+        GstMessage* message = gst_bus_timed_pop_filtered(bus, kWait, GST_MESSAGE_ERROR);
+        if (message == nullptr) return "";
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        std::string text = std::string(error->message) + " | " + (debug ? debug : "");
+        g_clear_error(&error);
+        g_free(debug);
+        gst_message_unref(message);
+        return text;
+    }
+    bool waitForBuffers(const char* sinkName, int count) {
+        GstElement* sink = byName(sinkName);
+        bool all = true;
+        for (int i = 0; i < count && all; ++i) {
+            GstSample* sample = nullptr;
+            g_signal_emit_by_name(sink, "try-pull-sample", kWait, &sample);
+            all = sample != nullptr;
+            if (sample != nullptr) gst_sample_unref(sample);
+        }
+        gst_object_unref(sink);
+        return all;
+    }
+
+    GstElement* pipeline = nullptr;
+    GstBus* bus = nullptr;
+};
+
+TEST_F(ErrorTest, LostCameraIsAnElementErrorNamingDeviceLost) {
+    ASSERT_EQ(camtest::setSimCameras("gige:L1:64x48:100:Mono8"), 1);
+    Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    ASSERT_TRUE(pipeline.waitForBuffers("sink", 3));
+    ASSERT_EQ(camtest::setCameraLost("L1", true), CAM_OK);
+    const std::string error = pipeline.nextError();
+    EXPECT_NE(error.find("DEVICE_LOST"), std::string::npos) << error;
+    EXPECT_NE(error.find("L1"), std::string::npos) << error;
+    EXPECT_EQ(gst_element_set_state(pipeline.pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+}
+
+// Stopping returns whatever the camera does: nothing triggered on line 0
+// (every fetch waits its whole second), or lost while stopping.
+TEST_F(ErrorTest, StopsWhileTheCameraSendsNothingOrIsGone) {
+    for (bool lose : {false, true}) {
+        SCOPED_TRACE(lose ? "lost" : "silent");
+        ASSERT_EQ(camtest::setSimCameras("gige:L1:64x48:0:Mono8"), 1);
+        Pipeline pipeline("tevracamsrc trigger=line0 ! fakesink");
+        ASSERT_EQ(pipeline.play(), GST_STATE_CHANGE_ASYNC);  // live: no preroll
+        if (lose) camtest::setCameraLost("L1", true);
+        EXPECT_EQ(gst_element_set_state(pipeline.pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+        // The camera comes free again once the capture thread has closed it.
+        camtest::setCameraLost("L1", false);
+        Pipeline again("tevracamsrc ! appsink name=sink sync=false");
+        ASSERT_NE(again.play(), GST_STATE_CHANGE_FAILURE);
+        EXPECT_TRUE(again.waitForBuffers("sink", 1));
+    }
+}
+
+TEST_F(ErrorTest, FormatsThatCannotStreamAreNegotiationErrorsNamingThem) {
+    struct Case {
+        const char* cameraList;
+        const char* downstream;
+        const char* named;
+    };
+    const Case cases[] = {
+        // 16-bit colour has no GStreamer raw format.
+        {"gige:N1:64x48:100:BayerRG12", "appsink", "16-bit BGR"},
+        // A Mono8 camera into a BGR-only downstream.
+        {"gige:N1:64x48:100:Mono8", "capsfilter caps=video/x-raw,format=BGR ! appsink", "GRAY8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cameraList);
+        ASSERT_EQ(camtest::setSimCameras(c.cameraList), 1);
+        Pipeline pipeline(std::string("tevracamsrc ! ") + c.downstream);
+        pipeline.play();
+        const std::string error = pipeline.nextError();
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_NE(error.find("N1"), std::string::npos) << error;
+    }
+}
+
+TEST_F(ErrorTest, SettingsThatCannotBeAppliedFailTheStart) {
+    ASSERT_EQ(camtest::setSimCameras("gige:N1:64x48:100:Mono8"), 1);
+    struct Case {
+        const char* properties;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"pixel-format=mono9", "mono9"},
+        {"serial=NOPE", "NOPE"},
+        {"exposure=1e12", "exposure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        Pipeline pipeline(std::string("tevracamsrc ") + c.properties + " ! fakesink");
+        EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        const std::string error = pipeline.nextError();
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+}
+
+TEST_F(ErrorTest, TimeOutsAreCountedAndFatalOnlyWhenAsked) {
+    ASSERT_EQ(camtest::setSimCameras("gige:T1:64x48:0:Mono8"), 1);
+    {
+        // Untriggered line 0: each fetch ends in the library's 1 s time-out.
+        Pipeline pipeline("tevracamsrc name=src trigger=line0 timeout=300 ! fakesink");
+        pipeline.play();
+        const std::string error = pipeline.nextError();
+        EXPECT_NE(error.find("300 ms"), std::string::npos) << error;
+    }
+    Pipeline pipeline("tevracamsrc name=src trigger=line0 ! fakesink");
+    pipeline.play();
+    GstElement* src = pipeline.byName("src");
+    guint64 timeouts = 0;
+    for (int i = 0; i < 40 && timeouts == 0; ++i) {
+        // not a speed check: waits for the first library time-out (1 s)
+        g_usleep(100000);
+        g_object_get(src, "timeouts", &timeouts, nullptr);
+    }
+    gst_object_unref(src);
+    EXPECT_GE(timeouts, 1u);
+    GstMessage* error = gst_bus_pop_filtered(pipeline.bus, GST_MESSAGE_ERROR);
+    EXPECT_EQ(error, nullptr);
+    if (error != nullptr) gst_message_unref(error);
+}
+
+}  // namespace
+}  // namespace gsttest

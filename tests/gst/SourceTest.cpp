@@ -1,0 +1,319 @@
+// tevracamsrc in a GstHarness on simulated cameras: caps for each format,
+// frame content and numbers, timestamps and latency, the software trigger,
+// held buffers, the pool, settings reaching the camera.
+
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "GstFixture.h"
+
+namespace gsttest {
+namespace {
+
+using SourceTest = GstTest;
+
+// A harness around a tevracamsrc, on the system clock (running times are
+// the clock's).
+class Source {
+public:
+    // `properties` as gst-launch writes them: "serial=S1 trigger=software".
+    explicit Source(const std::string& properties = "") {
+        harness = gst_harness_new("tevracamsrc");
+        gst_harness_use_systemclock(harness);
+        gchar** pairs = g_strsplit(properties.c_str(), " ", -1);
+        for (gchar** pair = pairs; *pair != nullptr; ++pair) {
+            gchar** parts = g_strsplit(*pair, "=", 2);
+            if (parts[0] != nullptr && parts[1] != nullptr) {
+                gst_util_set_object_arg(G_OBJECT(harness->element), parts[0], parts[1]);
+            }
+            g_strfreev(parts);
+        }
+        g_strfreev(pairs);
+    }
+    ~Source() { gst_harness_teardown(harness); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    GstElement* element() const { return harness->element; }
+    void play() { gst_harness_play(harness); }
+    GstBuffer* pull() { return gst_harness_pull(harness); }
+    GstVideoInfo info() const {
+        GstVideoInfo videoInfo;
+        GstCaps* caps = gst_pad_get_current_caps(harness->sinkpad);
+        EXPECT_NE(caps, nullptr);
+        if (caps == nullptr || !gst_video_info_from_caps(&videoInfo, caps)) gst_video_info_init(&videoInfo);
+        if (caps != nullptr) gst_caps_unref(caps);
+        return videoInfo;
+    }
+    std::uint64_t counter(const char* name) const {
+        guint64 value = 0;
+        g_object_get(harness->element, name, &value, nullptr);
+        return value;
+    }
+
+    GstHarness* harness;
+};
+
+std::string contentProblem(GstBuffer* buffer, const GstVideoInfo& info) {
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return "cannot map";
+    std::string problem = frameProblem(map.data, map.size, GST_VIDEO_INFO_FORMAT(&info), GST_VIDEO_INFO_WIDTH(&info),
+                                       GST_BUFFER_OFFSET(buffer));
+    gst_buffer_unmap(buffer, &map);
+    return problem;
+}
+
+TEST_F(SourceTest, CapsFollowWhatTheCameraDelivers) {
+    struct Case {
+        std::string formats;      // the camera's, first one current
+        const char* pixelFormat;  // the property, "" to leave the camera as it is
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Mono8+RGB8", "", "GRAY8"},   {"BayerRG8+Mono8", "", "BGR"},  // the current format, not the first colour one
+        {"Mono8+RGB8", "rgb8", "BGR"}, {"RGB8+Mono8", "mono8", "GRAY8"}, {"RGB8", "", "BGR"},
+        {"BGR8", "", "BGR"},           {"YUV422_8", "", "BGR"},          {"Mono10", "", "GRAY16_LE"},
+        {"Mono12p", "", "GRAY16_LE"},  {"Mono16", "", "GRAY16_LE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formats + " " + c.pixelFormat);
+        ASSERT_EQ(camtest::setSimCameras("gige:C1:96x40:100:" + c.formats), 1);
+        Source source(std::string("pixel-format=") + c.pixelFormat);
+        source.play();
+        GstBuffer* buffer = source.pull();
+        ASSERT_NE(buffer, nullptr);
+        const GstVideoInfo info = source.info();
+        EXPECT_STREQ(gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&info)), c.expected);
+        EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 96);
+        EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), 40);
+        EXPECT_EQ(gst_buffer_get_size(buffer), GST_VIDEO_INFO_SIZE(&info));
+        gst_buffer_unref(buffer);
+    }
+}
+
+TEST_F(SourceTest, FramesCarryTheCamerasContentAndNumbers) {
+    for (const char* formats : {"Mono8", "Mono16", "BGR8"}) {
+        SCOPED_TRACE(formats);
+        ASSERT_EQ(camtest::setSimCameras(std::string("gige:S1:64x48:200:") + formats + ":stamp"), 1);
+        Source source("serial=S1");
+        source.play();
+        GstClockTime lastPts = 0;
+        std::uint64_t lastOffset = 0;
+        for (int i = 0; i < 20; ++i) {
+            GstBuffer* buffer = source.pull();
+            ASSERT_NE(buffer, nullptr);
+            // OFFSET is the camera's frame number, which the stamp carries too.
+            EXPECT_EQ(contentProblem(buffer, source.info()), "") << "buffer " << i;
+            EXPECT_GT(GST_BUFFER_OFFSET(buffer), lastOffset);
+            EXPECT_EQ(GST_BUFFER_OFFSET_END(buffer), GST_BUFFER_OFFSET(buffer) + 1);
+            // DISCONT on the first buffer and after every gap, never elsewhere.
+            const bool gap = i == 0 || GST_BUFFER_OFFSET(buffer) != lastOffset + 1;
+            EXPECT_EQ(GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT), gap) << "buffer " << i;
+            ASSERT_TRUE(GST_BUFFER_PTS_IS_VALID(buffer));
+            if (i > 0) {
+                EXPECT_GT(GST_BUFFER_PTS(buffer), lastPts);
+            }
+            lastPts = GST_BUFFER_PTS(buffer);
+            lastOffset = GST_BUFFER_OFFSET(buffer);
+            gst_buffer_unref(buffer);
+        }
+        EXPECT_GE(source.counter("frames"), 20u);
+        EXPECT_EQ(source.counter("incomplete"), 0u);
+    }
+}
+
+TEST_F(SourceTest, PtsIsTheRunningTimeAtCapture) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:100:Mono8:stamp"), 1);
+    Source source;
+    source.play();
+    GstBuffer* buffer = source.pull();
+    ASSERT_NE(buffer, nullptr);
+    GstClock* clock = gst_element_get_clock(source.element());
+    ASSERT_NE(clock, nullptr);
+    const GstClockTime running = gst_clock_get_time(clock) - gst_element_get_base_time(source.element());
+    gst_object_unref(clock);
+    // Captured before it was pulled, and not before the pipeline ran.
+    EXPECT_LE(GST_BUFFER_PTS(buffer), running);
+    EXPECT_GE(GST_BUFFER_PTS(buffer), 0u);
+    gst_buffer_unref(buffer);
+}
+
+TEST_F(SourceTest, LatencyIsOneFramePeriodFreeRunningAndUnboundedTriggered) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:25:Mono8"), 1);
+    {
+        Source source;
+        source.play();
+        gst_buffer_unref(source.pull());
+        GstQuery* query = gst_query_new_latency();
+        ASSERT_TRUE(gst_pad_peer_query(source.harness->sinkpad, query));
+        gboolean live = FALSE;
+        GstClockTime min = 0;
+        GstClockTime max = 0;
+        gst_query_parse_latency(query, &live, &min, &max);
+        gst_query_unref(query);
+        EXPECT_TRUE(live);
+        // The camera's period is 40 ms; measured from arrivals, so not exact.
+        EXPECT_GT(min, 30 * GST_MSECOND);
+        EXPECT_LT(min, 50 * GST_MSECOND);
+        EXPECT_GE(max, min);
+    }
+    Source triggered("trigger=software");
+    triggered.play();
+    GstQuery* query = gst_query_new_latency();
+    ASSERT_TRUE(gst_pad_peer_query(triggered.harness->sinkpad, query));
+    GstClockTime min = 0;
+    GstClockTime max = 0;
+    gst_query_parse_latency(query, nullptr, &min, &max);
+    gst_query_unref(query);
+    EXPECT_EQ(min, 0u);
+    EXPECT_EQ(max, GST_CLOCK_TIME_NONE);
+}
+
+TEST_F(SourceTest, SoftwareTriggerSignalGivesOneFrameEach) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8:stamp"), 1);
+    Source source("trigger=software");
+    source.play();
+    for (std::uint64_t expected = 1; expected <= 3; ++expected) {
+        gboolean fired = FALSE;
+        g_signal_emit_by_name(source.element(), "software-trigger", &fired);
+        EXPECT_TRUE(fired);
+        GstBuffer* buffer = source.pull();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(GST_BUFFER_OFFSET(buffer), expected);
+        EXPECT_EQ(contentProblem(buffer, source.info()), "");
+        gst_buffer_unref(buffer);
+    }
+    // A camera at 0 frames/s would send a frame whenever asked: none came
+    // without a trigger.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(gst_harness_buffers_received(source.harness), 3u);
+    EXPECT_EQ(source.counter("frames"), 3u);
+}
+
+TEST_F(SourceTest, SoftwareTriggerIsRefusedWhenNotSoftwareTriggered) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:100:Mono8"), 1);
+    Source source;
+    source.play();
+    gboolean fired = TRUE;
+    g_signal_emit_by_name(source.element(), "software-trigger", &fired);
+    EXPECT_FALSE(fired);
+}
+
+TEST_F(SourceTest, HeldBuffersAreNeverWrittenAgain) {
+    // 0 frames/s: the camera refills its buffers as fast as it can.
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8:stamp"), 1);
+    Source source;
+    source.play();
+    std::vector<GstBuffer*> held;
+    for (int i = 0; i < 8; ++i) held.push_back(source.pull());
+    const GstVideoInfo info = source.info();
+    for (int i = 0; i < 100; ++i) gst_buffer_unref(source.pull());
+    std::set<const void*> addresses;
+    for (GstBuffer* buffer : held) {
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(contentProblem(buffer, info), "") << "frame " << GST_BUFFER_OFFSET(buffer);
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(buffer, &map, GST_MAP_READ));
+        addresses.insert(map.data);
+        gst_buffer_unmap(buffer, &map);
+        gst_buffer_unref(buffer);
+    }
+    EXPECT_EQ(addresses.size(), held.size());
+}
+
+TEST_F(SourceTest, ReleasedImagesAreFilledAgainInPlace) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8:stamp"), 1);
+    Source source;
+    source.play();
+    std::set<const void*> addresses;
+    for (int i = 0; i < 200; ++i) {
+        GstBuffer* buffer = source.pull();
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(gst_buffer_n_memory(buffer), 1u);
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(buffer, &map, GST_MAP_READ));
+        addresses.insert(map.data);
+        gst_buffer_unmap(buffer, &map);
+        gst_buffer_unref(buffer);
+    }
+    // A handful of images go round; a copy per frame would need new memory.
+    EXPECT_LE(addresses.size(), 16u);
+}
+
+TEST_F(SourceTest, SettingsReachTheCamera) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8,gige:S2:64x48:0:Mono8"), 2);
+    Source source("serial=S2 exposure=5000 gain=2.5 trigger=line0");
+    source.play();
+    // The camera is configured before the element leaves READY.
+    double exposure = 0;
+    double gain = 0;
+    double mode = 0;
+    double triggerSource = -1;
+    ASSERT_TRUE(camtest::simFeatureValue("S2", "ExposureTime", exposure));
+    ASSERT_TRUE(camtest::simFeatureValue("S2", "Gain", gain));
+    ASSERT_TRUE(camtest::simFeatureValue("S2", "TriggerMode", mode));
+    ASSERT_TRUE(camtest::simFeatureValue("S2", "TriggerSource", triggerSource));
+    EXPECT_DOUBLE_EQ(exposure, 5000);
+    EXPECT_DOUBLE_EQ(gain, 2.5);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(triggerSource, 0);  // Line0
+    // A line trigger makes a frame.
+    EXPECT_EQ(camtest::fireLineTrigger("S2", 0), CAM_OK);
+    GstBuffer* buffer = source.pull();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(GST_BUFFER_OFFSET(buffer), 1u);
+    gst_buffer_unref(buffer);
+}
+
+TEST_F(SourceTest, EveryPropertyIsDocumented) {
+    GstElement* element = gst_element_factory_make("tevracamsrc", nullptr);
+    ASSERT_NE(element, nullptr);
+    guint count = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    std::set<std::string> ours;
+    for (guint i = 0; i < count; ++i) {
+        if (specs[i]->owner_type != G_OBJECT_TYPE(element)) continue;
+        ours.insert(g_param_spec_get_name(specs[i]));
+        const char* blurb = g_param_spec_get_blurb(specs[i]);
+        EXPECT_GT(std::string(blurb ? blurb : "").size(), 20u) << g_param_spec_get_name(specs[i]);
+    }
+    g_free(specs);
+    gst_object_unref(element);
+    const std::set<std::string> expected = {"serial",  "pixel-format", "exposure",  "gain",
+                                            "trigger", "timeout",      "reconnect", "frames",
+                                            "dropped", "incomplete",   "timeouts",  "reconnects"};
+    EXPECT_EQ(ours, expected);
+}
+
+TEST_F(SourceTest, DeviceProviderListsTheCamerasBySerial) {
+    ASSERT_EQ(camtest::setSimCameras("gige:D1:64x48,usb3:D2:64x48"), 2);
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    std::vector<std::string> serials;
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item != nullptr; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        const char* api = properties ? gst_structure_get_string(properties, "device.api") : nullptr;
+        if (api != nullptr && std::string(api) == "tevracamera") {
+            serials.emplace_back(gst_structure_get_string(properties, "serial"));
+            GstElement* element = gst_device_create_element(device, nullptr);
+            ASSERT_NE(element, nullptr);
+            gchar* serial = nullptr;
+            g_object_get(element, "serial", &serial, nullptr);
+            EXPECT_EQ(serials.back(), serial);
+            g_free(serial);
+            gst_object_unref(element);
+        }
+        if (properties != nullptr) gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    std::sort(serials.begin(), serials.end());
+    EXPECT_EQ(serials, (std::vector<std::string>{"D1", "D2"}));
+}
+
+}  // namespace
+}  // namespace gsttest
