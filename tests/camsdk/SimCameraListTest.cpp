@@ -35,8 +35,6 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
         {"usb3:G:64x48:0:Mono8+RGB8", {"G"}},
         {"gige:S1:640x480:30:Mono8:stamp", {"S1"}},
         {"gige:S2:4x2:0:Mono8+RGB8:stamp", {"S2"}},  // 8 bytes: room for the stamp
-        {"gige:S1:640x480:30:Mono8:stamp", {"S1"}},
-        {"gige:S2:4x2:0:Mono8+RGB8:stamp", {"S2"}},  // 8 bytes: just room for the stamp
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cameraList);
@@ -47,41 +45,41 @@ TEST_F(SimCameraList, WellFormedEntriesAreListedInOrder) {
 
 TEST_F(SimCameraList, MalformedEntriesAreReportedOnceAndSkipped) {
     const std::string malformed[] = {
-        "GIGE:A",                               // type is lower case
-        "camera:A",                             // unknown type
-        "gige",                                 // no serial
-        "gige:",                                // empty serial
-        "gige:" + kSerial16 + "X",              // longer than the GigE array
-        "usb3:" + kSerial64 + "X",              // longer than the USB3 array
-        "gige:A B",                             // blank in the serial
-        "gige:A:",                              // empty size
-        "gige:A:640",                           // no height
-        "gige:A:640x",                          // empty height
-        "gige:A:x480",                          // empty width
-        "gige:A:0x480",                         // zero width
-        "gige:A:640x0",                         // zero height
-        "gige:A:+640x480",                      // sign
-        "gige:A:640X480",                       // capital X
-        "gige:A:65536x1",                       // width above 65535
-        "gige:A:1x99999999999999999999",        // overflow
-        "gige:A:65535x65535",                   // absurd area
-        "gige:A:640x480:",                      // empty fps
-        "gige:A:640x480:-1",                    // negative fps
-        "gige:A:640x480:fast",                  // non-numeric fps
-        "gige:A:640x480:1e3",                   // exponent
-        "gige:A:640x480:7.",                    // empty fraction
-        "gige:A:640x480:10001",                 // absurd fps
-        "gige:A:640x480:30:extra",              // unknown pixel format
-        "gige:A:640x480:30:mono8",              // pixel formats are case-sensitive
-        "gige:A:640x480:30:",                   // empty formats
-        "gige:A:640x480:30:Mono8+",             // empty format
-        "gige:A:640x480:30:Mono8+Mono8",        // twice
-        "gige:A:640x480:30:Mono8:x",            // unknown flag
-        "gige:A:640x480:30:Mono8:Stamp",        // flags are case-sensitive
-        "gige:A:640x480:30:Mono8:stamp:stamp",  // too many fields
-        "gige:A:7x1:30:Mono8:stamp",            // 7 bytes: no room for the stamp
-        "gige:A:640x480:0.0009",                // below the slowest rate
-        "gige:Z:64x48:0.0000000001",            // a period no clock can count
+        "GIGE:A",                         // type is lower case
+        "camera:A",                       // unknown type
+        "gige",                           // no serial
+        "gige:",                          // empty serial
+        "gige:" + kSerial16 + "X",        // longer than the GigE array
+        "usb3:" + kSerial64 + "X",        // longer than the USB3 array
+        "gige:A B",                       // blank in the serial
+        "gige:A:",                        // empty size
+        "gige:A:640",                     // no height
+        "gige:A:640x",                    // empty height
+        "gige:A:x480",                    // empty width
+        "gige:A:0x480",                   // zero width
+        "gige:A:640x0",                   // zero height
+        "gige:A:+640x480",                // sign
+        "gige:A:640X480",                 // capital X
+        "gige:A:65536x1",                 // width above 65535
+        "gige:A:1x99999999999999999999",  // overflow
+        "gige:A:65535x65535",             // absurd area
+        "gige:A:640x480:",                // empty fps
+        "gige:A:640x480:-1",              // negative fps
+        "gige:A:640x480:fast",            // non-numeric fps
+        "gige:A:640x480:1e3",             // exponent
+        "gige:A:640x480:7.",              // empty fraction
+        "gige:A:640x480:10001",           // absurd fps
+        "gige:A:640x480:30:extra",        // unknown pixel format
+        "gige:A:640x480:30:mono8",        // pixel formats are case-sensitive
+        "gige:A:640x480:30:",             // empty formats
+        "gige:A:640x480:30:Mono8+",       // empty format
+        "gige:A:640x480:30:Mono8+Mono8",  // twice
+        "gige:A:640x480:30:Mono8:x",      // unknown flag
+        "gige:A:640x480:30:Mono8:Stamp",  // flags are case-sensitive
+        "gige:A:64x48:0:Mono8:stamp:x",   // too many fields
+        "gige:A:7x1:30:Mono8:stamp",      // 7 bytes: no room for the stamp
+        "gige:A:640x480:0.0009",          // below the slowest rate
+        "gige:Z:64x48:0.0000000001",      // a period no clock can count
     };
     for (const auto& entry : malformed) {
         SCOPED_TRACE(entry);
