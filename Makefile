@@ -108,6 +108,14 @@ bench-python: build
 bench-tevracam: build
 	scripts/bench-tevracam.sh $(DEFAULT_DIR)/tools/tevracam/tevracam
 
+# tevracamsrc against the library's grab loop and against aravissrc on
+# Aravis's GigE Vision simulator (a process of its own): frames per second,
+# latency, held buffers, stop time with the camera killed. Moves itself into a
+# loopback-only network namespace first; exits 77 where it cannot.
+.PHONY: bench-gst
+bench-gst: build
+	$(DEFAULT_DIR)/bench/gst/tevra-bench-gst
+
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
 

@@ -1,0 +1,389 @@
+// tevracamsrc side by side with aravissrc and with the library's own grab
+// loop, in one run (make bench-gst):
+//   - frames per second from Aravis's GigE Vision simulator as a process of
+//     its own (arv-fake-gv-camera-0.8 on 127.0.0.1): the C++ grabImage loop,
+//     tevracamsrc and aravissrc, each into an appsink, interleaved rounds;
+//   - a large simulated camera in this process (no network, 2448x2048 at 100
+//     frames/s): frames per second and processor time per frame of the grab
+//     loop and of tevracamsrc. A copy of every frame on the way into the
+//     GstBuffer would add its cost to each frame here, and the count of
+//     distinct memories the buffers came in shows the images going round;
+//   - the pipeline's latency as each element reports it, and the raw format
+//     each picks without a caps filter;
+//   - held buffers: frames held downstream while more stream, then compared
+//     with the copies taken when they arrived;
+//   - the time set_state(NULL) takes after the camera process was killed, and
+//     what the element said about the loss.
+// GigE Vision discovery broadcasts on every interface, so main first moves the
+// process into a network namespace with only loopback (exit 77 where none can
+// be made).
+
+#include <arv.h>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sys/resource.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "LoopbackNamespace.h"
+#include "Processes.h"
+#include "TevraCamera.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kGigESerial = "GVGST";
+constexpr double kGigEFps = 100.0;  // the simulator's rate, set once through Aravis
+constexpr unsigned kGigEFrames = 200;
+constexpr const char* kSimSerial = "SIMBIG";
+constexpr const char* kSimCameras = "gige:SIMBIG:2448x2048:100:Mono8+RGB8";
+constexpr unsigned kSimFrames = 150;
+constexpr int kRounds = 5;
+constexpr unsigned kWarmUp = 10;
+constexpr GstClockTime kPullWait = 5 * GST_SECOND;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time of the whole process (every thread), in milliseconds.
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Frames per second and processor milliseconds per frame of one run.
+struct Rate {
+    double fps = 0;
+    double cpuMsPerFrame = 0;
+    std::size_t memories = 0;  // distinct buffer memories over the run (pipelines)
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The C++ grab loop over `frames` grabs; zeros on failure.
+Rate grabLoop(const std::string& serial, int pixelFormat, unsigned frames) {
+    Rate rate;
+    auto camera = TevraCamera::createInstance(HaiKang);
+    if (!camera || camera->open(serial.c_str()) != TevraCamera::OK) return rate;
+    camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
+    camera->setPixelFormat(pixelFormat);
+    if (camera->startGrabbing() == TevraCamera::OK) {
+        cv::Mat image;
+        for (unsigned i = 0; i < kWarmUp; ++i) camera->grabImage(image);
+        unsigned got = 0;
+        const auto start = Clock::now();
+        const double cpuStart = processorMs();
+        for (unsigned i = 0; i < frames; ++i) got += camera->grabImage(image) == TevraCamera::OK ? 1 : 0;
+        rate.fps = got / secondsSince(start);
+        rate.cpuMsPerFrame = got > 0 ? (processorMs() - cpuStart) / got : 0;
+        camera->stopGrabbing();
+    }
+    camera->close();
+    return rate;
+}
+
+struct Pipeline {
+    explicit Pipeline(const std::string& source) {
+        GError* error = nullptr;
+        element = gst_parse_launch((source + " ! appsink name=sink sync=false max-buffers=4").c_str(), &error);
+        if (error != nullptr) {
+            std::fprintf(stderr, "%s: %s\n", source.c_str(), error->message);
+            g_clear_error(&error);
+        }
+        if (element != nullptr) sink = GST_APP_SINK(gst_bin_get_by_name(GST_BIN(element), "sink"));
+    }
+    ~Pipeline() {
+        if (element == nullptr) return;
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_object_unref(sink);
+        gst_object_unref(element);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    bool play() { return element != nullptr && gst_element_set_state(element, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; }
+    GstSample* pull() { return gst_app_sink_try_pull_sample(sink, kPullWait); }
+
+    GstElement* element = nullptr;
+    GstAppSink* sink = nullptr;
+};
+
+Rate pipelineRate(const std::string& source, unsigned frames) {
+    Rate run;
+    Pipeline pipeline(source);
+    if (!pipeline.play()) return run;
+    for (unsigned i = 0; i < kWarmUp; ++i) {
+        if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
+    }
+    std::set<const void*> memories;
+    unsigned got = 0;
+    const auto start = Clock::now();
+    const double cpuStart = processorMs();
+    for (unsigned i = 0; i < frames; ++i) {
+        GstSample* sample = pipeline.pull();
+        if (sample == nullptr) break;
+        GstMapInfo map;
+        if (gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ)) {
+            memories.insert(map.data);
+            gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+        }
+        gst_sample_unref(sample);
+        ++got;
+    }
+    run.fps = got / secondsSince(start);
+    run.cpuMsPerFrame = got > 0 ? (processorMs() - cpuStart) / got : 0;
+    run.memories = memories.size();
+    return run;
+}
+
+// The raw format of the first sample, and the pipeline's latency.
+struct Negotiated {
+    std::string format = "-";
+    GstClockTime latency = GST_CLOCK_TIME_NONE;
+};
+
+Negotiated negotiated(const std::string& source) {
+    Negotiated result;
+    Pipeline pipeline(source);
+    if (!pipeline.play()) return result;
+    if (GstSample* sample = pipeline.pull()) {
+        if (const char* format = gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format")) {
+            result.format = format;
+        }
+        gst_sample_unref(sample);
+    }
+    // The source's own answer (the appsink does not sync, so the pipeline's
+    // would be the sink's).
+    GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline.element), "src");
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    GstQuery* query = gst_query_new_latency();
+    if (gst_pad_query(pad, query)) gst_query_parse_latency(query, nullptr, &result.latency, nullptr);
+    gst_query_unref(query);
+    gst_object_unref(pad);
+    gst_object_unref(element);
+    return result;
+}
+
+// Holds `held` samples while `more` stream past, then counts the held ones
+// whose bytes are no longer those they arrived with. -1 when it cannot run.
+int changedHeldBuffers(const std::string& source, unsigned held, unsigned more) {
+    Pipeline pipeline(source);
+    if (!pipeline.play()) return -1;
+    std::vector<GstSample*> samples;
+    std::vector<std::vector<std::uint8_t>> copies;
+    for (unsigned i = 0; i < held; ++i) {
+        GstSample* sample = pipeline.pull();
+        if (sample == nullptr) break;
+        GstMapInfo map;
+        gst_buffer_map(gst_sample_get_buffer(sample), &map, GST_MAP_READ);
+        copies.emplace_back(map.data, map.data + map.size);
+        gst_buffer_unmap(gst_sample_get_buffer(sample), &map);
+        samples.push_back(sample);
+    }
+    for (unsigned i = 0; i < more; ++i) {
+        if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
+    }
+    int changed = samples.size() == held ? 0 : -1;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        GstMapInfo map;
+        gst_buffer_map(gst_sample_get_buffer(samples[i]), &map, GST_MAP_READ);
+        if (changed >= 0 && (map.size != copies[i].size() || std::memcmp(map.data, copies[i].data(), map.size) != 0)) {
+            ++changed;
+        }
+        gst_buffer_unmap(gst_sample_get_buffer(samples[i]), &map);
+        gst_sample_unref(samples[i]);
+    }
+    return changed;
+}
+
+struct KilledRun {
+    double stopMs = -1;     // set_state(NULL) after the kill
+    double errorMs = -1;    // from the kill to the element's error, -1 if none within the wait
+    std::string error;
+};
+
+// Streams, kills the camera process, waits `settle` (the element now faces a
+// camera that is gone), then stops the pipeline. The camera is restarted.
+KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess& camera, double settleSeconds) {
+    KilledRun run;
+    {
+        Pipeline pipeline(source);
+        if (!pipeline.play()) return run;
+        for (unsigned i = 0; i < kWarmUp; ++i) {
+            if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
+        }
+        camera.kill();
+        const auto killed = Clock::now();
+        GstBus* bus = gst_element_get_bus(pipeline.element);
+        // Keep the sink drained meanwhile, as a running application would.
+        while (secondsSince(killed) < settleSeconds) {
+            if (GstSample* sample = gst_app_sink_try_pull_sample(pipeline.sink, 10 * GST_MSECOND)) gst_sample_unref(sample);
+            if (run.errorMs < 0) {
+                if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+                    run.errorMs = secondsSince(killed) * 1000;
+                    GError* error = nullptr;
+                    gst_message_parse_error(message, &error, nullptr);
+                    run.error = error->message;
+                    g_clear_error(&error);
+                    gst_message_unref(message);
+                }
+            }
+        }
+        gst_object_unref(bus);
+        const auto stopping = Clock::now();
+        gst_element_set_state(pipeline.element, GST_STATE_NULL);
+        run.stopMs = secondsSince(stopping) * 1000;
+    }
+    if (!camera.start()) std::fprintf(stderr, "the simulator did not restart: %s\n", camera.error().c_str());
+    return run;
+}
+
+bool setSimulatorRate(double fps) {
+    GError* error = nullptr;
+    ArvCamera* camera = arv_camera_new("127.0.0.1", &error);
+    if (camera == nullptr) {
+        std::fprintf(stderr, "cannot reach the simulator: %s\n", error ? error->message : "?");
+        g_clear_error(&error);
+        return false;
+    }
+    arv_camera_set_frame_rate(camera, fps, &error);
+    const bool set = error == nullptr;
+    g_clear_error(&error);
+    g_object_unref(camera);
+    return set;
+}
+
+std::string millis(GstClockTime time) {
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return "none";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(time) / GST_MSECOND);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string problem = tevratest::enterLoopbackNamespace();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tevra-bench-gst: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        return 77;
+    }
+    setenv("TEVRA_PROVIDERS", "aravis,sim", 1);
+    setenv("TEVRA_SIM_CAMERAS", kSimCameras, 1);
+    unsetenv("TEVRA_ARAVIS_FAKE");
+    gst_init(&argc, &argv);
+    GError* error = nullptr;
+    GstPlugin* plugin = gst_plugin_load_file(TEVRA_GST_PLUGIN_FILE, &error);
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", TEVRA_GST_PLUGIN_FILE, error ? error->message : "?");
+        return 1;
+    }
+    gst_object_unref(plugin);
+    const bool haveAravisSrc = gst_element_factory_find("aravissrc") != nullptr;
+
+    tevratest::FakeCameraProcess camera(kGigESerial);
+    if (!camera.start() || !setSimulatorRate(kGigEFps)) {
+        std::fprintf(stderr, "the GigE Vision simulator did not start: %s\n", camera.error().c_str());
+        return 1;
+    }
+    const std::string ours = std::string("tevracamsrc serial=") + kGigESerial + " pixel-format=mono8";
+    const std::string theirs = "aravissrc ! video/x-raw,format=GRAY8";
+
+    // Interleaved rounds, so that the machine's drifting load falls on all three.
+    std::vector<double> loopFps, oursFps, theirsFps;
+    std::vector<Rate> simRates[4];  // Mono8 loop, Mono8 element, RGB8 loop, RGB8 element
+    std::size_t gigeMemories = 0;
+    const std::string simSource = std::string("tevracamsrc serial=") + kSimSerial + " pixel-format=";
+    for (int round = 0; round < kRounds; ++round) {
+        loopFps.push_back(grabLoop(kGigESerial, TevraCamera::PIXEL_FORMAT_MONO8, kGigEFrames).fps);
+        const Rate run = pipelineRate(ours, kGigEFrames);
+        oursFps.push_back(run.fps);
+        gigeMemories = std::max(gigeMemories, run.memories);
+        if (haveAravisSrc) theirsFps.push_back(pipelineRate(theirs, kGigEFrames).fps);
+        simRates[0].push_back(grabLoop(kSimSerial, TevraCamera::PIXEL_FORMAT_MONO8, kSimFrames));
+        simRates[1].push_back(pipelineRate(simSource + "mono8", kSimFrames));
+        simRates[2].push_back(grabLoop(kSimSerial, TevraCamera::PIXEL_FORMAT_RGB8, kSimFrames));
+        simRates[3].push_back(pipelineRate(simSource + "rgb8", kSimFrames));
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, kRounds);
+    }
+
+    const Negotiated oursDefault = negotiated(std::string("tevracamsrc name=src serial=") + kGigESerial);
+    const Negotiated theirsDefault = haveAravisSrc ? negotiated("aravissrc name=src") : Negotiated{};
+    const int oursChanged = changedHeldBuffers(ours, 8, 200);
+    const int theirsChanged = haveAravisSrc ? changedHeldBuffers(theirs, 8, 200) : -1;
+    const KilledRun oursKilled = stopAfterKill(ours, camera, 0.5);
+    const KilledRun theirsKilled = haveAravisSrc ? stopAfterKill(theirs, camera, 0.5) : KilledRun{};
+    // Long enough for either element to give up on the camera and say so.
+    const KilledRun oursKilledLong = stopAfterKill(ours, camera, 12);
+    const KilledRun theirsKilledLong = haveAravisSrc ? stopAfterKill(theirs, camera, 12) : KilledRun{};
+
+    const double loop = median(loopFps), our = median(oursFps), their = median(theirsFps);
+    std::printf("\nGigE Vision simulator (arv-fake-gv-camera-0.8, 127.0.0.1, Mono8, set to %.0f frames/s), "
+                "median of %d rounds of %u frames:\n",
+                kGigEFps, kRounds, kGigEFrames);
+    std::printf("| %-44s | %-14s | %-14s | %-22s |\n", "measure", "tevracamsrc", "aravissrc", "target");
+    std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(16, '-').c_str(), std::string(24, '-').c_str());
+    std::printf("| %-44s | %14.1f | %14.1f | %-22s |\n", "frames/s (C++ grabImage loop: see next row)", our, their, "");
+    std::printf("| %-44s | %14.1f | %14s | %-22s |\n", "frames/s of the C++ grabImage loop", loop, "", "");
+    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to the C++ grabImage loop", loop > 0 ? our / loop : 0,
+                "", ">= 0.95");
+    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to aravissrc", their > 0 ? our / their : 0, "",
+                ">= 1.0");
+    std::printf("| %-44s | %14zu | %14s | %-22s |\n", "distinct buffer memories over a run", gigeMemories, "", "");
+    std::printf("| %-44s | %14s | %14s | %-22s |\n", "reported latency", millis(oursDefault.latency).c_str(),
+                millis(theirsDefault.latency).c_str(), "one frame period");
+    std::printf("| %-44s | %14s | %14s | %-22s |\n", "format without a caps filter (camera: Mono8)",
+                oursDefault.format.c_str(), theirsDefault.format.c_str(), "GRAY8");
+    std::printf("| %-44s | %11d/8 | %11d/8 | %-22s |\n", "held buffers changed after 200 more frames", oursChanged,
+                theirsChanged, "0/8");
+    std::printf("| %-44s | %11.1f ms | %11.1f ms | %-22s |\n", "stop 0.5 s after the camera was killed",
+                oursKilled.stopMs, theirsKilled.stopMs, "<= 200 ms");
+    std::printf("| %-44s | %11.1f ms | %11.1f ms | %-22s |\n", "stop 12 s after the camera was killed",
+                oursKilledLong.stopMs, theirsKilledLong.stopMs, "<= 200 ms");
+    std::printf("| %-44s | %11.0f ms | %11.0f ms | %-22s |\n", "error after the kill (-1: none in 12 s)",
+                oursKilledLong.errorMs, theirsKilledLong.errorMs, "");
+    std::printf("\nErrors after the kill:\n  tevracamsrc: %s\n  aravissrc:   %s\n", oursKilledLong.error.c_str(),
+                theirsKilledLong.error.c_str());
+
+    const auto medianOf = [](const std::vector<Rate>& rates, double Rate::*field) {
+        std::vector<double> values;
+        for (const auto& rate : rates) values.push_back(rate.*field);
+        return median(values);
+    };
+    std::size_t simMemories = 0;
+    for (const auto& rate : simRates[1]) simMemories = std::max(simMemories, rate.memories);
+    std::printf("\nSimulated camera in this process, 2448x2048 at 100 frames/s, median of %d rounds of %u frames:\n",
+                kRounds, kSimFrames);
+    std::printf("| %-9s | %12s | %14s | %8s | %15s | %15s |\n", "format", "grabImage /s", "tevracamsrc /s", "ratio",
+                "grabImage ms/f", "tevracamsrc ms/f");
+    for (int format = 0; format < 2; ++format) {
+        const double loopRate = medianOf(simRates[2 * format], &Rate::fps);
+        const double ourRate = medianOf(simRates[2 * format + 1], &Rate::fps);
+        std::printf("| %-9s | %12.1f | %14.1f | %8.3f | %15.3f | %16.3f |\n", format == 0 ? "Mono8" : "RGB8->BGR",
+                    loopRate, ourRate, loopRate > 0 ? ourRate / loopRate : 0,
+                    medianOf(simRates[2 * format], &Rate::cpuMsPerFrame),
+                    medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame));
+    }
+    std::printf("(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
+                "memories over a run of Mono8)\n",
+                simMemories);
+    return 0;
+}
