@@ -26,11 +26,11 @@ std::vector<std::weak_ptr<FrameCapture>> retiring;
 
 int sourceSelector(Trigger trigger) {
     switch (trigger) {
-        case Trigger::Software: return 0;
-        case Trigger::Line0: return 1;
-        case Trigger::Line2: return 2;
-        case Trigger::Line3: return 3;
-        case Trigger::Source13: return 4;
+        case Trigger::Software: return TevraCamera::TRIGGER_SOURCE_SOFTWARE;
+        case Trigger::Line0: return TevraCamera::TRIGGER_SOURCE_LINE0;
+        case Trigger::Line2: return TevraCamera::TRIGGER_SOURCE_LINE2;
+        case Trigger::Line3: return TevraCamera::TRIGGER_SOURCE_LINE3;
+        case Trigger::Source13: return TevraCamera::TRIGGER_SOURCE_13;
         case Trigger::Off: break;
     }
     return -1;
@@ -88,7 +88,8 @@ std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& setting
     // The settings in the order a camera accepts them; a refusal is an error,
     // so that the element never streams with settings other than those asked.
     if (settings.pixelFormat) camera->setPixelFormat(*settings.pixelFormat);
-    Status status = camera->setTriggerMode(settings.trigger == Trigger::Off ? 0 : 1);
+    Status status = camera->setTriggerMode(settings.trigger == Trigger::Off ? TevraCamera::TRIGGER_MODE_OFF
+                                                                            : TevraCamera::TRIGGER_MODE_ON);
     if (status == TevraCamera::OK && settings.trigger != Trigger::Off) {
         status = camera->setTriggerSource(sourceSelector(settings.trigger));
     }

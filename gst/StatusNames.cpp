@@ -1,30 +1,16 @@
 #include "StatusNames.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tevragst {
 
 std::string statusName(Status status) {
-    struct Named {
-        Status status;
-        const char* name;
-    };
-    static constexpr Named kNames[] = {
-        {TevraCamera::OK, "OK"},
-        {TevraCamera::NOT_FOUND, "NOT_FOUND"},
-        {TevraCamera::OPEN_FAILED, "OPEN_FAILED"},
-        {TevraCamera::FRAME_UNCONVERTIBLE, "FRAME_UNCONVERTIBLE"},
-        {TevraCamera::NO_DEVICE, "NO_DEVICE"},
-        {TevraCamera::NO_HANDLE, "NO_HANDLE"},
-        {TevraCamera::TIMEOUT, "TIMEOUT"},
-        {TevraCamera::DEVICE_LOST, "DEVICE_LOST"},
-    };
-    for (const auto& named : kNames) {
-        if (named.status == status) return named.name;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "library code 0x%08x", static_cast<unsigned>(status & 0xFFFFFFFF));
-    return text;
+    const char* name = TevraCamera::statusName(status);
+    if (std::strcmp(name, TevraCamera::LIBRARY_CODE_NAME) != 0) return name;
+    char code[24];
+    std::snprintf(code, sizeof code, " 0x%08x", static_cast<unsigned>(status & 0xFFFFFFFF));
+    return name + std::string(code);
 }
 
 }  // namespace tevragst

@@ -8,8 +8,9 @@
 
 namespace tevragst {
 
-// "DEVICE_LOST", "TIMEOUT", ...; a camera-library code without a name as
-// "library code 0x80000007".
+// TevraCamera::statusName ("DEVICE_LOST", "TIMEOUT", ...), with the code
+// added for a camera-library code that has no name ("camera library error
+// 0x80000007").
 std::string statusName(Status status);
 
 }  // namespace tevragst

@@ -4,14 +4,16 @@
 
 #include <opencv2/core/hal/interface.h>
 
+#include "TevraCamera.h"
+
 namespace tevragst {
 namespace {
 
 // The pixel formats setPixelFormat can select. A format the interface learns
 // to select is one more row here.
 const PixelFormatName kPixelFormats[] = {
-    {"mono8", 0, GST_VIDEO_FORMAT_GRAY8},
-    {"rgb8", 1, GST_VIDEO_FORMAT_BGR},  // converted to blue-green-red by the library
+    {"mono8", TevraCamera::PIXEL_FORMAT_MONO8, GST_VIDEO_FORMAT_GRAY8},
+    {"rgb8", TevraCamera::PIXEL_FORMAT_RGB8, GST_VIDEO_FORMAT_BGR},  // converted to blue-green-red by the library
 };
 
 }  // namespace

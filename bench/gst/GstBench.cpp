@@ -23,13 +23,13 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,7 +118,9 @@ struct Pipeline {
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
-    bool play() { return element != nullptr && gst_element_set_state(element, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; }
+    bool play() {
+        return element != nullptr && gst_element_set_state(element, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    }
     GstSample* pull() { return gst_app_sink_try_pull_sample(sink, kPullWait); }
 
     GstElement* element = nullptr;
@@ -164,7 +166,8 @@ Negotiated negotiated(const std::string& source) {
     Pipeline pipeline(source);
     if (!pipeline.play()) return result;
     if (GstSample* sample = pipeline.pull()) {
-        if (const char* format = gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format")) {
+        if (const char* format =
+                gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format")) {
             result.format = format;
         }
         gst_sample_unref(sample);
@@ -214,8 +217,8 @@ int changedHeldBuffers(const std::string& source, unsigned held, unsigned more) 
 }
 
 struct KilledRun {
-    double stopMs = -1;     // set_state(NULL) after the kill
-    double errorMs = -1;    // from the kill to the element's error, -1 if none within the wait
+    double stopMs = -1;   // set_state(NULL) after the kill
+    double errorMs = -1;  // from the kill to the element's error, -1 if none within the wait
     std::string error;
 };
 
@@ -234,7 +237,8 @@ KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess&
         GstBus* bus = gst_element_get_bus(pipeline.element);
         // Keep the sink drained meanwhile, as a running application would.
         while (secondsSince(killed) < settleSeconds) {
-            if (GstSample* sample = gst_app_sink_try_pull_sample(pipeline.sink, 10 * GST_MSECOND)) gst_sample_unref(sample);
+            if (GstSample* sample = gst_app_sink_try_pull_sample(pipeline.sink, 10 * GST_MSECOND))
+                gst_sample_unref(sample);
             if (run.errorMs < 0) {
                 if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
                     run.errorMs = secondsSince(killed) * 1000;
@@ -335,18 +339,18 @@ int main(int argc, char** argv) {
     const KilledRun theirsKilledLong = haveAravisSrc ? stopAfterKill(theirs, camera, 12) : KilledRun{};
 
     const double loop = median(loopFps), our = median(oursFps), their = median(theirsFps);
-    std::printf("\nGigE Vision simulator (arv-fake-gv-camera-0.8, 127.0.0.1, Mono8, set to %.0f frames/s), "
-                "median of %d rounds of %u frames:\n",
-                kGigEFps, kRounds, kGigEFrames);
+    std::printf(
+        "\nGigE Vision simulator (arv-fake-gv-camera-0.8, 127.0.0.1, Mono8, set to %.0f frames/s), "
+        "median of %d rounds of %u frames:\n",
+        kGigEFps, kRounds, kGigEFrames);
     std::printf("| %-44s | %-14s | %-14s | %-22s |\n", "measure", "tevracamsrc", "aravissrc", "target");
     std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(24, '-').c_str());
     std::printf("| %-44s | %14.1f | %14.1f | %-22s |\n", "frames/s (C++ grabImage loop: see next row)", our, their, "");
     std::printf("| %-44s | %14.1f | %14s | %-22s |\n", "frames/s of the C++ grabImage loop", loop, "", "");
-    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to the C++ grabImage loop", loop > 0 ? our / loop : 0,
-                "", ">= 0.95");
-    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to aravissrc", their > 0 ? our / their : 0, "",
-                ">= 1.0");
+    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to the C++ grabImage loop", loop > 0 ? our / loop : 0, "",
+                ">= 0.95");
+    std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to aravissrc", their > 0 ? our / their : 0, "", ">= 1.0");
     std::printf("| %-44s | %14zu | %14s | %-22s |\n", "distinct buffer memories over a run", gigeMemories, "", "");
     std::printf("| %-44s | %14s | %14s | %-22s |\n", "reported latency", millis(oursDefault.latency).c_str(),
                 millis(theirsDefault.latency).c_str(), "one frame period");
@@ -382,8 +386,9 @@ int main(int argc, char** argv) {
                     medianOf(simRates[2 * format], &Rate::cpuMsPerFrame),
                     medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame));
     }
-    std::printf("(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
-                "memories over a run of Mono8)\n",
-                simMemories);
+    std::printf(
+        "(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
+        "memories over a run of Mono8)\n",
+        simMemories);
     return 0;
 }
