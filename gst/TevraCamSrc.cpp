@@ -99,9 +99,14 @@ struct State {
     std::shared_ptr<FrameCapture> capture;
     CaptureCounters lastCounters;
 
-    // Streaming thread only.
     bool flushing = false;
     std::mutex flushLock;
+    // The caps of the frames streaming, null before the first; a caps query
+    // may come from any thread.
+    GstCaps* caps = nullptr;
+    std::mutex capsLock;
+
+    // Streaming thread (and start/stop) only.
     GstVideoInfo info{};
     bool negotiated = false;
     int matType = -1;
@@ -133,6 +138,23 @@ std::shared_ptr<FrameCapture> currentCapture(State& state) {
 bool isFlushing(State& state) {
     std::lock_guard<std::mutex> lock(state.flushLock);
     return state.flushing;
+}
+
+GstCaps* capsOf(const GstVideoInfo& info) {
+    GstCaps* caps = gst_video_info_to_caps(&info);
+    gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
+    return caps;
+}
+
+// A reference to the caps streaming, or null.
+GstCaps* streamingCaps(State& state) {
+    std::lock_guard<std::mutex> lock(state.capsLock);
+    return state.caps != nullptr ? gst_caps_ref(state.caps) : nullptr;
+}
+
+void setStreamingCaps(State& state, GstCaps* caps) {
+    std::lock_guard<std::mutex> lock(state.capsLock);
+    gst_caps_replace(&state.caps, caps);
 }
 
 // The image of one buffer, with the capture that takes it back.
@@ -228,6 +250,7 @@ gboolean start(GstBaseSrc* base) {
         state.lastCounters = {};
     }
     state.negotiated = false;
+    setStreamingCaps(state, nullptr);
     state.matType = -1;
     state.firstBuffer = true;
     state.lastFrame = std::chrono::steady_clock::now();
@@ -243,6 +266,7 @@ gboolean stop(GstBaseSrc* base) {
         state.capture.reset();
     }
     state.negotiated = false;
+    setStreamingCaps(state, nullptr);
     return TRUE;
 }
 
@@ -260,18 +284,10 @@ gboolean unlockStop(GstBaseSrc* base) {
     return TRUE;
 }
 
-GstCaps* currentCaps(State& state) {
-    GstCaps* caps = gst_video_info_to_caps(&state.info);
-    gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
-    return caps;
-}
-
 GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
     State& state = stateOf(base);
-    GstCaps* caps = nullptr;
-    if (state.negotiated) {
-        caps = currentCaps(state);
-    } else {
+    GstCaps* caps = streamingCaps(state);
+    if (caps == nullptr) {
         caps = tevragst::sourceTemplateCaps();
         std::string name;
         {
@@ -295,8 +311,8 @@ GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
 // to agree on.
 gboolean negotiate(GstBaseSrc* base) {
     State& state = stateOf(base);
-    if (!state.negotiated) return TRUE;
-    GstCaps* caps = currentCaps(state);
+    GstCaps* caps = streamingCaps(state);
+    if (caps == nullptr) return TRUE;
     const gboolean set = gst_base_src_set_caps(base, caps);
     gst_caps_unref(caps);
     return set;
@@ -325,7 +341,7 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
     GstVideoInfo info;
     gst_video_info_set_format(&info, format, static_cast<guint>(image.cols), static_cast<guint>(image.rows));
     state.info = info;
-    GstCaps* caps = currentCaps(state);
+    GstCaps* caps = capsOf(info);
     if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
         GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
         gchar* ours = gst_caps_to_string(caps);
@@ -342,6 +358,7 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
         return GST_FLOW_NOT_NEGOTIATED;
     }
     const gboolean set = gst_base_src_set_caps(base, caps);
+    if (set) setStreamingCaps(state, caps);
     gst_caps_unref(caps);
     if (!set) {
         GST_ELEMENT_ERROR(base, CORE, NEGOTIATION, ("Cannot set caps for camera '%s'", serial.c_str()), (nullptr));
@@ -496,6 +513,7 @@ gboolean softwareTrigger(GstTevraCamSrc* src) {
 void finalize(GObject* object) {
     auto* src = GST_TEVRA_CAM_SRC(object);
     if (src->state->capture) src->state->capture->stop();
+    setStreamingCaps(*src->state, nullptr);
     delete src->state;
     src->state = nullptr;
     G_OBJECT_CLASS(gst_tevra_cam_src_parent_class)->finalize(object);
