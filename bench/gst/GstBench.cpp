@@ -24,11 +24,14 @@
 #include <gst/video/video.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -110,7 +113,7 @@ struct Pipeline {
         if (element != nullptr) sink = GST_APP_SINK(gst_bin_get_by_name(GST_BIN(element), "sink"));
     }
     ~Pipeline() {
-        if (element == nullptr) return;
+        if (element == nullptr || abandoned) return;
         gst_element_set_state(element, GST_STATE_NULL);
         gst_object_unref(sink);
         gst_object_unref(element);
@@ -123,9 +126,32 @@ struct Pipeline {
     }
     GstSample* pull() { return gst_app_sink_try_pull_sample(sink, kPullWait); }
 
+    // set_state(NULL) on a thread of its own, waited for at most `limit`
+    // seconds; milliseconds it took, or -1 when it had not returned (the
+    // pipeline is then left to that thread).
+    double stop(double limit) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        GstElement* target = element;
+        const auto start = Clock::now();
+        std::thread([target, done] {
+            gst_element_set_state(target, GST_STATE_NULL);
+            done->store(true);
+        }).detach();
+        while (!done->load() && secondsSince(start) < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (!done->load()) {
+            abandoned = true;
+            return -1;
+        }
+        return secondsSince(start) * 1000;
+    }
+
     GstElement* element = nullptr;
     GstAppSink* sink = nullptr;
+    bool abandoned = false;
 };
+
+constexpr double kStopLimit = 60;  // seconds a stop is waited for
 
 Rate pipelineRate(const std::string& source, unsigned frames) {
     Rate run;
@@ -251,11 +277,65 @@ KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess&
             }
         }
         gst_object_unref(bus);
-        const auto stopping = Clock::now();
-        gst_element_set_state(pipeline.element, GST_STATE_NULL);
-        run.stopMs = secondsSince(stopping) * 1000;
+        run.stopMs = pipeline.stop(kStopLimit);
     }
     if (!camera.start()) std::fprintf(stderr, "the simulator did not restart: %s\n", camera.error().c_str());
+    return run;
+}
+
+// Stream data packets (UDP, 1000 bytes or more: control packets and the
+// stream's leaders and trailers are smaller) lost at random on lo, as the
+// Aravis process tests lose them.
+struct LossRun {
+    bool ran = false;
+    unsigned delivered = 0;
+    std::uint64_t incomplete = 0;  // tevracamsrc's counter
+    unsigned messages = 0;         // warnings and errors on the bus
+    double stopMs = -1;
+};
+
+// Streams for `seconds` while `probability` of the data packets are lost,
+// then stops the pipeline. The source is named "src".
+LossRun lossRun(const std::string& source, const std::string& probability, double seconds, bool counters) {
+    LossRun run;
+    if (tevratest::runCommand({"iptables",   "-w", "5",         "-A",     "OUTPUT", "-o",
+                               "lo",         "-p", "udp",       "-m",     "length", "--length",
+                               "1000:65535", "-m", "statistic", "--mode", "random", "--probability",
+                               probability,  "-j", "DROP"}) != 0) {
+        return run;
+    }
+    {
+        Pipeline pipeline(source);
+        if (pipeline.play()) {
+            run.ran = true;
+            const auto start = Clock::now();
+            while (secondsSince(start) < seconds) {
+                if (GstSample* sample = gst_app_sink_try_pull_sample(pipeline.sink, 10 * GST_MSECOND)) {
+                    ++run.delivered;
+                    gst_sample_unref(sample);
+                }
+            }
+            if (counters) {
+                GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline.element), "src");
+                guint64 incomplete = 0;
+                g_object_get(src, "incomplete", &incomplete, nullptr);
+                run.incomplete = incomplete;
+                gst_object_unref(src);
+            }
+            GstBus* bus = gst_element_get_bus(pipeline.element);
+            while (GstMessage* message =
+                       gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_WARNING | GST_MESSAGE_ERROR))) {
+                ++run.messages;
+                gst_message_unref(message);
+            }
+            gst_object_unref(bus);
+            run.stopMs = pipeline.stop(kStopLimit);
+        }
+    }
+    tevratest::runCommand({"iptables",   "-w", "5",         "-D",     "OUTPUT", "-o",
+                           "lo",         "-p", "udp",       "-m",     "length", "--length",
+                           "1000:65535", "-m", "statistic", "--mode", "random", "--probability",
+                           probability,  "-j", "DROP"});
     return run;
 }
 
@@ -274,11 +354,32 @@ bool setSimulatorRate(double fps) {
     return set;
 }
 
-std::string millis(GstClockTime time) {
+std::string latencyText(GstClockTime time) {
     if (!GST_CLOCK_TIME_IS_VALID(time)) return "none";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(time) / GST_MSECOND);
+    if (time < GST_USECOND) {
+        std::snprintf(text, sizeof text, "%llu ns", static_cast<unsigned long long>(time));
+    } else {
+        std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(time) / GST_MSECOND);
+    }
     return text;
+}
+
+// What one copy of a frame of `bytes` costs here, in milliseconds (median of
+// 21), the cost a copy into each GstBuffer would add to every frame.
+double copyMs(std::size_t bytes) {
+    std::vector<std::uint8_t> from(bytes, 1);
+    std::vector<std::uint8_t> to(bytes, 0);
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        from[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        times.push_back(secondsSince(start) * 1000);
+    }
+    volatile std::uint8_t sink = to[7];
+    (void)sink;
+    return median(times);
 }
 
 }  // namespace
@@ -332,6 +433,14 @@ int main(int argc, char** argv) {
     const Negotiated theirsDefault = haveAravisSrc ? negotiated("aravissrc name=src") : Negotiated{};
     const int oursChanged = changedHeldBuffers(ours, 8, 200);
     const int theirsChanged = haveAravisSrc ? changedHeldBuffers(theirs, 8, 200) : -1;
+    const std::string oursNamed = std::string("tevracamsrc name=src serial=") + kGigESerial + " pixel-format=mono8";
+    const std::string theirsNamed = "aravissrc name=src ! video/x-raw,format=GRAY8";
+    LossRun loss[2][2];  // [1 %, 5 %][tevracamsrc, aravissrc]
+    const char* probabilities[2] = {"0.01", "0.05"};
+    for (int p = 0; p < 2; ++p) {
+        loss[p][0] = lossRun(oursNamed, probabilities[p], 2.0, true);
+        if (haveAravisSrc) loss[p][1] = lossRun(theirsNamed, probabilities[p], 2.0, false);
+    }
     const KilledRun oursKilled = stopAfterKill(ours, camera, 0.5);
     const KilledRun theirsKilled = haveAravisSrc ? stopAfterKill(theirs, camera, 0.5) : KilledRun{};
     // Long enough for either element to give up on the camera and say so.
@@ -346,14 +455,14 @@ int main(int argc, char** argv) {
     std::printf("| %-44s | %-14s | %-14s | %-22s |\n", "measure", "tevracamsrc", "aravissrc", "target");
     std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(24, '-').c_str());
-    std::printf("| %-44s | %14.1f | %14.1f | %-22s |\n", "frames/s (C++ grabImage loop: see next row)", our, their, "");
+    std::printf("| %-44s | %14.1f | %14.1f | %-22s |\n", "frames/s into an appsink", our, their, "");
     std::printf("| %-44s | %14.1f | %14s | %-22s |\n", "frames/s of the C++ grabImage loop", loop, "", "");
     std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to the C++ grabImage loop", loop > 0 ? our / loop : 0, "",
                 ">= 0.95");
     std::printf("| %-44s | %14.3f | %14s | %-22s |\n", "ratio to aravissrc", their > 0 ? our / their : 0, "", ">= 1.0");
     std::printf("| %-44s | %14zu | %14s | %-22s |\n", "distinct buffer memories over a run", gigeMemories, "", "");
-    std::printf("| %-44s | %14s | %14s | %-22s |\n", "reported latency", millis(oursDefault.latency).c_str(),
-                millis(theirsDefault.latency).c_str(), "one frame period");
+    std::printf("| %-44s | %14s | %14s | %-22s |\n", "reported latency", latencyText(oursDefault.latency).c_str(),
+                latencyText(theirsDefault.latency).c_str(), "one frame period");
     std::printf("| %-44s | %14s | %14s | %-22s |\n", "format without a caps filter (camera: Mono8)",
                 oursDefault.format.c_str(), theirsDefault.format.c_str(), "GRAY8");
     std::printf("| %-44s | %11d/8 | %11d/8 | %-22s |\n", "held buffers changed after 200 more frames", oursChanged,
@@ -364,6 +473,23 @@ int main(int argc, char** argv) {
                 oursKilledLong.stopMs, theirsKilledLong.stopMs, "<= 200 ms");
     std::printf("| %-44s | %11.0f ms | %11.0f ms | %-22s |\n", "error after the kill (-1: none in 12 s)",
                 oursKilledLong.errorMs, theirsKilledLong.errorMs, "");
+    for (int p = 0; p < 2; ++p) {
+        if (!loss[p][0].ran) {
+            std::printf("| %-44s | %14s | %14s | %-22s |\n", "packet loss (iptables unavailable)", "-", "-", "");
+            continue;
+        }
+        const int percent = p == 0 ? 1 : 5;
+        char label[64];
+        std::snprintf(label, sizeof label, "%d %% packets lost, 2 s: frames delivered", percent);
+        std::printf("| %-44s | %14u | %14u | %-22s |\n", label, loss[p][0].delivered, loss[p][1].delivered, "");
+        std::snprintf(label, sizeof label, "%d %% lost: incomplete counted / bus messages", percent);
+        std::printf("| %-44s | %7llu / %4u | %7s / %4u | %-22s |\n", label,
+                    static_cast<unsigned long long>(loss[p][0].incomplete), loss[p][0].messages, "-",
+                    loss[p][1].messages, "");
+        std::snprintf(label, sizeof label, "%d %% lost: stop", percent);
+        std::printf("| %-44s | %11.1f ms | %11.1f ms | %-22s |\n", label, loss[p][0].stopMs, loss[p][1].stopMs,
+                    "<= 200 ms");
+    }
     std::printf("\nErrors after the kill:\n  tevracamsrc: %s\n  aravissrc:   %s\n", oursKilledLong.error.c_str(),
                 theirsKilledLong.error.c_str());
 
@@ -376,19 +502,23 @@ int main(int argc, char** argv) {
     for (const auto& rate : simRates[1]) simMemories = std::max(simMemories, rate.memories);
     std::printf("\nSimulated camera in this process, 2448x2048 at 100 frames/s, median of %d rounds of %u frames:\n",
                 kRounds, kSimFrames);
-    std::printf("| %-9s | %12s | %14s | %8s | %15s | %15s |\n", "format", "grabImage /s", "tevracamsrc /s", "ratio",
-                "grabImage ms/f", "tevracamsrc ms/f");
+    std::printf("| %-9s | %12s | %14s | %8s | %15s | %16s | %13s |\n", "format", "grabImage /s", "tevracamsrc /s",
+                "ratio", "grabImage ms/f", "tevracamsrc ms/f", "one copy ms");
     for (int format = 0; format < 2; ++format) {
         const double loopRate = medianOf(simRates[2 * format], &Rate::fps);
         const double ourRate = medianOf(simRates[2 * format + 1], &Rate::fps);
-        std::printf("| %-9s | %12.1f | %14.1f | %8.3f | %15.3f | %16.3f |\n", format == 0 ? "Mono8" : "RGB8->BGR",
-                    loopRate, ourRate, loopRate > 0 ? ourRate / loopRate : 0,
+        const std::size_t frameBytes = std::size_t{2448} * 2048 * (format == 0 ? 1 : 3);
+        std::printf("| %-9s | %12.1f | %14.1f | %8.3f | %15.3f | %16.3f | %13.3f |\n",
+                    format == 0 ? "Mono8" : "RGB8->BGR", loopRate, ourRate, loopRate > 0 ? ourRate / loopRate : 0,
                     medianOf(simRates[2 * format], &Rate::cpuMsPerFrame),
-                    medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame));
+                    medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame), copyMs(frameBytes));
     }
     std::printf(
         "(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
         "memories over a run of Mono8)\n",
         simMemories);
-    return 0;
+    std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s)\n", kStopLimit);
+    std::fflush(stdout);
+    // A pipeline left stopping on its own thread would hold up an ordinary exit.
+    _exit(0);
 }
