@@ -15,7 +15,9 @@ constexpr std::size_t kMaxImages = 16;
 // How long the capture thread waits for a trigger or a free image before it
 // looks at `stopping` again.
 constexpr std::chrono::milliseconds kSlice{10};
-constexpr std::size_t kPeriodSamples = 9;
+// Intervals the period is the median of: enough that a burst of frames the
+// transport had queued at the start does not pass for the camera's rate.
+constexpr std::size_t kPeriodSamples = 31;
 // The longest a start waits for a stopped capture to close its camera: one
 // fetch of the library (1 s) and a close, with room to spare.
 constexpr std::chrono::milliseconds kRetiringWait{5000};

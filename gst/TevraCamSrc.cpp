@@ -17,6 +17,7 @@
 
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,7 @@ using tevragst::FrameCapture;
 using tevragst::Trigger;
 
 constexpr std::chrono::milliseconds kSlice{10};
+constexpr std::chrono::seconds kWarningInterval{1};
 // How long a latency query waits for two frames to measure the period.
 constexpr std::chrono::milliseconds kPeriodWait{2000};
 
@@ -115,6 +117,9 @@ struct State {
     bool videoMeta = false;
     bool firstBuffer = true;
     std::chrono::steady_clock::time_point lastFrame;
+    std::atomic<std::uint64_t> reportedPeriod{0};  // the frame period the last latency answer gave
+    std::uint64_t warnedIncomplete = 0;
+    std::chrono::steady_clock::time_point lastWarning;
 };
 
 }  // namespace
@@ -254,6 +259,8 @@ gboolean start(GstBaseSrc* base) {
     state.matType = -1;
     state.firstBuffer = true;
     state.lastFrame = std::chrono::steady_clock::now();
+    state.reportedPeriod = 0;
+    state.warnedIncomplete = 0;
     return TRUE;
 }
 
@@ -416,6 +423,30 @@ bool runningTimeOf(GstElement* element, std::uint64_t arrival, GstClockTime& out
     return true;
 }
 
+// Incomplete frames are said on the bus (a warning at the first, then at most
+// one a second with the count), and a frame period that has moved away from
+// the one the latency answer gave asks the pipeline to query again.
+void reportChanges(GstPushSrc* push, const FrameCapture& capture, std::chrono::steady_clock::time_point now) {
+    State& state = stateOf(push);
+    const CaptureCounters counted = capture.counters();
+    if (counted.incomplete > state.warnedIncomplete &&
+        (state.warnedIncomplete == 0 || now - state.lastWarning >= kWarningInterval)) {
+        GST_ELEMENT_WARNING(push, RESOURCE, READ,
+                            ("Camera '%s': %" G_GUINT64_FORMAT " incomplete frames dropped so far",
+                             capture.serial().c_str(), static_cast<guint64>(counted.incomplete)),
+                            ("%" G_GUINT64_FORMAT " frames delivered; the buffers after each gap are DISCONT",
+                             static_cast<guint64>(counted.frames)));
+        state.warnedIncomplete = counted.incomplete;
+        state.lastWarning = now;
+    }
+    const std::uint64_t period = capture.framePeriod();
+    const std::uint64_t reported = state.reportedPeriod.load();
+    if (reported != 0 && period != 0 && (period > reported + reported / 5 || period + reported / 5 < reported)) {
+        state.reportedPeriod.store(0);  // until the pipeline asks again
+        gst_element_post_message(GST_ELEMENT(push), gst_message_new_latency(GST_OBJECT(push)));
+    }
+}
+
 GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
     auto* base = GST_BASE_SRC(push);
     State& state = stateOf(push);
@@ -453,6 +484,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
             continue;
         }
         state.lastFrame = now;
+        reportChanges(push, *capture, now);
         const GstFlowReturn negotiated = ensureCaps(base, frame.image, capture->serial());
         if (negotiated != GST_FLOW_OK) {
             capture->recycle(std::move(frame.image));
@@ -489,6 +521,7 @@ gboolean query(GstBaseSrc* base, GstQuery* query) {
         period = capture->framePeriod();
     }
     if (period == 0) return FALSE;
+    stateOf(base).reportedPeriod = period;
     gst_query_set_latency(query, TRUE, period, 2 * period);
     GST_DEBUG_OBJECT(base, "latency %" GST_TIME_FORMAT, GST_TIME_ARGS(period));
     return TRUE;

@@ -191,6 +191,10 @@ Negotiated negotiated(const std::string& source) {
     Negotiated result;
     Pipeline pipeline(source);
     if (!pipeline.play()) return result;
+    // Some frames first: the element measures the period from their arrivals.
+    for (int i = 0; i < 30; ++i) {
+        if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
+    }
     if (GstSample* sample = pipeline.pull()) {
         if (const char* format =
                 gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format")) {
@@ -242,6 +246,12 @@ int changedHeldBuffers(const std::string& source, unsigned held, unsigned more) 
     return changed;
 }
 
+// The C++ grab loop for 2 s while `probability` of the data packets are lost:
+// frames it got (fps holds the count).
+Rate lossGrabLoop(const std::string& probability);
+
+bool setSimulatorRate(double fps);
+
 struct KilledRun {
     double stopMs = -1;   // set_state(NULL) after the kill
     double errorMs = -1;  // from the kill to the element's error, -1 if none within the wait
@@ -254,7 +264,10 @@ KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess&
     KilledRun run;
     {
         Pipeline pipeline(source);
-        if (!pipeline.play()) return run;
+        if (!pipeline.play()) {
+            std::fprintf(stderr, "%s did not start\n", source.c_str());
+            return run;
+        }
         for (unsigned i = 0; i < kWarmUp; ++i) {
             if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
         }
@@ -279,7 +292,9 @@ KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess&
         gst_object_unref(bus);
         run.stopMs = pipeline.stop(kStopLimit);
     }
-    if (!camera.start()) std::fprintf(stderr, "the simulator did not restart: %s\n", camera.error().c_str());
+    if (!camera.start() || !setSimulatorRate(kGigEFps)) {
+        std::fprintf(stderr, "the simulator did not restart: %s\n", camera.error().c_str());
+    }
     return run;
 }
 
@@ -337,6 +352,32 @@ LossRun lossRun(const std::string& source, const std::string& probability, doubl
                            "1000:65535", "-m", "statistic", "--mode", "random", "--probability",
                            probability,  "-j", "DROP"});
     return run;
+}
+
+Rate lossGrabLoop(const std::string& probability) {
+    Rate rate;
+    const std::vector<std::string> rule = {
+        "-o",        "lo",     "-p",     "udp",           "-m",        "length", "--length", "1000:65535", "-m",
+        "statistic", "--mode", "random", "--probability", probability, "-j",     "DROP"};
+    std::vector<std::string> add = {"iptables", "-w", "5", "-A", "OUTPUT"};
+    add.insert(add.end(), rule.begin(), rule.end());
+    if (tevratest::runCommand(add) != 0) return rate;
+    auto camera = TevraCamera::createInstance(HaiKang);
+    if (camera && camera->open(kGigESerial) == TevraCamera::OK) {
+        camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
+        camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8);
+        if (camera->startGrabbing() == TevraCamera::OK) {
+            cv::Mat image;
+            const auto start = Clock::now();
+            while (secondsSince(start) < 2.0) rate.fps += camera->grabImage(image) == TevraCamera::OK ? 1 : 0;
+            camera->stopGrabbing();
+        }
+        camera->close();
+    }
+    std::vector<std::string> remove = {"iptables", "-w", "5", "-D", "OUTPUT"};
+    remove.insert(remove.end(), rule.begin(), rule.end());
+    tevratest::runCommand(remove);
+    return rate;
 }
 
 bool setSimulatorRate(double fps) {
@@ -435,17 +476,20 @@ int main(int argc, char** argv) {
     const int theirsChanged = haveAravisSrc ? changedHeldBuffers(theirs, 8, 200) : -1;
     const std::string oursNamed = std::string("tevracamsrc name=src serial=") + kGigESerial + " pixel-format=mono8";
     const std::string theirsNamed = "aravissrc name=src ! video/x-raw,format=GRAY8";
+    const KilledRun oursKilled = stopAfterKill(ours, camera, 0.5);
+    const KilledRun theirsKilled = haveAravisSrc ? stopAfterKill(theirs, camera, 0.5) : KilledRun{};
+    // Long enough for either element to give up on the camera and say so.
+    const KilledRun oursKilledLong = stopAfterKill(ours, camera, 12);
+    const KilledRun theirsKilledLong = haveAravisSrc ? stopAfterKill(theirs, camera, 12) : KilledRun{};
+    // Last: aravissrc may not stop under loss, and is then left holding the
+    // camera on a thread of its own.
+    const Rate loopUnderLoss[2] = {lossGrabLoop("0.01"), lossGrabLoop("0.05")};
     LossRun loss[2][2];  // [1 %, 5 %][tevracamsrc, aravissrc]
     const char* probabilities[2] = {"0.01", "0.05"};
     for (int p = 0; p < 2; ++p) {
         loss[p][0] = lossRun(oursNamed, probabilities[p], 2.0, true);
         if (haveAravisSrc) loss[p][1] = lossRun(theirsNamed, probabilities[p], 2.0, false);
     }
-    const KilledRun oursKilled = stopAfterKill(ours, camera, 0.5);
-    const KilledRun theirsKilled = haveAravisSrc ? stopAfterKill(theirs, camera, 0.5) : KilledRun{};
-    // Long enough for either element to give up on the camera and say so.
-    const KilledRun oursKilledLong = stopAfterKill(ours, camera, 12);
-    const KilledRun theirsKilledLong = haveAravisSrc ? stopAfterKill(theirs, camera, 12) : KilledRun{};
 
     const double loop = median(loopFps), our = median(oursFps), their = median(theirsFps);
     std::printf(
@@ -482,6 +526,8 @@ int main(int argc, char** argv) {
         char label[64];
         std::snprintf(label, sizeof label, "%d %% packets lost, 2 s: frames delivered", percent);
         std::printf("| %-44s | %14u | %14u | %-22s |\n", label, loss[p][0].delivered, loss[p][1].delivered, "");
+        std::snprintf(label, sizeof label, "%d %% lost: frames of the C++ grab loop, 2 s", percent);
+        std::printf("| %-44s | %14.0f | %14s | %-22s |\n", label, loopUnderLoss[p].fps, "", "");
         std::snprintf(label, sizeof label, "%d %% lost: incomplete counted / bus messages", percent);
         std::printf("| %-44s | %7llu / %4u | %7s / %4u | %-22s |\n", label,
                     static_cast<unsigned long long>(loss[p][0].incomplete), loss[p][0].messages, "-",
@@ -517,7 +563,8 @@ int main(int argc, char** argv) {
         "(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
         "memories over a run of Mono8)\n",
         simMemories);
-    std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s)\n", kStopLimit);
+    std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s, or the pipeline did not start)\n",
+                kStopLimit);
     std::fflush(stdout);
     // A pipeline left stopping on its own thread would hold up an ordinary exit.
     _exit(0);

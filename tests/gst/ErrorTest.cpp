@@ -136,6 +136,48 @@ TEST_F(ErrorTest, SettingsThatCannotBeAppliedFailTheStart) {
     }
 }
 
+// A frame that comes but cannot be used: counted, said once on the bus, and
+// the next buffer is DISCONT; the stream goes on.
+TEST_F(ErrorTest, IncompleteFramesAreCountedWarnedAndMarkTheGap) {
+    ASSERT_EQ(camtest::setSimCameras("gige:I1:64x48:50:Mono8:stamp"), 1);
+    Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    GstElement* sink = pipeline.byName("sink");
+    const auto pullDiscont = [&] {
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "try-pull-sample", kWait, &sample);
+        EXPECT_NE(sample, nullptr);
+        if (sample == nullptr) return false;
+        const bool discont = GST_BUFFER_FLAG_IS_SET(gst_sample_get_buffer(sample), GST_BUFFER_FLAG_DISCONT);
+        gst_sample_unref(sample);
+        return discont;
+    };
+    EXPECT_TRUE(pullDiscont());  // the first buffer
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pullDiscont());
+    camtest::RawFrame broken;
+    broken.width = 64;
+    broken.height = 48;
+    broken.nullBuffer = true;
+    ASSERT_EQ(camtest::injectFrame("I1", broken), CAM_OK);
+    // Up to two frames were queued before the broken one.
+    bool discont = false;
+    for (int i = 0; i < 3 && !discont; ++i) discont = pullDiscont();
+    EXPECT_TRUE(discont);
+    gst_object_unref(sink);
+    GstElement* src = pipeline.byName("src");
+    guint64 incomplete = 0;
+    g_object_get(src, "incomplete", &incomplete, nullptr);
+    gst_object_unref(src);
+    EXPECT_EQ(incomplete, 1u);
+    GstMessage* warning = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
+    ASSERT_NE(warning, nullptr);
+    GError* error = nullptr;
+    gst_message_parse_warning(warning, &error, nullptr);
+    EXPECT_NE(std::string(error->message).find("1 incomplete"), std::string::npos) << error->message;
+    g_clear_error(&error);
+    gst_message_unref(warning);
+}
+
 TEST_F(ErrorTest, TimeOutsAreCountedAndFatalOnlyWhenAsked) {
     ASSERT_EQ(camtest::setSimCameras("gige:T1:64x48:0:Mono8"), 1);
     {
