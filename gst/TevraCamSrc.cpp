@@ -423,10 +423,9 @@ bool runningTimeOf(GstElement* element, std::uint64_t arrival, GstClockTime& out
     return true;
 }
 
-// Incomplete frames are said on the bus (a warning at the first, then at most
-// one a second with the count), and a frame period that has moved away from
-// the one the latency answer gave asks the pipeline to query again.
-void reportChanges(GstPushSrc* push, const FrameCapture& capture, std::chrono::steady_clock::time_point now) {
+// Incomplete frames are said on the bus: a warning at the first, then at
+// most one a second with the count, whether or not whole frames come too.
+void reportIncomplete(GstPushSrc* push, const FrameCapture& capture, std::chrono::steady_clock::time_point now) {
     State& state = stateOf(push);
     const CaptureCounters counted = capture.counters();
     if (counted.incomplete > state.warnedIncomplete &&
@@ -439,6 +438,12 @@ void reportChanges(GstPushSrc* push, const FrameCapture& capture, std::chrono::s
         state.warnedIncomplete = counted.incomplete;
         state.lastWarning = now;
     }
+}
+
+// A frame period that has moved away from the one the latency answer gave
+// asks the pipeline to query the latency again.
+void reportPeriod(GstPushSrc* push, const FrameCapture& capture) {
+    State& state = stateOf(push);
     const std::uint64_t period = capture.framePeriod();
     const std::uint64_t reported = state.reportedPeriod.load();
     if (reported != 0 && period != 0 && (period > reported + reported / 5 || period + reported / 5 < reported)) {
@@ -469,6 +474,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
             return GST_FLOW_ERROR;
         }
         const auto now = std::chrono::steady_clock::now();
+        reportIncomplete(push, *capture, now);
         if (next == FrameCapture::Next::Nothing) {
             if (timeoutMs > 0 && now - state.lastFrame > std::chrono::milliseconds(timeoutMs)) {
                 GST_ELEMENT_ERROR(push, RESOURCE, READ,
@@ -484,7 +490,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
             continue;
         }
         state.lastFrame = now;
-        reportChanges(push, *capture, now);
+        reportPeriod(push, *capture);
         const GstFlowReturn negotiated = ensureCaps(base, frame.image, capture->serial());
         if (negotiated != GST_FLOW_OK) {
             capture->recycle(std::move(frame.image));
