@@ -124,6 +124,35 @@ TEST_F(SourceTest, FramesCarryTheCamerasContentAndNumbers) {
     }
 }
 
+// Rows of 66 bytes are not the 4-byte multiple GStreamer lays GRAY8 out in:
+// the frame still reads right through the video frame API.
+TEST_F(SourceTest, RowsNotAMultipleOfFourBytesReadRight) {
+    for (const char* formats : {"Mono8", "BGR8"}) {
+        SCOPED_TRACE(formats);
+        ASSERT_EQ(camtest::setSimCameras(std::string("gige:W1:66x10:100:") + formats), 1);
+        Source source;
+        source.play();
+        GstBuffer* buffer = source.pull();
+        ASSERT_NE(buffer, nullptr);
+        const GstVideoInfo info = source.info();
+        GstVideoFrame frame;
+        ASSERT_TRUE(gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ));
+        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        const int channels = GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGR ? 3 : 1;
+        int wrong = 0;
+        for (unsigned y = 0; y < 10; ++y) {
+            for (unsigned i = 0; i < 66u * channels; ++i) {
+                const std::size_t packed = y * 66u * channels + i;  // the byte's index in a dense frame
+                if (data[y * stride + i] != patternByte(GST_VIDEO_INFO_FORMAT(&info), 66, packed)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        gst_video_frame_unmap(&frame);
+        gst_buffer_unref(buffer);
+    }
+}
+
 TEST_F(SourceTest, PtsIsTheRunningTimeAtCapture) {
     ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:100:Mono8:stamp"), 1);
     Source source;
