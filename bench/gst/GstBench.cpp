@@ -184,6 +184,8 @@ Rate pipelineRate(const std::string& source, unsigned frames) {
 // The raw format of the first sample, and the pipeline's latency.
 struct Negotiated {
     std::string format = "-";
+    int width = 0;
+    int height = 0;
     GstClockTime latency = GST_CLOCK_TIME_NONE;
 };
 
@@ -196,10 +198,10 @@ Negotiated negotiated(const std::string& source) {
         if (GstSample* sample = pipeline.pull()) gst_sample_unref(sample);
     }
     if (GstSample* sample = pipeline.pull()) {
-        if (const char* format =
-                gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format")) {
-            result.format = format;
-        }
+        const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+        if (const char* format = gst_structure_get_string(caps, "format")) result.format = format;
+        gst_structure_get_int(caps, "width", &result.width);
+        gst_structure_get_int(caps, "height", &result.height);
         gst_sample_unref(sample);
     }
     // The source's own answer (the appsink does not sync, so the pipeline's
@@ -550,6 +552,9 @@ int main(int argc, char** argv) {
                 kRounds, kSimFrames);
     std::printf("| %-9s | %12s | %14s | %8s | %15s | %16s | %13s |\n", "format", "grabImage /s", "tevracamsrc /s",
                 "ratio", "grabImage ms/f", "tevracamsrc ms/f", "one copy ms");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(11, '-').c_str(), std::string(14, '-').c_str(),
+                std::string(16, '-').c_str(), std::string(10, '-').c_str(), std::string(17, '-').c_str(),
+                std::string(18, '-').c_str(), std::string(15, '-').c_str());
     for (int format = 0; format < 2; ++format) {
         const double loopRate = medianOf(simRates[2 * format], &Rate::fps);
         const double ourRate = medianOf(simRates[2 * format + 1], &Rate::fps);
