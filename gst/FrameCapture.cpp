@@ -195,9 +195,14 @@ void FrameCapture::onFrame(cv::Mat&& image, std::uint64_t arrival) {
         ready.pop_front();
         // Before the element's first pull (a live source paused) frames are
         // not wanted, and their loss is neither counted nor a gap.
+        // The gap is before the frame that is now first.
         if (consuming) {
             ++counted.dropped;
-            gap = true;
+            if (ready.empty()) {
+                gap = true;
+            } else {
+                ready.front().afterGap = true;
+            }
         }
     }
     ready.push_back(CapturedFrame{std::move(image), arrival, ++sequence, gap});

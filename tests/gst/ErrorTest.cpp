@@ -178,6 +178,44 @@ TEST_F(ErrorTest, IncompleteFramesAreCountedWarnedAndMarkTheGap) {
     gst_message_unref(warning);
 }
 
+// A downstream that takes no frame for a while: the element keeps the newest
+// frames, drops the older ones, counts them, and marks the gap; the camera's
+// numbering shows through OFFSET and the stamp alike.
+TEST_F(ErrorTest, FramesDownstreamDidNotTakeAreDroppedCountedAndMarked) {
+    ASSERT_EQ(camtest::setSimCameras("gige:D1:64x48:500:Mono8:stamp"), 1);
+    Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false max-buffers=1");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    GstElement* sink = pipeline.byName("sink");
+    std::uint64_t lastOffset = 0;
+    std::uint64_t gaps = 0;
+    for (int i = 0; i < 12; ++i) {
+        // not a speed check: a pause in which the camera sends ~50 frames
+        if (i == 2) g_usleep(100000);
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "try-pull-sample", kWait, &sample);
+        ASSERT_NE(sample, nullptr);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(buffer, &map, GST_MAP_READ));
+        EXPECT_EQ(stampOf(map.data), GST_BUFFER_OFFSET(buffer));
+        gst_buffer_unmap(buffer, &map);
+        if (i > 0) {
+            const bool gap = GST_BUFFER_OFFSET(buffer) != lastOffset + 1;
+            EXPECT_EQ(GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT), gap) << "buffer " << i;
+            gaps += GST_BUFFER_OFFSET(buffer) - lastOffset - 1;
+        }
+        lastOffset = GST_BUFFER_OFFSET(buffer);
+        gst_sample_unref(sample);
+    }
+    gst_object_unref(sink);
+    GstElement* src = pipeline.byName("src");
+    guint64 dropped = 0;
+    g_object_get(src, "dropped", &dropped, nullptr);
+    gst_object_unref(src);
+    EXPECT_GT(gaps, 0u);
+    EXPECT_GE(dropped, gaps);  // and perhaps more since the last buffer pulled
+}
+
 TEST_F(ErrorTest, TimeOutsAreCountedAndFatalOnlyWhenAsked) {
     ASSERT_EQ(camtest::setSimCameras("gige:T1:64x48:0:Mono8"), 1);
     {
