@@ -408,20 +408,20 @@ std::string latencyText(GstClockTime time) {
     return text;
 }
 
-// What one copy of a frame of `bytes` costs here, in milliseconds (median of
-// 21), the cost a copy into each GstBuffer would add to every frame.
+// What copying a frame of `bytes` into a new GstBuffer costs here, in
+// milliseconds of processor time (median of 21): what an element that copies
+// each frame out of its own memory would add to every frame.
 double copyMs(std::size_t bytes) {
     std::vector<std::uint8_t> from(bytes, 1);
-    std::vector<std::uint8_t> to(bytes, 0);
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
-        from[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        times.push_back(secondsSince(start) * 1000);
+        std::memset(from.data(), i, bytes);  // written just before, as a converted frame is
+        const double start = processorMs();
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+        gst_buffer_fill(buffer, 0, from.data(), bytes);
+        times.push_back(processorMs() - start);
+        gst_buffer_unref(buffer);
     }
-    volatile std::uint8_t sink = to[7];
-    (void)sink;
     return median(times);
 }
 
@@ -495,9 +495,9 @@ int main(int argc, char** argv) {
 
     const double loop = median(loopFps), our = median(oursFps), their = median(theirsFps);
     std::printf(
-        "\nGigE Vision simulator (arv-fake-gv-camera-0.8, 127.0.0.1, Mono8, set to %.0f frames/s), "
+        "\nGigE Vision simulator (arv-fake-gv-camera-0.8, 127.0.0.1, %dx%d Mono8, set to %.0f frames/s), "
         "median of %d rounds of %u frames:\n",
-        kGigEFps, kRounds, kGigEFrames);
+        oursDefault.width, oursDefault.height, kGigEFps, kRounds, kGigEFrames);
     std::printf("| %-44s | %-14s | %-14s | %-22s |\n", "measure", "tevracamsrc", "aravissrc", "target");
     std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(24, '-').c_str());
@@ -565,7 +565,8 @@ int main(int argc, char** argv) {
                     medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame), copyMs(frameBytes));
     }
     std::printf(
-        "(ms/f: processor time of the whole process per frame; tevracamsrc's buffers came in %zu distinct "
+        "(ms/f: processor time of the whole process per frame; one copy: processor time of copying one frame "
+        "into a new GstBuffer, what a copy of each frame would add; tevracamsrc's buffers came in %zu distinct "
         "memories over a run of Mono8)\n",
         simMemories);
     std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s, or the pipeline did not start)\n",
