@@ -409,17 +409,18 @@ std::string latencyText(GstClockTime time) {
 }
 
 // What copying a frame of `bytes` into a new GstBuffer costs here, in
-// milliseconds of processor time (median of 21): what an element that copies
-// each frame out of its own memory would add to every frame.
+// milliseconds (median of 21, one thread that never waits, so wall time is
+// its processor time): what an element that copies each frame out of its own
+// memory would add to every frame.
 double copyMs(std::size_t bytes) {
     std::vector<std::uint8_t> from(bytes, 1);
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
         std::memset(from.data(), i, bytes);  // written just before, as a converted frame is
-        const double start = processorMs();
+        const auto start = Clock::now();
         GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
         gst_buffer_fill(buffer, 0, from.data(), bytes);
-        times.push_back(processorMs() - start);
+        times.push_back(secondsSince(start) * 1000);
         gst_buffer_unref(buffer);
     }
     return median(times);
@@ -565,8 +566,8 @@ int main(int argc, char** argv) {
                     medianOf(simRates[2 * format + 1], &Rate::cpuMsPerFrame), copyMs(frameBytes));
     }
     std::printf(
-        "(ms/f: processor time of the whole process per frame; one copy: processor time of copying one frame "
-        "into a new GstBuffer, what a copy of each frame would add; tevracamsrc's buffers came in %zu distinct "
+        "(ms/f: processor time of the whole process per frame; one copy: the time copying one frame "
+        "into a new GstBuffer takes, what a copy of each frame would add; tevracamsrc's buffers came in %zu distinct "
         "memories over a run of Mono8)\n",
         simMemories);
     std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s, or the pipeline did not start)\n",
