@@ -240,7 +240,10 @@ gboolean start(GstBaseSrc* base) {
     if (s.exposureUs >= 0) capture.exposureUs = static_cast<float>(s.exposureUs);
     if (s.gain >= 0) capture.gain = static_cast<float>(s.gain);
     capture.trigger = s.trigger;
-    if (s.reconnect) GST_WARNING_OBJECT(base, "reconnect is not available yet: a lost camera ends the stream");
+    if (s.reconnect) {
+        GST_ELEMENT_WARNING(base, RESOURCE, SETTINGS, ("reconnect is not available yet"),
+                            ("a lost camera ends the stream with an error"));
+    }
 
     std::string error;
     auto started = FrameCapture::start(capture, monotonicNs, error);
