@@ -81,14 +81,21 @@ bool strictlyRising(const std::vector<std::uint64_t>& stamps) {
 }
 
 TEST_F(TransportTest, RtpOverUdpDeliversEveryFrameBitExact) {
-    constexpr unsigned kFrames = 30;
     struct Case {
-        const char* format;
+        const char* camera;  // SIZE:FPS:FORMAT
         const char* gstFormat;
+        unsigned frames;
     };
-    for (const auto& c : {Case{"Mono8", "GRAY8"}, Case{"Mono16", "GRAY16_LE"}, Case{"BGR8", "BGR"}}) {
-        SCOPED_TRACE(c.format);
-        ASSERT_EQ(camtest::setSimCameras(std::string("gige:T1:640x480:30:") + c.format + ":stamp"), 1);
+    const Case cases[] = {
+        {"640x480:30:Mono8", "GRAY8", 30},
+        {"640x480:30:Mono16", "GRAY16_LE", 30},
+        {"640x480:30:BGR8", "BGR", 30},
+        {"2448x2048:10:BGR8", "BGR", 4},  // 15 MB a frame: the 64 MiB socket buffer holds four
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera);
+        const unsigned kFrames = c.frames;
+        ASSERT_EQ(camtest::setSimCameras(std::string("gige:T1:") + c.camera + ":stamp"), 1);
         // The receiver first, with a socket buffer of many frames.
         GstElement* receiver = launch(
             "udpsrc port=5004 buffer-size=67108864 caps=\"application/x-rtp,media=application,clock-rate=90000,"
