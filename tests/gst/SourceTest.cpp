@@ -318,30 +318,29 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
 
 TEST_F(SourceTest, DeviceProviderListsTheCamerasBySerial) {
     ASSERT_EQ(camtest::setSimCameras("gige:D1:64x48,usb3:D2:64x48"), 2);
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    // Ours alone, not every Video/Source provider of the machine.
+    GstDeviceProvider* provider = gst_device_provider_factory_get_by_name("tevracamdeviceprovider");
+    ASSERT_NE(provider, nullptr);
     std::vector<std::string> serials;
-    GList* devices = gst_device_monitor_get_devices(monitor);
+    GList* devices = gst_device_provider_get_devices(provider);
     for (GList* item = devices; item != nullptr; item = item->next) {
         GstDevice* device = GST_DEVICE(item->data);
+        EXPECT_TRUE(gst_device_has_classes(device, "Video/Source"));
         GstStructure* properties = gst_device_get_properties(device);
-        const char* api = properties ? gst_structure_get_string(properties, "device.api") : nullptr;
-        if (api != nullptr && std::string(api) == "tevracamera") {
-            serials.emplace_back(gst_structure_get_string(properties, "serial"));
-            GstElement* element = gst_device_create_element(device, nullptr);
-            ASSERT_NE(element, nullptr);
-            gchar* serial = nullptr;
-            g_object_get(element, "serial", &serial, nullptr);
-            EXPECT_EQ(serials.back(), serial);
-            g_free(serial);
-            gst_object_unref(element);
-        }
-        if (properties != nullptr) gst_structure_free(properties);
+        ASSERT_NE(properties, nullptr);
+        serials.emplace_back(gst_structure_get_string(properties, "serial"));
+        gst_structure_free(properties);
+        GstElement* element = gst_device_create_element(device, nullptr);
+        ASSERT_NE(element, nullptr);
+        gchar* serial = nullptr;
+        g_object_get(element, "serial", &serial, nullptr);
+        EXPECT_EQ(serials.back(), serial);
+        g_free(serial);
+        gst_object_unref(element);
     }
     g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    std::sort(serials.begin(), serials.end());
-    EXPECT_EQ(serials, (std::vector<std::string>{"D1", "D2"}));
+    gst_object_unref(provider);
+    EXPECT_EQ(serials, (std::vector<std::string>{"D1", "D2"}));  // in the library's listing order
 }
 
 }  // namespace
