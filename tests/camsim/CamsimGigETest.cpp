@@ -129,6 +129,28 @@ TEST_F(HostTest, WithoutResendTheDamagedFramesAreRefused) {
             << status;
 }
 
+// Real cameras' own descriptions, served as they are: the library opens each
+// and grabs its frames, with no seed at all. (The acA1300-60gm's file tells
+// its features implemented through tables at computed addresses, which only a
+// seed can fill.)
+class RealDescriptionTest : public HostTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RealDescriptionTest, OpensAndGrabsPatternedFrames) {
+    startCamera("CSIM-REAL", {}, std::string(TEVRA_CAMSIM_CAMERAS_DIR) + "/" + GetParam());
+    openFreeRunning("CSIM-REAL");
+    cv::Mat image;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host->grabImage(image), TevraCamera::OK) << "frame " << i;
+        ASSERT_EQ(image.type(), CV_8UC1);
+        EXPECT_GT(image.cols, 0);
+        EXPECT_EQ(mono8PatternErrors(image), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GigECameras, RealDescriptionTest,
+                         ::testing::Values("Basler-a2A2600-20gmBAS.xml", "FLIR-BFS-PGE-23S6C.xml",
+                                           "PGR_Flea3_GE_28S4C.xml", "PGR_GS3_PGE_23S6C.xml"));
+
 // A raw GVCP client on its own UDP socket.
 class GvcpClient {
 public:
