@@ -170,8 +170,11 @@ public:
     // Sends one command; the acknowledge's status and data, false when none came.
     bool command(const char* to, std::uint16_t command, const std::vector<std::uint32_t>& words, std::uint16_t& status,
                  std::vector<std::uint8_t>& data) {
+        // Acknowledge required; for discovery also "broadcast acknowledge
+        // allowed", which for other commands would mean extended ids.
+        const std::uint8_t flags = command == 0x0002 ? 0x11 : 0x01;
         std::vector<std::uint8_t> packet = {0x42,
-                                            0x11,
+                                            flags,
                                             static_cast<std::uint8_t>(command >> 8),
                                             static_cast<std::uint8_t>(command),
                                             static_cast<std::uint8_t>((words.size() * 4) >> 8),
