@@ -352,6 +352,21 @@ protected:
     StreamReceiver receiver;
 };
 
+TEST_F(ControlTest, TheLibraryIsRefusedWhileAnotherHostHoldsControl) {
+    startCamera("CSIM-HELD");
+    GvcpClient holder;
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(holder.writeRegister(kHeartbeatRegister, 30000, status));  // outlasts the open
+    auto host = TevraCamera::createInstance(HaiKang);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OPEN_FAILED);
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 0, status));
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OK) << "released, the camera opens";
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+}
+
 TEST_F(StreamTest, FramesComeAsLeaderPayloadAndTrailerOfTheNegotiatedSize) {
     startCamera("CSIM-GVSP", {"--seed", seedFile("Width=64\nHeight=48\nPixelFormat=Mono8\n")});
     constexpr std::uint32_t kPacketSize = 576;  // 540 payload bytes after IP, UDP and GVSP headers
