@@ -320,6 +320,19 @@ int MV_CC_SetCommandValue(void* address, const char* name) {
         [&](Device& device, Handle& handle, bool) { return executeFeature(device, handle.features, name); });
 }
 
+int MV_CC_GetEnumEntries(void* address, const char* name, unsigned* values, unsigned capacity, unsigned* count) {
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle& handle, bool) {
+            if (count == nullptr || (values == nullptr && capacity > 0)) return static_cast<int>(CAM_E_PARAMETER);
+            std::vector<std::uint32_t> listed;
+            if (int status = listEnumFeature(device, handle.features, name, listed)) return status;
+            for (std::size_t i = 0; i < listed.size() && i < capacity; ++i) values[i] = listed[i];
+            *count = static_cast<unsigned>(listed.size());
+            return static_cast<int>(CAM_OK);
+        });
+}
+
 int MV_CC_GetOptimalPacketSize(void* address) {
     return withDevice(
         __func__, address, Needs::Open, [] { return std::string(); },

@@ -272,4 +272,26 @@ int executeFeature(Device& device, FeatureNames& names, const char* name) {
     return device.execute(name);
 }
 
+int listEnumFeature(Device& device, FeatureNames& names, const char* name, std::vector<std::uint32_t>& values) {
+    if (int status = selectFor(device, names, name)) return status;
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) return status;
+    const Vocabulary* vocabulary = vocabularyOf(name);
+    std::vector<std::uint32_t> listed;
+    for (const auto& entry : info.entries) {
+        std::uint32_t value = 0;
+        if (vocabulary != nullptr && valueFor(info, *vocabulary, entry, value)) {
+            listed.push_back(value);
+            continue;
+        }
+        // Universal values (PFNC codes) mean the same outside our table too.
+        const bool own = vocabulary == nullptr || vocabulary->universalValues;
+        if (own && entry.value >= 0 && entry.value <= std::numeric_limits<std::uint32_t>::max()) {
+            listed.push_back(static_cast<std::uint32_t>(entry.value));
+        }
+    }
+    values = std::move(listed);
+    return CAM_OK;
+}
+
 }  // namespace camsdk

@@ -48,6 +48,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Provider.h"
 
@@ -80,5 +81,7 @@ int getFloatFeature(Device& device, FeatureNames& names, const char* name, float
 int setIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t value, bool grabbing);
 int getIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t& value);
 int executeFeature(Device& device, FeatureNames& names, const char* name);
+// The library's values of the entries offered now (MV_CC_GetEnumEntries).
+int listEnumFeature(Device& device, FeatureNames& names, const char* name, std::vector<std::uint32_t>& values);
 
 }  // namespace camsdk

@@ -6,6 +6,7 @@
 
 #include "CameraError.h"
 #include "FrameArray.h"
+#include "PixelFormatSetting.h"
 
 namespace py = pybind11;
 
@@ -21,7 +22,6 @@ struct NamedSetting {
     int value;
 };
 
-constexpr NamedSetting kPixelFormats[] = {{"mono8", 0}, {"rgb8", 1}};
 constexpr NamedSetting kTriggerSources[] = {{"software", 0}, {"line0", 1}, {"line2", 2}, {"line3", 3}, {"source13", 4}};
 
 template <std::size_t N>
@@ -257,9 +257,9 @@ void PyCamera::setGain(float value) {
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {
-    const int format = settingValue(kPixelFormats, name, "pixel_format");
-    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format); }), "pixel_format = '" + name + "'");
-    lastPixelFormat = name;
+    const PixelFormatSetting format = pixelFormatSetting(name);
+    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format.value); }), "pixel_format = '" + name + "'");
+    lastPixelFormat = format.name;
 }
 
 void PyCamera::setTriggerMode(bool on) {
