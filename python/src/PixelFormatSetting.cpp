@@ -23,8 +23,8 @@ PixelFormatSetting pixelFormatSetting(const std::string& typed) {
     for (const auto& format : TEVRA_PIXEL_FORMATS) {
         const std::string name = lowered(format.name);
         if (name == wanted) {
-            if (name == "mono8") return {0, name};
-            if (name == "rgb8") return {1, name};
+            if (name == "mono8") return {TevraCamera::PIXEL_FORMAT_MONO8, name};
+            if (name == "rgb8") return {TevraCamera::PIXEL_FORMAT_RGB8, name};
             return {format.code, name};
         }
         accepted += (accepted.empty() ? "'" : ", '") + name + "'";

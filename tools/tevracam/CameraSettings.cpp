@@ -10,14 +10,6 @@
 #include "PixelFormatNames.h"
 
 namespace tevracam {
-namespace {
-
-// Selectors of the interface's setters.
-constexpr int kTriggerModeOff = 0;
-constexpr int kTriggerModeOn = 1;
-constexpr int kTriggerSourceSoftware = 0;
-
-}  // namespace
 
 std::string numberText(double value) {
     char text[32];
@@ -31,13 +23,14 @@ int applySettings(CameraSession& session, const CameraSettings& settings) {
     TevraCamera& camera = session.camera();
     camera.setPixelFormat(settings.format);
     if (settings.trigger == TriggerChoice::Software) {
-        if (const Status status = camera.setTriggerMode(kTriggerModeOn); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
         }
-        if (const Status status = camera.setTriggerSource(kTriggerSourceSoftware); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE);
+            status != TevraCamera::OK) {
             return session.refused("trigger source software", status);
         }
-    } else if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+    } else if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);
     }
     if (settings.exposureMicroseconds) {

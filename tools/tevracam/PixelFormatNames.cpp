@@ -8,9 +8,8 @@
 namespace tevracam {
 namespace {
 
-// setPixelFormat's own selectors of its first two formats.
-constexpr int kMono8Setting = 0;
-constexpr int kRgb8Setting = 1;
+constexpr int kMono8Setting = TevraCamera::PIXEL_FORMAT_MONO8;
+constexpr int kRgb8Setting = TevraCamera::PIXEL_FORMAT_RGB8;
 
 std::string lowered(const std::string& text) {
     std::string lower;
