@@ -111,6 +111,19 @@ std::int64_t nearestStep(const FeatureInfo& info, double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+// True when `name` is one of kOptionalModes, `value` its manual mode, and the
+// camera holds that mode now.
+bool holdsOptionalMode(Device& device, const FeatureInfo& info, const Vocabulary* vocabulary, const char* name,
+                       std::uint32_t value) {
+    bool optional = false;
+    for (const auto& mode : kOptionalModes)
+        optional = optional || (std::strcmp(mode.feature, name) == 0 && mode.value == value);
+    if (!optional || vocabulary == nullptr) return false;
+    EnumEntry held;
+    std::uint32_t current = 0;
+    return device.readEnum(name, held) == CAM_OK && valueFor(info, *vocabulary, held, current) && current == value;
+}
+
 // An enumeration write once the selector is placed: the checks, the entry of
 // our value (with the colour fallback), then `beforeWrite`, then the write.
 template <typename BeforeWrite>
@@ -125,8 +138,13 @@ int writeEnum(Device& device, FeatureNames& names, const char* name, std::uint32
         }
         return status;
     }
-    if (int status = writeGate(name, info, grabbing)) return status;
     const auto* vocabulary = vocabularyOf(name);
+    if (int status = writeGate(name, info, grabbing)) {
+        // An auto mode the camera does not offer now (an auto exposure that
+        // exists only while untriggered) that already holds the manual mode
+        // asked for: the camera is as the host wants it.
+        return holdsOptionalMode(device, info, vocabulary, name, value) ? CAM_OK : status;
+    }
     const EnumEntry* entry = entryFor(info, vocabulary, value);
     if (entry == nullptr && value == CAM_PIXEL_RGB8 && std::strcmp(name, "PixelFormat") == 0) {
         entry = colourFallback(info, vocabulary);

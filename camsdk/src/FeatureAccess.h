@@ -45,6 +45,9 @@
 // Cameras without auto features: writing Off (0) to an absent ExposureAuto or
 // GainAuto, or Timed (0) to an absent ExposureMode, succeeds; the camera only
 // has that mode. Any other write to an absent feature is CAM_E_UNKNOWN_FEATURE.
+// The same writes to such a feature that takes no write now (ExposureAuto
+// offered only while the trigger is off) succeed when it holds that mode
+// already; otherwise they are CAM_E_NOT_WRITABLE.
 
 #include <cstdint>
 #include <string>

@@ -323,6 +323,32 @@ TEST(FeatureAccess, AbsentAutoFeaturesOnlyHaveTheirManualMode) {
     EXPECT_TRUE(device.writes.empty());
 }
 
+TEST(FeatureAccess, AnAutoModeNotOfferedNowIsFineWhenItHoldsTheManualMode) {
+    struct Case {
+        const char* feature;
+        EnumEntry held;
+        std::uint32_t value;
+        int status;
+    };
+    const Case cases[] = {
+        {"ExposureAuto", {"Off", 0}, 0, CAM_OK},
+        {"ExposureAuto", {"Continuous", 2}, 0, CAM_E_NOT_WRITABLE},  // not as asked, and cannot be changed
+        {"ExposureAuto", {"Off", 0}, 2, CAM_E_NOT_WRITABLE},         // only the manual mode
+        {"ExposureMode", {"Timed", 0}, 0, CAM_OK},
+        {"TriggerMode", {"Off", 0}, 0, CAM_E_NOT_WRITABLE},  // not an auto mode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + c.held.name + " " + std::to_string(c.value));
+        FakeDevice device;
+        device.addEnum(c.feature, {{"Off", 0}, {"Timed", 0}, {"Continuous", 2}});
+        device.features.at(c.feature).entry = c.held;
+        device.features.at(c.feature).info.writable = false;  // unavailable under the current settings
+        camsdk::FeatureNames names;
+        EXPECT_EQ(camsdk::setEnumFeature(device, names, c.feature, c.value, false), c.status);
+        EXPECT_TRUE(device.writes.empty());
+    }
+}
+
 TEST(FeatureAccess, RgbFallsBackToTheCamerasColourFormat) {
     struct Case {
         std::vector<EnumEntry> offered;
