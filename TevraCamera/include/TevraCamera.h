@@ -150,6 +150,16 @@ public:
     // cannot be applied (the camera is released again).
     virtual Status open(const char* serial) = 0;
 
+    // Cameras that keep triggers and gain per selector entry: every trigger
+    // operation (initCamera, triggerSoftware, triggerGrabImage, setTriggerMode,
+    // setTriggerSource, setTriggerDelay) addresses the frame-start trigger
+    // (TriggerSelector FrameStart, else FrameBurstStart, AcquisitionStart,
+    // ExposureStart), and setTriggerMode and initCamera first turn every other
+    // trigger off, so that one software trigger gives one frame and
+    // free-running runs, whatever another program left on. setGain and getGain
+    // address GainSelector All, else AnalogAll. The selectors stay on those
+    // entries; a read-only selector is left as it is.
+
     // Default set-up: trigger on, trigger source Line0, RGB8 pixels. Refusals are
     // logged as warnings; always returns 0.
     virtual Status initCamera() = 0;
