@@ -87,7 +87,9 @@ public:
         return CAM_OK;
     }
     int readEnum(const char* name, EnumEntry& current) override {
-        current = at(name).entry;
+        auto it = features.find(key(name));
+        if (it == features.end()) return CAM_E_UNKNOWN_FEATURE;
+        current = it->second.entry;
         return CAM_OK;
     }
     int writeEnum(const char* name, const EnumEntry& entry) override {
