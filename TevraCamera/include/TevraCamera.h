@@ -58,6 +58,25 @@ enum E_CameraType : int {
 //                          and return 0. Open it again once it is back.
 using Status = std::int64_t;
 
+// A pixel format that setPixelFormat selects by its PFNC code (the GenICam
+// pixel format naming convention's 32-bit value, the same on every camera).
+struct TevraPixelFormat {
+    const char* name;  // the PFNC name, as cameras spell the PixelFormat entry
+    int code;
+};
+
+// Every format grabImage converts, in the order of its table; each is
+// selectable by code with setPixelFormat.
+inline constexpr TevraPixelFormat TEVRA_PIXEL_FORMATS[] = {
+    {"Mono8", 0x01080001},     {"Mono10", 0x01100003},    {"Mono12", 0x01100005},        {"Mono16", 0x01100007},
+    {"Mono10p", 0x010A0046},   {"Mono12p", 0x010C0047},   {"Mono12Packed", 0x010C0006},  {"BayerGR8", 0x01080008},
+    {"BayerRG8", 0x01080009},  {"BayerGB8", 0x0108000A},  {"BayerBG8", 0x0108000B},      {"BayerGR10", 0x0110000C},
+    {"BayerRG10", 0x0110000D}, {"BayerGB10", 0x0110000E}, {"BayerBG10", 0x0110000F},     {"BayerGR12", 0x01100010},
+    {"BayerRG12", 0x01100011}, {"BayerGB12", 0x01100012}, {"BayerBG12", 0x01100013},     {"BayerGR16", 0x0110002E},
+    {"BayerRG16", 0x0110002F}, {"BayerGB16", 0x01100030}, {"BayerBG16", 0x01100031},     {"RGB8", 0x02180014},
+    {"BGR8", 0x02180015},      {"YUV422_8", 0x02100032},  {"YUV422_8_UYVY", 0x0210001F},
+};
+
 class TEVRACAMERA_API TevraCamera {
 public:
     static constexpr Status OK = 0;
@@ -71,6 +90,44 @@ public:
     // Camera-library codes, sign-extended: 0x80000012 and 0x80000014.
     static constexpr Status TIMEOUT = -2147483630LL;
     static constexpr Status DEVICE_LOST = -2147483628LL;
+
+    // What statusName gives a camera-library code this header does not name.
+    static constexpr const char* LIBRARY_CODE_NAME = "camera library error";
+
+    // The name of a status as this header gives it ("OK", "TIMEOUT", ...);
+    // LIBRARY_CODE_NAME for any other camera-library code, "unknown status"
+    // for a value no operation returns. Never null.
+    static const char* statusName(Status status) {
+        switch (status) {
+            case OK: return "OK";
+            case NOT_FOUND: return "NOT_FOUND";
+            case OPEN_FAILED: return "OPEN_FAILED";
+            case FRAME_UNCONVERTIBLE: return "FRAME_UNCONVERTIBLE";
+            case NO_DEVICE: return "NO_DEVICE";
+            case NO_HANDLE: return "NO_HANDLE";
+            case TIMEOUT: return "TIMEOUT";
+            case DEVICE_LOST: return "DEVICE_LOST";
+            default: return isLibraryCode(status) ? LIBRARY_CODE_NAME : "unknown status";
+        }
+    }
+
+    // Whether a status is a camera-library code (NO_HANDLE, TIMEOUT and
+    // DEVICE_LOST included) rather than one of the interface's own.
+    static constexpr bool isLibraryCode(Status status) {
+        return status < 0 && status >= NO_HANDLE && status != NOT_FOUND && status != OPEN_FAILED &&
+               status != FRAME_UNCONVERTIBLE && status != NO_DEVICE;
+    }
+
+    // Selectors of setPixelFormat, setTriggerMode and setTriggerSource.
+    static constexpr int PIXEL_FORMAT_MONO8 = 0;
+    static constexpr int PIXEL_FORMAT_RGB8 = 1;
+    static constexpr int TRIGGER_MODE_OFF = 0;
+    static constexpr int TRIGGER_MODE_ON = 1;
+    static constexpr int TRIGGER_SOURCE_SOFTWARE = 0;
+    static constexpr int TRIGGER_SOURCE_LINE0 = 1;
+    static constexpr int TRIGGER_SOURCE_LINE2 = 2;
+    static constexpr int TRIGGER_SOURCE_LINE3 = 3;
+    static constexpr int TRIGGER_SOURCE_13 = 4;  // the camera's trigger source 13
 
     // A new camera object for the given back end, or an empty pointer for an
     // unknown type. Each call yields an independent object.
@@ -92,6 +149,16 @@ public:
     // camera of an unknown transport; a library code when the GigE packet size
     // cannot be applied (the camera is released again).
     virtual Status open(const char* serial) = 0;
+
+    // Cameras that keep triggers and gain per selector entry: every trigger
+    // operation (initCamera, triggerSoftware, triggerGrabImage, setTriggerMode,
+    // setTriggerSource, setTriggerDelay) addresses the frame-start trigger
+    // (TriggerSelector FrameStart, else FrameBurstStart, AcquisitionStart,
+    // ExposureStart), and setTriggerMode and initCamera first turn every other
+    // trigger off, so that one software trigger gives one frame and
+    // free-running runs, whatever another program left on. setGain and getGain
+    // address GainSelector All, else AnalogAll. The selectors stay on those
+    // entries; a read-only selector is left as it is.
 
     // Default set-up: trigger on, trigger source Line0, RGB8 pixels. Refusals are
     // logged as warnings; always returns 0.
@@ -151,15 +218,22 @@ public:
     // Executes "TriggerSoftware" once; the library's status.
     virtual Status triggerSoftware() = 0;
 
-    // 0 selects Mono8, 1 RGB8. Refusals and other values are logged as warnings;
-    // always returns 0.
+    // PIXEL_FORMAT_MONO8 (0) or PIXEL_FORMAT_RGB8 (1; a camera without RGB8
+    // gets BGR8, else its Bayer 8-bit format, else YUV 4:2:2, logged once as a
+    // warning). Beyond these two, the PFNC code of any format of
+    // TEVRA_PIXEL_FORMATS selects that format, matched by code whatever the
+    // camera calls the entry (older cameras say RGB8Packed); the RGB8 code
+    // behaves as 1. A camera that refuses the format or lacks it is logged as
+    // a warning, as is any other value (nothing is written then). Always
+    // returns 0.
     virtual Status setPixelFormat(int format) = 0;
 
-    // 0 trigger off, 1 on; NOT_FOUND for other values; the library's status.
+    // TRIGGER_MODE_OFF (0) or TRIGGER_MODE_ON (1); NOT_FOUND for other values;
+    // the library's status.
     virtual Status setTriggerMode(int mode) = 0;
 
-    // Selector 0 Software, 1 Line0, 2 Line2, 3 Line3, 4 source 13; NOT_FOUND for
-    // other values; the library's status.
+    // TRIGGER_SOURCE_SOFTWARE (0), _LINE0 (1), _LINE2 (2), _LINE3 (3) or _13 (4,
+    // the camera's source 13); NOT_FOUND for other values; the library's status.
     virtual Status setTriggerSource(int selector) = 0;
 
     // Current exposure time in microseconds; 0.0 on failure.

@@ -25,7 +25,6 @@
 #include "Provider.h"
 #include "SimCameraList.h"
 #include "SimFeatures.h"
-#include "tevracamsdk/TestControl.h"
 
 namespace camsdk::sim {
 
@@ -54,14 +53,27 @@ struct Stream {
     std::vector<bool> slotLent;
     std::vector<LentBuffer> lent;
     std::uint32_t nextFrameNumber = 1;
-    std::uint64_t pendingTriggers = 0;
-    Clock::duration period{};   // 0: a frame whenever asked (fps 0)
-    Clock::time_point nextDue;  // free-running: when the next frame is ready
+    std::vector<std::uint64_t> pendingTriggers;  // per trigger (Features::triggerCount)
+    bool acquisitionStarted = false;             // an AcquisitionStart trigger fired
+    Clock::duration period{};                    // 0: a frame whenever asked (fps 0)
+    Clock::time_point nextDue;                   // free-running: when the next frame is ready
 };
 
-// A frame queued by camtest::injectFrame.
+// A frame record exactly as a broken camera or transport might deliver it.
+struct RawFrameHeader {
+    std::uint32_t pixelType = CAM_PIXEL_MONO8;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint32_t frameNumber = 0;
+    bool nullBuffer = false;
+    // Bytes of the buffer; -1 means width x height x the pixel type's bytes
+    // (3 for RGB8, 1 for Mono8 and any other type).
+    std::int64_t bufferBytes = -1;
+};
+
+// A frame queued by injectFrame.
 struct InjectedFrame {
-    camtest::RawFrame header;
+    RawFrameHeader header;
     std::uint64_t length = 0;               // frameLength as reported
     std::unique_ptr<std::uint8_t[]> bytes;  // null for a null buffer
 };
@@ -77,8 +89,7 @@ public:
     const CameraConfig& config() const { return description; }
     DeviceInfo info() const;
 
-    // Unplugged (camtest::setCameraLost): a device open on it is lost.
-    void setLost(bool lost);
+    // Unplugged (setLost): a device open on it is lost.
     bool isLost() const { return unplugged.load(); }
 
     // Access (SimCamera.cpp). claim is false when a handle has the camera already.
@@ -96,21 +107,36 @@ public:
     int writeInt(const char* name, std::int64_t value);
     int execute(const char* name);
     int optimalPacketSize() const;
-    void setOptimalPacketSize(int size);
-    bool featureValue(const std::string& name, double& value) const;
 
     // Frames (SimStream.cpp).
     int startStream();
     void stopStream();
     int fetchFrame(frameOut& frame, unsigned timeoutMs);
     int returnFrame(const frameOut& frame);
+
+    // Test control (camsdk/test/SimCameraControl.cpp, built into the
+    // test-control library only): what a test does to the camera from outside.
+    void setLost(bool lost);
+    void setOptimalPacketSize(int size);
+    bool featureValue(const std::string& name, double& value) const;
     int fireLineTrigger(unsigned line);
-    int injectFrame(const camtest::RawFrame& frame);
+    int injectFrame(const RawFrameHeader& frame);
+    void setSelectors(const Selectors& selectors);
+    // An entry written or read by name as the camera itself takes it, past
+    // every convention of the library's front: what another program leaves.
+    int writeEntry(const std::string& feature, const std::string& entry);
+    int readEntry(const std::string& feature, std::string& entry) const;
 
 private:
     bool grabbing() const { return stream != nullptr; }
-    // A trigger from `source` while grabbing: counted when it is the selected one.
-    void trigger(std::uint32_t source);
+    // A trigger from `source` while grabbing: counted for each trigger that is
+    // on with that source, or for the selected trigger alone (TriggerSoftware,
+    // which fires the trigger TriggerSelector holds).
+    void trigger(std::uint32_t source, bool selectedOnly = false);
+    // Whether the triggers that are on let the next frame go; consumes one
+    // pending trigger of each per-frame trigger when they do. Caller holds `mutex`.
+    bool triggeredFrameReady();
+    bool anyTriggerOn() const;
     // A lent frame from the head of `injected`. Caller holds `mutex`.
     void lendInjected(frameOut& frame);
     // A lent frame from pool slot `slot`. Caller holds `mutex`.

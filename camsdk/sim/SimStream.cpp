@@ -10,7 +10,7 @@
 // - Frame numbers start at 1 at every startStream and rise by 1 per frame
 //   lent. Injected frames carry their own number and do not advance it.
 // - Which frame comes next, in this order:
-//     1. an injected frame (camtest::injectFrame), whatever the trigger mode,
+//     1. an injected frame (injectFrame, test control only), whatever the trigger mode,
 //        and whether or not a pool buffer is free (it has its own buffer);
 //     2. no free pool buffer: CAM_E_NO_BUFFER at once;
 //     3. TriggerMode Off: the frame due at the camera's rate. The first is due
@@ -23,6 +23,11 @@
 //        selected TriggerSource ("TriggerSoftware" for Software, fireLineTrigger
 //        for lines 0 to 3 and 13). With none pending the fetch waits its whole
 //        time-out, waking early for a trigger or an injected frame.
+//        A camera with TriggerSelector (Selectors in SimFeatures.h) has one
+//        such trigger per entry: each that is on needs its own trigger for
+//        every frame, except AcquisitionStart, which, when on, holds every
+//        frame until it fires once after startStream (then frames follow the
+//        other triggers, or the camera's rate when none is on).
 // - A fetch that fails leaves the frameOut untouched.
 // - returnFrame finds the buffer by frameOut::bufferId (ids are never reused);
 //   an unknown id is CAM_E_PARAMETER.
@@ -39,10 +44,6 @@
 
 namespace camsdk::sim {
 namespace {
-
-// Bytes of an injected frame whose length the test left to us: 3 per pixel for
-// RGB8, 1 for Mono8 and any other type.
-std::uint64_t injectedBytesPerPixel(std::uint32_t pixelType) { return pixelType == CAM_PIXEL_RGB8 ? 3 : 1; }
 
 // May throw std::bad_alloc. Null when the format cannot be sent at this size
 // (the camera list refuses such cameras, so it does not happen).
@@ -92,6 +93,7 @@ int SimCamera::startStream() {
     if (!fresh) return CAM_E_NOT_SUPPORTED;
     std::lock_guard<std::mutex> lock(mutex);
     stream = std::move(fresh);
+    stream->pendingTriggers.assign(features.triggerCount(), 0);
     return CAM_OK;
 }
 
@@ -139,7 +141,6 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (!grabbing()) return CAM_E_CALL_ORDER;  // released by the camera list's replacement
         if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
             lendInjected(frame);
@@ -148,23 +149,19 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
         const int slot = freeSlot(*stream);
         if (slot < 0) return CAM_E_NO_BUFFER;
 
-        const bool triggered = features.held(FeatureId::TriggerMode) == kTriggerModeOn;
+        const bool triggered = anyTriggerOn();
         const auto now = Clock::now();
-        const bool ready =
-            triggered ? stream->pendingTriggers > 0 : stream->nextDue <= now && stream->nextDue <= deadline;
+        const bool ready = triggered ? triggeredFrameReady() : stream->nextDue <= now && stream->nextDue <= deadline;
         if (ready) {
             lendFromPool(slot, frame);
-            if (triggered) {
-                --stream->pendingTriggers;
-            } else {
-                stream->nextDue = std::max(stream->nextDue + stream->period, now);
-            }
+            if (!triggered) stream->nextDue = std::max(stream->nextDue + stream->period, now);
             return CAM_OK;
         }
 
         if (now >= deadline) return CAM_E_TIMEOUT;
         auto wake = deadline;
-        if (!triggered && stream->nextDue < wake) wake = stream->nextDue;
+        const bool byClock = !triggered || stream->acquisitionStarted;
+        if (byClock && stream->nextDue > now && stream->nextDue < wake) wake = stream->nextDue;
         frameArrived.wait_until(lock, wake);
     }
 }
@@ -180,39 +177,61 @@ int SimCamera::returnFrame(const frameOut& frame) {
     return CAM_OK;
 }
 
-void SimCamera::trigger(std::uint32_t source) {
-    if (!grabbing() || features.held(FeatureId::TriggerMode) != kTriggerModeOn ||
-        features.held(FeatureId::TriggerSource) != source) {
-        return;  // accepted and ignored, as a camera ignores an unselected input
+bool SimCamera::anyTriggerOn() const {
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn) return true;
     }
-    ++stream->pendingTriggers;
-    frameArrived.notify_all();
+    return false;
 }
 
-int SimCamera::fireLineTrigger(unsigned line) {
-    if (line > 3 && line != 13) return CAM_E_PARAMETER;
-    std::lock_guard<std::mutex> lock(mutex);
-    trigger(line);
-    return CAM_OK;
+bool SimCamera::triggeredFrameReady() {
+    bool perFrame = false;
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn) continue;
+        if (features.triggerName(i) == kAcquisitionStartTrigger) {
+            if (!stream->acquisitionStarted) return false;
+            continue;
+        }
+        perFrame = true;
+        if (stream->pendingTriggers[i] == 0) return false;
+    }
+    // Only the acquisition-start trigger is on, and it fired: frames at the
+    // camera's rate.
+    if (!perFrame) {
+        const auto now = Clock::now();
+        if (stream->nextDue > now) return false;
+        stream->nextDue = std::max(stream->nextDue + stream->period, now);
+        return true;
+    }
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn &&
+            features.triggerName(i) != kAcquisitionStartTrigger) {
+            --stream->pendingTriggers[i];
+        }
+    }
+    return true;
 }
 
-int SimCamera::injectFrame(const camtest::RawFrame& raw) {
-    if (raw.bufferBytes < -1) return CAM_E_PARAMETER;
-    InjectedFrame frame;
-    frame.header = raw;
-    frame.length = raw.bufferBytes == -1 ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
-                                         : static_cast<std::uint64_t>(raw.bufferBytes);
-    // A null buffer costs nothing, so it may claim any length; a real one is capped.
-    if (!raw.nullBuffer) {
-        if (frame.length > kMaxInjectedBytes) return CAM_E_PARAMETER;
-        frame.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(frame.length)]);
-        if (!frame.bytes) return CAM_E_RESOURCE;
-        std::memset(frame.bytes.get(), 0x5A, static_cast<std::size_t>(frame.length));
+void SimCamera::trigger(std::uint32_t source, bool selectedOnly) {
+    if (!grabbing()) return;
+    bool counted = false;
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (selectedOnly && i != features.selectedTrigger()) continue;
+        // A trigger that is off, or listens to another source, ignores it, as
+        // a camera ignores an unselected input.
+        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn ||
+            features.triggerValue(FeatureId::TriggerSource, i) != source) {
+            continue;
+        }
+        if (features.triggerName(i) == kAcquisitionStartTrigger) {
+            if (!stream->acquisitionStarted) stream->nextDue = Clock::now() + stream->period;
+            stream->acquisitionStarted = true;
+        } else {
+            ++stream->pendingTriggers[i];
+        }
+        counted = true;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    injected.push_back(std::move(frame));
-    frameArrived.notify_all();
-    return CAM_OK;
+    if (counted) frameArrived.notify_all();
 }
 
 }  // namespace camsdk::sim

@@ -6,6 +6,7 @@
 
 #include "CameraError.h"
 #include "FrameArray.h"
+#include "PixelFormatSetting.h"
 
 namespace py = pybind11;
 
@@ -21,8 +22,11 @@ struct NamedSetting {
     int value;
 };
 
-constexpr NamedSetting kPixelFormats[] = {{"mono8", 0}, {"rgb8", 1}};
-constexpr NamedSetting kTriggerSources[] = {{"software", 0}, {"line0", 1}, {"line2", 2}, {"line3", 3}, {"source13", 4}};
+constexpr NamedSetting kTriggerSources[] = {{"software", TevraCamera::TRIGGER_SOURCE_SOFTWARE},
+                                            {"line0", TevraCamera::TRIGGER_SOURCE_LINE0},
+                                            {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},
+                                            {"line3", TevraCamera::TRIGGER_SOURCE_LINE3},
+                                            {"source13", TevraCamera::TRIGGER_SOURCE_13}};
 
 template <std::size_t N>
 int settingValue(const NamedSetting (&settings)[N], const std::string& name, const char* what) {
@@ -257,13 +261,15 @@ void PyCamera::setGain(float value) {
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {
-    const int format = settingValue(kPixelFormats, name, "pixel_format");
-    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format); }), "pixel_format = '" + name + "'");
-    lastPixelFormat = name;
+    const PixelFormatSetting format = pixelFormatSetting(name);
+    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format.value); }), "pixel_format = '" + name + "'");
+    lastPixelFormat = format.name;
 }
 
 void PyCamera::setTriggerMode(bool on) {
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerMode(on ? 1 : 0); }),
+    check(withCamera([&](TevraCamera& c) {
+              return c.setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
+          }),
           std::string("trigger_mode = ") + (on ? "True" : "False"));
     lastTriggerMode = on;
 }

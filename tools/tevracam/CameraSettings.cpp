@@ -1,22 +1,15 @@
 #include "CameraSettings.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include <TevraCamera.h>
 
 #include "ExitCode.h"
+#include "PixelFormatNames.h"
 
 namespace tevracam {
-namespace {
-
-// Selectors of the interface's setters.
-constexpr int kPixelFormatMono8 = 0;
-constexpr int kPixelFormatRgb8 = 1;
-constexpr int kTriggerModeOff = 0;
-constexpr int kTriggerModeOn = 1;
-constexpr int kTriggerSourceSoftware = 0;
-
-}  // namespace
 
 std::string numberText(double value) {
     char text[32];
@@ -28,15 +21,16 @@ std::string numberText(double value) {
 // tells whether it was applied.
 int applySettings(CameraSession& session, const CameraSettings& settings) {
     TevraCamera& camera = session.camera();
-    camera.setPixelFormat(settings.format == PixelFormat::Mono8 ? kPixelFormatMono8 : kPixelFormatRgb8);
+    camera.setPixelFormat(settings.format);
     if (settings.trigger == TriggerChoice::Software) {
-        if (const Status status = camera.setTriggerMode(kTriggerModeOn); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
         }
-        if (const Status status = camera.setTriggerSource(kTriggerSourceSoftware); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE);
+            status != TevraCamera::OK) {
             return session.refused("trigger source software", status);
         }
-    } else if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+    } else if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);
     }
     if (settings.exposureMicroseconds) {
@@ -60,9 +54,17 @@ int applySettings(CameraSession& session, const CameraSettings& settings) {
     return kExitSuccess;
 }
 
-const char* formatName(PixelFormat format) { return format == PixelFormat::Mono8 ? "mono8" : "rgb8"; }
+const char* formatName(PixelFormat format) {
+    // Kept for the program's life, so that the name outlives any caller.
+    static auto& names = *new std::map<PixelFormat, std::string>;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = names.find(format);
+    if (found == names.end()) found = names.emplace(format, pixelFormatSettingName(format)).first;
+    return found->second.c_str();
+}
 
-int expectedChannels(PixelFormat format) { return format == PixelFormat::Mono8 ? 1 : 3; }
+int expectedChannels(PixelFormat format) { return pixelFormatChannels(format); }
 
 std::string imageKind(const cv::Mat& image) {
     const bool mono = image.channels() == 1;
