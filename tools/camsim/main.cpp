@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
     app.add_option("--gige", options.gigeAddress,
                    "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)")
         ->required();
-    app.add_option("--serial", options.serial, "the serial number to report instead of the description's own");
+    app.add_option("--serial", options.serial,
+                   "the serial number to report instead of the description's own (at most 15 characters)")
+        ->check([](const std::string& serial) {
+            return serial.size() <= 15 ? std::string() : "at most 15 characters fit GigE Vision's serial field";
+        });
     app.add_option("--seed", options.seedPath,
                    "a seed file of starting values, one per line: ADDRESS=VALUE (32-bit big-endian; "
                    "ADDRESS/le32=VALUE and u8, be16, le16, be64, le64 for other layouts; ADDRESS=\"text\") or "

@@ -45,7 +45,6 @@ constexpr std::uint32_t kStreamPacketSize = 0x0d04;
 constexpr std::uint32_t kStreamPacketDelay = 0x0d08;
 constexpr std::uint32_t kStreamDestination = 0x0d18;
 constexpr std::uint32_t kStreamSourcePort = 0x0d1c;
-// Everything below is the transport's: stored, never shown to the model.
 constexpr std::uint32_t kBootstrapEnd = 0x10000;
 }  // namespace reg
 

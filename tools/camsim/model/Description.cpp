@@ -26,6 +26,34 @@ std::string takeError(GError*& error) {
     return message;
 }
 
+// The value of the enumeration's entry `name` (which must exist).
+gint64 entryValue(void* enumeration, const std::string& name) {
+    for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(enumeration)); item != nullptr;
+         item = item->next) {
+        if (!ARV_IS_GC_ENUM_ENTRY(item->data) || name != arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)))
+            continue;
+        GError* error = nullptr;
+        const gint64 value = arv_gc_enum_entry_get_value(ARV_GC_ENUM_ENTRY(item->data), &error);
+        g_clear_error(&error);
+        return value;
+    }
+    return 0;
+}
+
+// Writes an enumeration's value straight to its pValue, past Aravis's check
+// of the entry's availability.
+void setEnumerationValue(void* enumeration, gint64 value, GError** error) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(enumeration)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_PROPERTY_NODE(child) &&
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == ARV_GC_PROPERTY_NODE_TYPE_P_VALUE) {
+            arv_gc_property_node_set_int64(ARV_GC_PROPERTY_NODE(child), value, error);
+            return;
+        }
+    }
+    arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(enumeration), value, error);
+}
+
 void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges) {
     for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != nullptr;
          child = arv_dom_node_get_next_sibling(child)) {
@@ -208,7 +236,13 @@ bool Description::setFromString(const std::string& name, const std::string& valu
         return false;
     }
     GError* failure = nullptr;
-    arv_gc_feature_node_set_value_from_string(ARV_GC_FEATURE_NODE(found), value.c_str(), &failure);
+    if (ARV_IS_GC_ENUMERATION(found)) {
+        // By the entry's value: the camera sets entries that its inquiry
+        // registers (still empty, say) would not show a host as available.
+        setEnumerationValue(found, entryValue(found, value), &failure);
+    } else {
+        arv_gc_feature_node_set_value_from_string(ARV_GC_FEATURE_NODE(found), value.c_str(), &failure);
+    }
     error = takeError(failure);
     if (!error.empty()) {
         error = name + "=" + value + ": " + error;

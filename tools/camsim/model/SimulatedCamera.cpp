@@ -4,6 +4,7 @@
 #include "SimPattern.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +13,7 @@ namespace camsim {
 namespace {
 
 constexpr double kDefaultFramesPerSecond = 30.0;
+constexpr double kFastestFramesPerSecond = 100000.0;
 constexpr const char* kFallbackSerial = "CAMSIM-1";
 constexpr std::int64_t kFallbackWidth = 640;
 constexpr std::int64_t kFallbackHeight = 480;
@@ -185,12 +187,16 @@ FrameSettings SimulatedCamera::evaluate() {
                      : static_cast<std::size_t>(
                            (std::uint64_t{next.width} * next.height * bitsPerPixel(next.pixelFormat) + 7) / 8);
 
+    // A rate register never written (or a period of 0 behind a converter)
+    // gives no usable rate: the camera then runs at a default one.
+    auto usable = [](double rate) { return std::isfinite(rate) && rate > 0 && rate <= kFastestFramesPerSecond; };
     double rate = 0;
-    if (!description->number("AcquisitionFrameRate", rate) || rate <= 0)
-        if (!description->number("AcquisitionFrameRateAbs", rate) || rate <= 0) rate = kDefaultFramesPerSecond;
+    if (!description->number("AcquisitionFrameRate", rate) || !usable(rate))
+        if (!description->number("AcquisitionFrameRateAbs", rate) || !usable(rate)) rate = kDefaultFramesPerSecond;
     double exposureMicroseconds = 0;
     if (!description->number("ExposureTime", exposureMicroseconds))
         if (!description->number("ExposureTimeAbs", exposureMicroseconds)) exposureMicroseconds = 0;
+    if (!std::isfinite(exposureMicroseconds) || exposureMicroseconds < 0) exposureMicroseconds = 0;
     next.periodSeconds = std::max(1.0 / rate, exposureMicroseconds / 1e6);
 
     atFrameStartTrigger([&] {
