@@ -107,6 +107,10 @@ int selectEntry(Device& device, const char* selector, const EnumEntry& entry) {
 }
 
 int select(Device& device, FeatureNames& names, const Selector& selector) {
+    // Most of the time the selector holds the first choice already: then
+    // nothing is written, and the camera need not list its entries.
+    EnumEntry held;
+    if (device.readEnum(selector.name, held) == CAM_OK && held.name == selector.preferred[0]) return CAM_OK;
     SelectorState state;
     if (int status = describeSelector(device, selector, state)) return status;
     logChoice(device, names, selector, state);

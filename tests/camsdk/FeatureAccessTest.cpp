@@ -87,7 +87,9 @@ public:
         return CAM_OK;
     }
     int readEnum(const char* name, EnumEntry& current) override {
-        current = at(name).entry;
+        auto it = features.find(key(name));
+        if (it == features.end()) return CAM_E_UNKNOWN_FEATURE;
+        current = it->second.entry;
         return CAM_OK;
     }
     int writeEnum(const char* name, const EnumEntry& entry) override {
@@ -545,6 +547,26 @@ TEST(FeatureSelectors, WhatIsOfferedIsAskedAtEveryAccess) {
     ASSERT_EQ(debug.size(), 2u);
     EXPECT_NE(debug[0].find("'FrameBurstStart'"), std::string::npos) << debug[0];
     EXPECT_NE(debug[1].find("'FrameStart'"), std::string::npos) << debug[1];
+}
+
+TEST(FeatureAccess, RangesAreTheCamerasOwnAtEachCall) {
+    FakeDevice device;
+    device.addFloat("ExposureTime", 15, 1000);
+    double longest = 1000;  // moves with the frame rate, as on real cameras
+    device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+        if (key == "ExposureTime") info.maximum = longest;
+    };
+    camsdk::FeatureNames names;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
+    longest = 33000;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_OK);
+    floatValue value{};
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 33000.f);
+    longest = 2000;
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 2000.f);
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
 }
 
 TEST(FeatureSelectors, ACommandAvailableOnlyOnceModeAndSourceAllowIt) {
