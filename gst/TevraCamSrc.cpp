@@ -115,6 +115,9 @@ struct State {
     int width = 0;
     int height = 0;
     bool videoMeta = false;
+    // What pixel-format asked for, UNKNOWN when the camera's own format streams.
+    GstVideoFormat requested = GST_VIDEO_FORMAT_UNKNOWN;
+    std::string requestedName;
     bool firstBuffer = true;
     std::chrono::steady_clock::time_point lastFrame;
     std::atomic<std::uint64_t> reportedPeriod{0};  // the frame period the last latency answer gave
@@ -228,14 +231,24 @@ gboolean start(GstBaseSrc* base) {
     }
     tevragst::CaptureSettings capture;
     capture.serial = s.serial;
+    state.requested = GST_VIDEO_FORMAT_UNKNOWN;
     if (!s.pixelFormat.empty()) {
-        const tevragst::PixelFormatName* row = tevragst::findPixelFormat(s.pixelFormat);
-        if (row == nullptr) {
+        const std::optional<tevragst::PixelFormatName> row = tevragst::findPixelFormat(s.pixelFormat);
+        if (!row) {
             GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("Unknown pixel format '%s'", s.pixelFormat.c_str()),
-                              ("pixel-format takes one of: %s", tevragst::pixelFormatNames().c_str()));
+                              ("pixel-format takes %s", tevragst::pixelFormatNames().c_str()));
+            return FALSE;
+        }
+        if (row->arrivesAs == GST_VIDEO_FORMAT_UNKNOWN) {
+            GST_ELEMENT_ERROR(
+                base, CORE, NEGOTIATION,
+                ("Pixel format %s arrives as 16-bit BGR, which has no GStreamer raw video format", row->name),
+                ("choose another pixel format: %s", tevragst::pixelFormatNames().c_str()));
             return FALSE;
         }
         capture.pixelFormat = row->selector;
+        state.requested = row->arrivesAs;
+        state.requestedName = row->name;
     }
     if (s.exposureUs >= 0) capture.exposureUs = static_cast<float>(s.exposureUs);
     if (s.gain >= 0) capture.gain = static_cast<float>(s.gain);
@@ -304,7 +317,8 @@ GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
             std::lock_guard<std::mutex> lock(state.lock);
             name = state.settings.pixelFormat;
         }
-        if (const tevragst::PixelFormatName* row = tevragst::findPixelFormat(name)) {
+        const std::optional<tevragst::PixelFormatName> row = tevragst::findPixelFormat(name);
+        if (row && row->arrivesAs != GST_VIDEO_FORMAT_UNKNOWN) {
             caps = gst_caps_make_writable(caps);
             gst_caps_set_simple(caps, "format", G_TYPE_STRING, gst_video_format_to_string(row->arrivesAs), nullptr);
         }
@@ -346,6 +360,17 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
                           ("Camera '%s' delivers %s frames, which have no GStreamer raw video format", serial.c_str(),
                            tevragst::matTypeName(image.type()).c_str()),
                           ("choose another pixel format with pixel-format (%s)", tevragst::pixelFormatNames().c_str()));
+        return GST_FLOW_NOT_NEGOTIATED;
+    }
+    // setPixelFormat only logs a format the camera lacks or refuses; the
+    // frames say whether it took.
+    if (state.requested != GST_VIDEO_FORMAT_UNKNOWN && format != state.requested) {
+        GST_ELEMENT_ERROR(
+            base, CORE, NEGOTIATION,
+            ("Camera '%s' did not take pixel-format %s: it delivers %s frames (%s)", serial.c_str(),
+             state.requestedName.c_str(), tevragst::matTypeName(image.type()).c_str(),
+             gst_video_format_to_string(format)),
+            ("%s would arrive as %s", state.requestedName.c_str(), gst_video_format_to_string(state.requested)));
         return GST_FLOW_NOT_NEGOTIATED;
     }
     GstVideoInfo info;
@@ -600,9 +625,9 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
         g_param_spec_string("serial", "Serial", "Serial number of the camera; empty for the first camera listed", "",
                             settable));
     static const std::string pixelFormatBlurb =
-        "Pixel format to set on the camera (" + tevragst::pixelFormatNames() +
-        "); empty streams the camera's current format. Mono8 arrives as GRAY8, RGB8 as BGR; a camera in another "
-        "format streams it as GRAY8, GRAY16_LE or BGR";
+        "Pixel format to set on the camera: " + tevragst::pixelFormatNames() +
+        ". Empty streams the camera's current format. Mono8 arrives as GRAY8, deeper mono as GRAY16_LE, 8-bit "
+        "colour (RGB8, BGR8, 8-bit Bayer, YUV 4:2:2) as BGR; 16-bit colour cannot stream";
     g_object_class_install_property(
         objectClass, PROP_PIXEL_FORMAT,
         g_param_spec_string("pixel-format", "Pixel format", pixelFormatBlurb.c_str(), "", settable));

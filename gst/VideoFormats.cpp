@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include <opencv2/core/hal/interface.h>
 
 #include "TevraCamera.h"
@@ -9,12 +11,23 @@
 namespace tevragst {
 namespace {
 
-// The pixel formats setPixelFormat can select. A format the interface learns
-// to select is one more row here.
-const PixelFormatName kPixelFormats[] = {
+// The two names setPixelFormat has always taken, by their selectors.
+const PixelFormatName kShortNames[] = {
     {"mono8", TevraCamera::PIXEL_FORMAT_MONO8, GST_VIDEO_FORMAT_GRAY8},
     {"rgb8", TevraCamera::PIXEL_FORMAT_RGB8, GST_VIDEO_FORMAT_BGR},  // converted to blue-green-red by the library
 };
+
+// What a frame of a PFNC format becomes, as TevraCamera.h says for grabImage:
+// 8-bit mono stays, deeper mono is 16-bit, 8-bit colour is BGR, and deep
+// Bayer (16-bit colour) has no GStreamer raw format.
+GstVideoFormat arrivalOf(const char* pfncName) {
+    const std::string name = pfncName;
+    if (name == "Mono8") return GST_VIDEO_FORMAT_GRAY8;
+    if (name.rfind("Mono", 0) == 0) return GST_VIDEO_FORMAT_GRAY16_LE;
+    if (name.rfind("Bayer", 0) == 0)
+        return name.back() == '8' && name.size() == 8 ? GST_VIDEO_FORMAT_BGR : GST_VIDEO_FORMAT_UNKNOWN;
+    return GST_VIDEO_FORMAT_BGR;  // RGB8, BGR8, YUV 4:2:2
+}
 
 }  // namespace
 
@@ -39,19 +52,24 @@ std::string matTypeName(int matType) {
 
 const char* templateCaps() { return TEVRA_SOURCE_CAPS; }
 
-const PixelFormatName* findPixelFormat(const std::string& name) {
-    for (const auto& row : kPixelFormats) {
-        if (strcasecmp(row.name, name.c_str()) == 0) return &row;
+std::optional<PixelFormatName> findPixelFormat(const std::string& name) {
+    for (const auto& row : kShortNames) {
+        if (strcasecmp(row.name, name.c_str()) == 0) return row;
     }
-    return nullptr;
+    // Any format the library converts, by its PFNC name and code.
+    for (const auto& format : TEVRA_PIXEL_FORMATS) {
+        if (strcasecmp(format.name, name.c_str()) == 0) {
+            return PixelFormatName{format.name, format.code, arrivalOf(format.name)};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string pixelFormatNames() {
     std::string names;
-    for (const auto& row : kPixelFormats) {
-        if (!names.empty()) names += ", ";
-        names += row.name;
-    }
+    for (const auto& row : kShortNames) names += std::string(names.empty() ? "" : ", ") + row.name;
+    names += " or a PFNC name:";
+    for (const auto& format : TEVRA_PIXEL_FORMATS) names += std::string(" ") + format.name;
     return names;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gst/video/video.h>
 
+#include <optional>
 #include <string>
 
 namespace tevragst {
@@ -22,18 +23,20 @@ std::string matTypeName(int matType);
 #define TEVRA_SOURCE_CAPS GST_VIDEO_CAPS_MAKE("{ GRAY8, GRAY16_LE, BGR }")
 const char* templateCaps();
 
-// One row per pixel-format name the element accepts: the value that
-// TevraCamera::setPixelFormat takes for it, and the raw format it arrives as.
+// A pixel-format name the element accepts: the value that
+// TevraCamera::setPixelFormat takes for it, and the raw format its frames
+// arrive as (GST_VIDEO_FORMAT_UNKNOWN for 16-bit colour).
 struct PixelFormatName {
     const char* name;
     int selector;
     GstVideoFormat arrivesAs;
 };
 
-// The row for `name` (case-insensitive), or null for an unknown name.
-const PixelFormatName* findPixelFormat(const std::string& name);
+// "mono8" and "rgb8" (the selectors 0 and 1), or the PFNC name of any format
+// of TEVRA_PIXEL_FORMATS (its code), case-insensitive; none for another name.
+std::optional<PixelFormatName> findPixelFormat(const std::string& name);
 
-// "mono8, rgb8": the names, for the property's description and messages.
+// The names, for the property's description and messages.
 std::string pixelFormatNames();
 
 }  // namespace tevragst

@@ -116,6 +116,17 @@ TEST_F(ErrorTest, FormatsThatCannotStreamAreNegotiationErrorsNamingThem) {
     }
 }
 
+// The camera lacks the format asked for: it goes on in its own, and the
+// element says so rather than streaming something else.
+TEST_F(ErrorTest, AFormatTheCameraDidNotTakeIsANegotiationError) {
+    ASSERT_EQ(camtest::setSimCameras("gige:N1:64x48:100:Mono8"), 1);
+    Pipeline pipeline("tevracamsrc pixel-format=Mono16 ! appsink");
+    pipeline.play();
+    const std::string error = pipeline.nextError();
+    EXPECT_NE(error.find("did not take pixel-format Mono16"), std::string::npos) << error;
+    EXPECT_NE(error.find("GRAY8"), std::string::npos) << error;
+}
+
 TEST_F(ErrorTest, SettingsThatCannotBeAppliedFailTheStart) {
     ASSERT_EQ(camtest::setSimCameras("gige:N1:64x48:100:Mono8"), 1);
     struct Case {
@@ -124,6 +135,7 @@ TEST_F(ErrorTest, SettingsThatCannotBeAppliedFailTheStart) {
     };
     const Case cases[] = {
         {"pixel-format=mono9", "mono9"},
+        {"pixel-format=BayerRG12", "16-bit"},  // refused before the camera is touched
         {"serial=NOPE", "NOPE"},
         {"exposure=1e12", "exposure"},
     };

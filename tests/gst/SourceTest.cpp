@@ -72,10 +72,20 @@ TEST_F(SourceTest, CapsFollowWhatTheCameraDelivers) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Mono8+RGB8", "", "GRAY8"},   {"BayerRG8+Mono8", "", "BGR"},  // the current format, not the first colour one
-        {"Mono8+RGB8", "rgb8", "BGR"}, {"RGB8+Mono8", "mono8", "GRAY8"}, {"RGB8", "", "BGR"},
-        {"BGR8", "", "BGR"},           {"YUV422_8", "", "BGR"},          {"Mono10", "", "GRAY16_LE"},
-        {"Mono12p", "", "GRAY16_LE"},  {"Mono16", "", "GRAY16_LE"},
+        {"Mono8+RGB8", "", "GRAY8"},                      // the camera's current format
+        {"BayerRG8+Mono8", "", "BGR"},                    // the current one, not the first colour one
+        {"RGB8", "", "BGR"},                              // blue-green-red after the library's swap
+        {"BGR8", "", "BGR"},                              //
+        {"YUV422_8", "", "BGR"},                          //
+        {"Mono10", "", "GRAY16_LE"},                      // values as sent
+        {"Mono12p", "", "GRAY16_LE"},                     // unpacked
+        {"Mono16", "", "GRAY16_LE"},                      //
+        {"Mono8+RGB8", "rgb8", "BGR"},                    // the two short names
+        {"RGB8+Mono8", "mono8", "GRAY8"},                 //
+        {"Mono8+Mono16", "Mono16", "GRAY16_LE"},          // any convertible format by its PFNC name
+        {"Mono8+BayerGB8", "bayergb8", "BGR"},            // in any letter case
+        {"Mono8+YUV422_8_UYVY", "YUV422_8_UYVY", "BGR"},  //
+        {"RGB8+Mono12p", "Mono12p", "GRAY16_LE"},         //
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formats + " " + c.pixelFormat);
