@@ -170,8 +170,11 @@ public:
     // Sends one command; the acknowledge's status and data, false when none came.
     bool command(const char* to, std::uint16_t command, const std::vector<std::uint32_t>& words, std::uint16_t& status,
                  std::vector<std::uint8_t>& data) {
+        // Acknowledge required; for discovery also "broadcast acknowledge
+        // allowed", which for other commands would mean extended ids.
+        const std::uint8_t flags = command == 0x0002 ? 0x11 : 0x01;
         std::vector<std::uint8_t> packet = {0x42,
-                                            0x11,
+                                            flags,
                                             static_cast<std::uint8_t>(command >> 8),
                                             static_cast<std::uint8_t>(command),
                                             static_cast<std::uint8_t>((words.size() * 4) >> 8),
@@ -348,6 +351,21 @@ protected:
     GvcpClient control;
     StreamReceiver receiver;
 };
+
+TEST_F(ControlTest, TheLibraryIsRefusedWhileAnotherHostHoldsControl) {
+    startCamera("CSIM-HELD");
+    GvcpClient holder;
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(holder.writeRegister(kHeartbeatRegister, 30000, status));  // outlasts the open
+    auto host = TevraCamera::createInstance(HaiKang);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OPEN_FAILED);
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 0, status));
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OK) << "released, the camera opens";
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+}
 
 TEST_F(StreamTest, FramesComeAsLeaderPayloadAndTrailerOfTheNegotiatedSize) {
     startCamera("CSIM-GVSP", {"--seed", seedFile("Width=64\nHeight=48\nPixelFormat=Mono8\n")});

@@ -42,7 +42,7 @@ std::unique_ptr<CameraModel> CameraModel::load(const CameraOptions& options, std
 }
 
 bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     if (!readDescriptionFile(options.descriptionPath, file, error)) return false;
     description = Description::parse(file.xml, this, error);
     if (!description) {
@@ -58,9 +58,9 @@ bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
     usedRanges = description->registerRanges();
     if (options.beforeSeed) {
         // The front end stores through this model; let it in.
-        lock.unlock();
+        guard.unlock();
         options.beforeSeed(*this);
-        lock.lock();
+        guard.lock();
     }
     offerStandardFeatures();
     if (!options.seedPath.empty() && !applySeed(options.seedPath, error)) return false;
