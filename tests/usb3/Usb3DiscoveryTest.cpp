@@ -32,13 +32,10 @@ std::map<std::string, std::uint32_t> listedTransports() {
 class Usb3DiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
-        ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
+        requireTestUsbStack();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (std::size_t i = 0; i < 2; ++i) {
-            const ZooCase& zoo = kZooCameras[i];
-            ASSERT_TRUE(cameras[i].start(zooPath(std::string(zoo.file) + ".xml"),
-                                         zooPath(std::string(zoo.file) + ".seed"), zoo.serial))
-                << cameras[i].error();
+            ASSERT_TRUE(cameras[i].startZoo(kUsb3Cameras[i].name, kUsb3Cameras[i].serial)) << cameras[i].error();
         }
         exposeSimulators({&cameras[0], &cameras[1]});
     }
@@ -50,17 +47,17 @@ TEST_F(Usb3DiscoveryTest, UsbCamerasAreListedAsUsb3BesideAGigECamera) {
     tevratest::FakeCameraProcess gige(kGigESerial);
     ASSERT_TRUE(gige.start()) << gige.error();
     const auto listed = listedTransports();
-    ASSERT_EQ(listed.count(kZooCameras[0].serial), 1u);
-    ASSERT_EQ(listed.count(kZooCameras[1].serial), 1u);
+    ASSERT_EQ(listed.count(kUsb3Cameras[0].serial), 1u);
+    ASSERT_EQ(listed.count(kUsb3Cameras[1].serial), 1u);
     ASSERT_EQ(listed.count(kGigESerial), 1u);
-    EXPECT_EQ(listed.at(kZooCameras[0].serial), CAM_TRANSPORT_USB3);
-    EXPECT_EQ(listed.at(kZooCameras[1].serial), CAM_TRANSPORT_USB3);
+    EXPECT_EQ(listed.at(kUsb3Cameras[0].serial), CAM_TRANSPORT_USB3);
+    EXPECT_EQ(listed.at(kUsb3Cameras[1].serial), CAM_TRANSPORT_USB3);
     EXPECT_EQ(listed.at(kGigESerial), CAM_TRANSPORT_GIGE);
 
     auto camera = TevraCamera::createInstance(HaiKang);
     std::vector<std::string> serials;
     ASSERT_EQ(camera->enumerateDevices(serials), TevraCamera::OK);
-    for (const char* serial : {kZooCameras[0].serial, kZooCameras[1].serial, kGigESerial}) {
+    for (const char* serial : {kUsb3Cameras[0].serial, kUsb3Cameras[1].serial, kGigESerial}) {
         EXPECT_NE(std::find(serials.begin(), serials.end(), serial), serials.end()) << serial;
     }
 }
@@ -68,8 +65,8 @@ TEST_F(Usb3DiscoveryTest, UsbCamerasAreListedAsUsb3BesideAGigECamera) {
 TEST_F(Usb3DiscoveryTest, EachUsbCameraOpensBySerialAndSaysItsOwn) {
     for (std::size_t i = 0; i < 2; ++i) {
         auto camera = TevraCamera::createInstance(HaiKang);
-        ASSERT_EQ(camera->open(kZooCameras[i].serial), TevraCamera::OK) << kZooCameras[i].serial;
-        EXPECT_EQ(camera->getSerialNumber(), kZooCameras[i].serial);
+        ASSERT_EQ(camera->open(kUsb3Cameras[i].serial), TevraCamera::OK) << kUsb3Cameras[i].serial;
+        EXPECT_EQ(camera->getSerialNumber(), kUsb3Cameras[i].serial);
         EXPECT_EQ(camera->close(), TevraCamera::OK);
     }
 }
@@ -77,10 +74,10 @@ TEST_F(Usb3DiscoveryTest, EachUsbCameraOpensBySerialAndSaysItsOwn) {
 TEST_F(Usb3DiscoveryTest, AnUnpluggedCameraIsNotListed) {
     ASSERT_TRUE(cameras[1].unplug()) << cameras[1].error();
     const auto listed = listedTransports();
-    EXPECT_EQ(listed.count(kZooCameras[0].serial), 1u);
-    EXPECT_EQ(listed.count(kZooCameras[1].serial), 0u);
+    EXPECT_EQ(listed.count(kUsb3Cameras[0].serial), 1u);
+    EXPECT_EQ(listed.count(kUsb3Cameras[1].serial), 0u);
     auto camera = TevraCamera::createInstance(HaiKang);
-    EXPECT_EQ(camera->open(kZooCameras[1].serial), TevraCamera::NOT_FOUND);
+    EXPECT_EQ(camera->open(kUsb3Cameras[1].serial), TevraCamera::NOT_FOUND);
 }
 
 TEST_F(Usb3DiscoveryTest, TevracamListShowsThemWithTheirTransport) {
@@ -88,7 +85,7 @@ TEST_F(Usb3DiscoveryTest, TevracamListShowsThemWithTheirTransport) {
     ASSERT_TRUE(tool.start({TEVRA_TEVRACAM_PROGRAM, "list"}, {})) << tool.error();
     EXPECT_EQ(tool.finish(), 0);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_NE(tool.output().find(std::string(kZooCameras[i].serial) + "\tUSB3"), std::string::npos)
+        EXPECT_NE(tool.output().find(std::string(kUsb3Cameras[i].serial) + "\tUSB3"), std::string::npos)
             << tool.output();
     }
 }
@@ -107,7 +104,7 @@ TEST_F(Usb3DiscoveryTest, PythonListsThem) {
         environment))
         << python.error();
     EXPECT_EQ(python.finish(), 0) << python.output();
-    std::vector<std::string> expected = {kZooCameras[0].serial, kZooCameras[1].serial};
+    std::vector<std::string> expected = {kUsb3Cameras[0].serial, kUsb3Cameras[1].serial};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(python.output(), expected[0] + "\n" + expected[1] + "\n");
 }

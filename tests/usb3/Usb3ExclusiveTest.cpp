@@ -12,16 +12,16 @@ namespace {
 
 class Usb3ExclusiveTest : public Usb3CameraTest {
 protected:
-    void SetUp() override { startCamera(kZooCameras[0]); }
+    void SetUp() override { startCamera(kUsb3Cameras[0]); }
 
     // The test binary as a second host that opens the camera and holds it.
     bool startSecondHost(HostProcess& host) {
-        return host.start({"/proc/self/exe"}, {std::string(kRoleVariable) + "=open:" + kZooCameras[0].serial});
+        return host.start({"/proc/self/exe"}, {std::string(kRoleVariable) + "=open:" + kUsb3Cameras[0].serial});
     }
 };
 
 TEST_F(Usb3ExclusiveTest, AnotherProcessIsRefusedWhileThisOneHoldsTheCamera) {
-    ASSERT_EQ(camera->open(kZooCameras[0].serial), TevraCamera::OK);
+    ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
     HostProcess second;
     ASSERT_TRUE(startSecondHost(second)) << second.error();
     const std::string line = second.readLine(std::chrono::seconds(60));
@@ -33,10 +33,10 @@ TEST_F(Usb3ExclusiveTest, ThisProcessIsRefusedWhileAnotherHoldsTheCameraAndServe
     HostProcess second;
     ASSERT_TRUE(startSecondHost(second)) << second.error();
     ASSERT_EQ(second.readLine(std::chrono::seconds(60)), "status 0");
-    EXPECT_EQ(camera->open(kZooCameras[0].serial), TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OPEN_FAILED);
     ASSERT_EQ(second.finish(), 0) << second.output();
     // The other host is gone, and with it its claim.
-    EXPECT_EQ(camera->open(kZooCameras[0].serial), TevraCamera::OK);
+    EXPECT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
 }
 
 }  // namespace

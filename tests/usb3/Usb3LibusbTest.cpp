@@ -24,8 +24,7 @@ class Usb3LibusbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
-        ASSERT_TRUE(simulator.start(zooPath("PGR_GS3_U3_51S5C.xml"), zooPath("PGR_GS3_U3_51S5C.seed"), "LIBUSB1"))
-            << simulator.error();
+        ASSERT_TRUE(simulator.startZoo("PGR_GS3_U3_51S5C", "LIBUSB1")) << simulator.error();
         exposeSimulators({&simulator});
         ASSERT_EQ(libusb_init(&context), LIBUSB_SUCCESS);
         libusb_device** list = nullptr;

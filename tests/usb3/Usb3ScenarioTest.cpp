@@ -1,9 +1,16 @@
-// The host's scenario on each USB3 zoo camera, through TevraCamera alone:
-// open by serial, initCamera, software trigger (no frame before a trigger,
-// exactly one per trigger), exposure and gain round trips, trigger delay,
-// Mono8 and a colour format checked against the pattern, stop, close.
+// The host's scenario on every USB3 Vision camera of the zoo, through the
+// TevraCamera interface alone, as tests/zoo runs it on the GigE ones: listed,
+// opened by serial, set up, triggered by software (no frame before a trigger,
+// exactly one per trigger), exposure and gain read back, trigger delay within
+// and beyond the camera's range, Mono8 and colour frames checked pixel by
+// pixel against the simulator's patterns, stopped and closed.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -13,114 +20,106 @@
 namespace usb3test {
 namespace {
 
-cv::Mat monoPattern(int width, int height) {
-    cv::Mat image(height, width, CV_8UC1);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>((x + 2 * y) % 256);
-    }
-    return image;
-}
+constexpr int kSoftware = 0;  // setTriggerSource selectors
+constexpr int kLine0 = 1;
 
-// The RGB pattern as the library delivers colour: blue, green, red.
-cv::Mat colourPattern(int width, int height) {
-    cv::Mat image(height, width, CV_8UC3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<std::uint8_t>(rgbAt(x, y, 'B') % 256),
-                                                  static_cast<std::uint8_t>(rgbAt(x, y, 'G') % 256),
-                                                  static_cast<std::uint8_t>(rgbAt(x, y, 'R') % 256));
+void expectMonoPattern(const cv::Mat& image, const std::string& what) {
+    ASSERT_EQ(image.type(), CV_8UC1) << what;
+    ASSERT_EQ(image.cols, kWidth) << what;
+    ASSERT_EQ(image.rows, kHeight) << what;
+    const std::vector<unsigned> expected = monoValues(kWidth, kHeight, 8);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(image.at<std::uint8_t>(y, x), expected[static_cast<std::size_t>(y * kWidth + x)])
+                << what << " at " << x << "," << y;
         }
     }
-    return image;
 }
 
-class Usb3ScenarioTest : public Usb3CameraTest, public ::testing::WithParamInterface<ZooCase> {
+void expectColourPattern(const cv::Mat& image, const std::string& what) {
+    ASSERT_EQ(image.type(), CV_8UC3) << what;
+    ASSERT_EQ(image.cols, kWidth) << what;
+    ASSERT_EQ(image.rows, kHeight) << what;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const cv::Vec3b expected(static_cast<std::uint8_t>(rgbAt(x, y, 'B')),
+                                     static_cast<std::uint8_t>(rgbAt(x, y, 'G')),
+                                     static_cast<std::uint8_t>(rgbAt(x, y, 'R')));
+            ASSERT_EQ(image.at<cv::Vec3b>(y, x), expected) << what << " at " << x << "," << y;
+        }
+    }
+}
+
+class Usb3ScenarioTest : public Usb3CameraTest, public ::testing::WithParamInterface<ZooCamera> {
 protected:
-    void SetUp() override {
-        startCamera(GetParam());
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(camera->open(GetParam().serial), TevraCamera::OK);
-        ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
-        ASSERT_EQ(camera->getSerialNumber(), GetParam().serial);
-    }
-
-    // Software-triggered grabbing: `count` triggers, each giving exactly one
-    // frame that `check` inspects.
-    template <typename Check>
-    void grabTriggered(int count, Check check) {
-        ASSERT_EQ(camera->setTriggerMode(1), TevraCamera::OK);
-        ASSERT_EQ(camera->setTriggerSource(0), TevraCamera::OK);
-        ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
-        cv::Mat image;
-        EXPECT_EQ(camera->grabImage(image), TevraCamera::TIMEOUT) << "a frame before any trigger";
-        for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(camera->triggerSoftware(), TevraCamera::OK) << "trigger " << i;
-            ASSERT_EQ(camera->grabImage(image), TevraCamera::OK) << "trigger " << i;
-            check(image, i);
-            cv::Mat extra;
-            EXPECT_EQ(camera->grabImage(extra), TevraCamera::TIMEOUT) << "a second frame for trigger " << i;
-        }
-        EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
-    }
+    void SetUp() override { startCamera(GetParam()); }
 };
 
-TEST_P(Usb3ScenarioTest, Mono8FramesFollowThePatternOnePerTrigger) {
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-    ASSERT_EQ(camera->getWidth(width), TevraCamera::OK);
-    ASSERT_EQ(camera->getHeight(height), TevraCamera::OK);
-    ASSERT_GT(width, 0u);
-    ASSERT_GT(height, 0u);
-    ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
-    const cv::Mat expected = monoPattern(static_cast<int>(width), static_cast<int>(height));
-    std::uint64_t lastFrame = 0;
-    grabTriggered(3, [&](const cv::Mat& image, int i) {
-        ASSERT_EQ(image.type(), CV_8UC1) << "trigger " << i;
-        ASSERT_EQ(image.size(), expected.size()) << "trigger " << i;
-        EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0) << "trigger " << i;
-        std::uint64_t frame = 0;
-        ASSERT_EQ(camera->getFrameNumber(frame), TevraCamera::OK);
-        EXPECT_EQ(frame, lastFrame + 1) << "trigger " << i;
-        lastFrame = frame;
-    });
-    EXPECT_EQ(camera->close(), TevraCamera::OK);
-}
+TEST_P(Usb3ScenarioTest, HostScenario) {
+    const ZooCamera& c = GetParam();
+    std::vector<std::string> serials;
+    ASSERT_EQ(camera->enumerateDevices(serials), TevraCamera::OK);
+    ASSERT_NE(std::find(serials.begin(), serials.end(), c.serial), serials.end()) << "not listed";
+    ASSERT_EQ(camera->open(c.serial), TevraCamera::OK);
+    EXPECT_EQ(camera->getSerialNumber(), c.serial);
+    EXPECT_EQ(camera->initCamera(), TevraCamera::OK);
 
-TEST_P(Usb3ScenarioTest, ColourFramesFollowThePattern) {
-    if (!GetParam().colour) GTEST_SKIP() << GetParam().file << " is a monochrome camera";
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-    ASSERT_EQ(camera->getWidth(width), TevraCamera::OK);
-    ASSERT_EQ(camera->getHeight(height), TevraCamera::OK);
-    ASSERT_EQ(camera->setPixelFormat(1), TevraCamera::OK);
-    const cv::Mat expected = colourPattern(static_cast<int>(width), static_cast<int>(height));
-    grabTriggered(2, [&](const cv::Mat& image, int i) {
-        ASSERT_EQ(image.type(), CV_8UC3) << "trigger " << i;
-        ASSERT_EQ(image.size(), expected.size()) << "trigger " << i;
-        EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0) << "trigger " << i;
-    });
-    EXPECT_EQ(camera->close(), TevraCamera::OK);
-}
-
-TEST_P(Usb3ScenarioTest, ExposureAndGainRoundTrip) {
-    for (float exposure : {5000.0f, 20000.0f}) {
-        ASSERT_EQ(camera->setExposureTime(exposure), TevraCamera::OK) << exposure;
-        EXPECT_NEAR(camera->getExposureTime(), exposure, exposure * 0.01f) << exposure;
+    // Trigger on, from software; Line0 only where the camera has it.
+    ASSERT_EQ(camera->setTriggerMode(1), TevraCamera::OK);
+    if (c.hasLine0) {
+        EXPECT_EQ(camera->setTriggerSource(kLine0), TevraCamera::OK);
+    } else {
+        EXPECT_NE(camera->setTriggerSource(kLine0), TevraCamera::OK) << "the camera has no Line0";
     }
-    for (float gain : {6.0f, 1.5f}) {
-        ASSERT_EQ(camera->setGain(gain), TevraCamera::OK) << gain;
-        EXPECT_NEAR(camera->getGain(), gain, 0.1f) << gain;
-    }
-}
+    ASSERT_EQ(camera->setTriggerSource(kSoftware), TevraCamera::OK);
 
-TEST_P(Usb3ScenarioTest, TriggerDelayWithinTheCameraRangeIsTaken) {
-    EXPECT_EQ(camera->setTriggerDelay(0), TevraCamera::OK);
+    // Exposure and gain read back as written, to the camera's resolution.
+    ASSERT_EQ(camera->setExposureTime(2500.0f), TevraCamera::OK);
+    EXPECT_NEAR(camera->getExposureTime(), 2500.0f, 1.0f);
+    ASSERT_EQ(camera->setGain(c.gain), TevraCamera::OK);
+    EXPECT_NEAR(camera->getGain(), c.gain, c.gainTolerance);
+
+    // The delay within the camera's range is taken, one past it refused.
     EXPECT_EQ(camera->setTriggerDelay(2), TevraCamera::OK);
-    // Far beyond any of these cameras' trigger delay range.
-    EXPECT_NE(camera->setTriggerDelay(3600 * 1000), TevraCamera::OK);
+    EXPECT_EQ(camera->setTriggerDelay(c.largestDelayMs), TevraCamera::OK);
+    EXPECT_NE(camera->setTriggerDelay(c.largestDelayMs + 1), TevraCamera::OK);
+    EXPECT_EQ(camera->setTriggerDelay(0), TevraCamera::OK);
+
+    // Mono8: nothing before a trigger, then exactly one frame per trigger.
+    ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    cv::Mat image;
+    EXPECT_EQ(camera->grabImage(image), TevraCamera::TIMEOUT) << "a frame came before any trigger";
+    ASSERT_EQ(camera->triggerGrabImage(image), TevraCamera::OK);
+    expectMonoPattern(image, "Mono8 frame");
+    EXPECT_EQ(camera->grabImage(image), TevraCamera::TIMEOUT) << "one trigger gave a second frame";
+    std::uint64_t previous = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(camera->triggerSoftware(), TevraCamera::OK);
+        std::uint64_t number = 0;
+        ASSERT_EQ(camera->getFrameNumber(number), TevraCamera::OK) << "trigger " << i;
+        if (i > 0) {
+            EXPECT_EQ(number, previous + 1) << "trigger " << i;
+        }
+        previous = number;
+    }
+    ASSERT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+
+    // Colour: RGB8 where the camera has it; a monochrome camera refuses it
+    // and keeps sending Mono8.
+    ASSERT_EQ(camera->setPixelFormat(1), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    ASSERT_EQ(camera->triggerGrabImage(image), TevraCamera::OK);
+    if (c.colour == Colour::Rgb8) {
+        expectColourPattern(image, "colour frame");
+    } else {
+        expectMonoPattern(image, "frame after RGB8 was asked of a monochrome camera");
+    }
+    EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+    EXPECT_EQ(camera->close(), TevraCamera::OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoo, Usb3ScenarioTest, ::testing::ValuesIn(kZooCameras), caseName);
+INSTANTIATE_TEST_SUITE_P(Usb3, Usb3ScenarioTest, ::testing::ValuesIn(kUsb3Cameras), cameraName);
 
 }  // namespace
 }  // namespace usb3test

@@ -18,9 +18,9 @@ constexpr double kPromptSeconds = 0.5;
 class Usb3UnplugTest : public Usb3CameraTest {
 protected:
     void SetUp() override {
-        startCamera(kZooCameras[0]);
+        startCamera(kUsb3Cameras[0]);
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(camera->open(kZooCameras[0].serial), TevraCamera::OK);
+        ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
         ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
         ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
         ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
@@ -66,8 +66,8 @@ TEST_F(Usb3UnplugTest, PluggedBackUnderTheSameSerialOpensAnew) {
 
     std::vector<std::string> serials;
     ASSERT_EQ(camera->enumerateDevices(serials), TevraCamera::OK);
-    EXPECT_EQ(serials, std::vector<std::string>{kZooCameras[0].serial});
-    ASSERT_EQ(camera->open(kZooCameras[0].serial), TevraCamera::OK);
+    EXPECT_EQ(serials, std::vector<std::string>{kUsb3Cameras[0].serial});
+    ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
     ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
     ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "UsbWire.h"
 #include "WireIo.h"
@@ -46,7 +47,13 @@ std::string zooPath(const std::string& fileName) { return std::string(TEVRA_ZOO_
 
 Usb3Simulator::~Usb3Simulator() { stop(); }
 
-bool Usb3Simulator::start(const std::string& description, const std::string& seed, const std::string& serial) {
+bool Usb3Simulator::startZoo(const std::string& name, const std::string& serial,
+                             const std::vector<std::string>& extraSeedLines) {
+    return start(zooPath(name + ".xml"), zooPath(name + ".seed"), serial, extraSeedLines);
+}
+
+bool Usb3Simulator::start(const std::string& description, const std::string& seed, const std::string& serial,
+                          const std::vector<std::string>& extraSeedLines) {
     char pattern[] = "/tmp/tevra-usb3-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         problem = std::string("mkdtemp: ") + std::strerror(errno);
@@ -55,9 +62,21 @@ bool Usb3Simulator::start(const std::string& description, const std::string& see
     directory = pattern;
     path = directory + "/camera.sock";
     std::vector<std::string> args = {TEVRA_CAMSIM_PROGRAM, "--usb3", "--socket", path, "--serial", serial};
-    if (!seed.empty()) {
+    std::string seedPath = seed;
+    if (!extraSeedLines.empty()) {
+        seedPath = directory + "/camera.seed";
+        std::ifstream original(seed);
+        std::ofstream combined(seedPath);
+        combined << original.rdbuf() << "\n";
+        for (const std::string& line : extraSeedLines) combined << line << "\n";
+        if (!combined) {
+            problem = "cannot write " + seedPath;
+            return false;
+        }
+    }
+    if (!seedPath.empty()) {
         args.push_back("--seed");
-        args.push_back(seed);
+        args.push_back(seedPath);
     }
     args.push_back(description);
     std::vector<char*> argv;
@@ -104,7 +123,10 @@ void Usb3Simulator::stop() {
         pid = -1;
     }
     if (!path.empty()) unlink(path.c_str());
-    if (!directory.empty()) rmdir(directory.c_str());
+    if (!directory.empty()) {
+        unlink((directory + "/camera.seed").c_str());
+        rmdir(directory.c_str());
+    }
     path.clear();
     directory.clear();
 }

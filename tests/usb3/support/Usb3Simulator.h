@@ -12,12 +12,6 @@
 
 namespace usb3test {
 
-// A zoo camera: its description and seed in tests/cameras/.
-struct ZooCamera {
-    const char* name;        // file name without extension
-    const char* colourName;  // its colour format's name in the description, or nullptr
-};
-
 std::string zooPath(const std::string& fileName);
 
 class Usb3Simulator {
@@ -28,8 +22,13 @@ public:
     Usb3Simulator& operator=(const Usb3Simulator&) = delete;
 
     // Starts `tevra-camsim --usb3` on a fresh socket and waits (up to 20 s)
-    // for its "ready". An empty seed starts without one.
-    bool start(const std::string& description, const std::string& seed, const std::string& serial);
+    // for its "ready". An empty seed starts without one; `extraSeedLines`
+    // follow the seed file's own.
+    bool start(const std::string& description, const std::string& seed, const std::string& serial,
+               const std::vector<std::string>& extraSeedLines = {});
+    // A zoo camera: tests/cameras/<name>.xml with its .seed.
+    bool startZoo(const std::string& name, const std::string& serial,
+                  const std::vector<std::string>& extraSeedLines = {});
     // Ends it (SIGTERM, then SIGKILL after 5 s) and reaps it.
     void stop();
 

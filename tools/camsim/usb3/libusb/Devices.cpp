@@ -296,8 +296,8 @@ int libusb_open(libusb_device* device, libusb_device_handle** handle) {
     const std::uint32_t status = opened->control.connect(device->socketPath, camsim::usb3wire::Kind::Control, 0, reply);
     if (status != static_cast<std::uint32_t>(Status::Ok) || reply.arg0 != device->plugNumber) {
         delete opened;
-        // Another plug-in of the device answers: this one is gone.
-        if (status != kConnectionLost || !device->gone.load()) markGone(device);
+        // Nobody answers, or another plug-in of the device does: this one is gone.
+        markGone(device);
         return LIBUSB_ERROR_NO_DEVICE;
     }
     opened->token = reply.arg1;
@@ -313,6 +313,14 @@ int libusb_open(libusb_device* device, libusb_device_handle** handle) {
 void libusb_close(libusb_device_handle* handle) {
     if (handle == nullptr) return;
     stopEndpointQueues(handle);
+    // Released before the connection ends, so that the next claim, from any
+    // process, finds the interfaces free.
+    std::vector<int> claimed;
+    {
+        std::lock_guard<std::mutex> lock(handle->claimsMutex);
+        claimed.swap(handle->claimed);
+    }
+    for (int interfaceNumber : claimed) libusb_release_interface(handle, interfaceNumber);
     libusb_context* context = handle->device->context;
     {
         std::lock_guard<std::mutex> lock(context->mutex);
@@ -347,11 +355,22 @@ int libusb_claim_interface(libusb_device_handle* handle, int interfaceNumber) {
     std::size_t got = 0;
     const int result = requestOn(handle, handle->control, Op::Claim, static_cast<std::uint64_t>(interfaceNumber), 0,
                                  nullptr, 0, 0, nullptr, 0, got);
+    if (result == LIBUSB_SUCCESS) {
+        std::lock_guard<std::mutex> lock(handle->claimsMutex);
+        if (std::find(handle->claimed.begin(), handle->claimed.end(), interfaceNumber) == handle->claimed.end()) {
+            handle->claimed.push_back(interfaceNumber);
+        }
+    }
     return result == LIBUSB_ERROR_INVALID_PARAM ? LIBUSB_ERROR_NOT_FOUND : result;
 }
 
 int libusb_release_interface(libusb_device_handle* handle, int interfaceNumber) {
     if (handle == nullptr || interfaceNumber < 0) return LIBUSB_ERROR_INVALID_PARAM;
+    {
+        std::lock_guard<std::mutex> lock(handle->claimsMutex);
+        auto& claimed = handle->claimed;
+        claimed.erase(std::remove(claimed.begin(), claimed.end(), interfaceNumber), claimed.end());
+    }
     std::size_t got = 0;
     return requestOn(handle, handle->control, Op::Release, static_cast<std::uint64_t>(interfaceNumber), 0, nullptr, 0,
                      0, nullptr, 0, got);

@@ -81,6 +81,8 @@ struct libusb_device_handle {
     std::mutex dataMutex;
     std::unique_ptr<tevra_libusb::Channel> data;  // opened at the first stream transfer
     std::uint64_t token = 0;
+    std::mutex claimsMutex;
+    std::vector<int> claimed;  // interfaces this handle claimed, released at close
     std::mutex queuesMutex;
     std::map<unsigned char, std::unique_ptr<EndpointQueue>> queues;
 };
