@@ -95,6 +95,15 @@ bench: build
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 
+# Frames per second through the library against Aravis alone, on tevra-camsim's
+# USB3 Vision camera (2448x2048 Mono8) through the test libusb. The program runs
+# itself again with the test libusb in LD_LIBRARY_PATH and moves into a private
+# network namespace with only loopback (the aravis provider also runs GigE
+# Vision discovery); it exits with status 77 where it cannot.
+.PHONY: bench-usb3
+bench-usb3: build
+	$(or $(DEFAULT_DIR),build/default)/bench/usb3/tevra-bench-usb3 --benchmark_enable_random_interleaving=true
+
 # A Python grab loop (grab() and grab(out=)) against the same loop in C++
 # (BM_GrabRGB8), side by side in one run.
 .PHONY: bench-python
