@@ -1,15 +1,15 @@
 // Discovery through the camera library and TevraCamera: simulated USB3
 // cameras listed with their serials and the USB3 transport, beside a GigE
-// Vision camera (Aravis's simulator on 127.0.0.1), and opened by serial; the
-// same cameras through tevracam list and the Python module.
+// Vision camera (tevra-camsim --gige on 127.0.0.1, a zoo camera), and opened
+// by serial; the same cameras through tevracam list and the Python module.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
+#include "CamsimProcess.h"
 #include "HostProcess.h"
-#include "Processes.h"
 #include "Usb3Fixture.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(Usb3DiscoveryTest, UsbCamerasAreListedAsUsb3BesideAGigECamera) {
-    tevratest::FakeCameraProcess gige(kGigESerial);
-    ASSERT_TRUE(gige.start()) << gige.error();
+    zootest::CamsimProcess gige;
+    ASSERT_TRUE(gige.start("FLIR-BFS-PGE-23S6C", kGigESerial, {})) << gige.error();
     const auto listed = listedTransports();
     ASSERT_EQ(listed.count(kUsb3Cameras[0].serial), 1u);
     ASSERT_EQ(listed.count(kUsb3Cameras[1].serial), 1u);
