@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,28 @@ TEST_F(Usb3LibusbTest, ControlReadsTheBootstrapAndWritesAreAcknowledged) {
     const std::vector<std::uint8_t> tooLong = readMemory(handle, 0, 2000, 8);
     ASSERT_GE(tooLong.size(), u3v::gencp::kHeaderSize);
     EXPECT_EQ(u3v::getLe(tooLong.data() + 4, 2), u3v::gencp::kInvalidParameter);
+    libusb_close(handle);
+}
+
+TEST_F(Usb3LibusbTest, ASlowAnswerIsAnnouncedByAPendingAcknowledge) {
+    libusb_device_handle* handle = nullptr;
+    ASSERT_EQ(libusb_open(device, &handle), LIBUSB_SUCCESS);
+    ASSERT_EQ(libusb_claim_interface(handle, u3v::kControlInterface), LIBUSB_SUCCESS);
+    ASSERT_TRUE(simulator.setResponseDelay(std::chrono::milliseconds(300))) << simulator.error();
+    // The first acknowledge says to wait longer than the delay; the answer follows.
+    const std::vector<std::uint8_t> pending = readMemory(handle, u3v::abrm::kSerialNumber, 64, 9);
+    ASSERT_EQ(pending.size(), u3v::gencp::kHeaderSize + 4);
+    EXPECT_EQ(u3v::getLe(pending.data() + 6, 2), u3v::gencp::kPendingAck);
+    EXPECT_EQ(u3v::getLe(pending.data() + 10, 2), 9u);
+    EXPECT_GE(u3v::getLe(pending.data() + 14, 2), 300u);
+    std::vector<std::uint8_t> answer(u3v::gencp::kHeaderSize + 64);
+    int moved = 0;
+    ASSERT_EQ(libusb_bulk_transfer(handle, u3v::kControlInEndpoint, answer.data(), static_cast<int>(answer.size()),
+                                   &moved, 1000),
+              LIBUSB_SUCCESS);
+    ASSERT_EQ(moved, static_cast<int>(answer.size()));
+    EXPECT_EQ(u3v::getLe(answer.data() + 6, 2), u3v::gencp::kReadMemoryAck);
+    EXPECT_STREQ(reinterpret_cast<const char*>(answer.data() + u3v::gencp::kHeaderSize), "LIBUSB1");
     libusb_close(handle);
 }
 
