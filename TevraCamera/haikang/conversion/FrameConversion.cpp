@@ -10,14 +10,14 @@
 // Frames are dense: the pixels of each row follow the last row's at once, and
 // the packed formats are one bit stream over the whole frame.
 
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 
 #include <cstring>
 
-#include "haikang/BayerDemosaic.h"
-#include "haikang/MonoUnpack.h"
-#include "haikang/RedBlueSwap.h"
-#include "haikang/Yuv422Conversion.h"
+#include "haikang/conversion/BayerDemosaic.h"
+#include "haikang/conversion/MonoUnpack.h"
+#include "haikang/conversion/RedBlueSwap.h"
+#include "haikang/conversion/Yuv422Conversion.h"
 #include "log/LogLine.h"
 
 namespace tevra {
@@ -104,6 +104,12 @@ bool frameFits(const frameOut& record, const FormatRule& rule) {
 std::uint16_t* wordsOf(cv::Mat& image) { return reinterpret_cast<std::uint16_t*>(image.data); }
 
 }  // namespace
+
+std::vector<ConvertedFormat> convertedFormats() {
+    std::vector<ConvertedFormat> formats;
+    for (const auto& rule : kRules) formats.push_back({rule.pixelType, rule.imageType, rule.frameBits});
+    return formats;
+}
 
 bool canReuse(const cv::Mat& image, int rows, int cols, int type) {
     // Written only when the host owns the buffer outright: a cv::Mat that shares
