@@ -52,13 +52,14 @@ void StreamChannel::produce() {
             ready.wait(lock, [this] { return stopping || enabled; });
             continue;
         }
-        const TransferSizes current = sizes;
         lock.unlock();
         auto frame = std::make_shared<Frame>();
         const bool produced = model.nextFrame(*frame, std::chrono::milliseconds(100));
         lock.lock();
+        // The sizes of now: the host may have restarted the stream with other
+        // sizes while the model made the frame.
         if (produced && enabled && !stopping) {
-            queueFrame(std::move(frame), current);
+            queueFrame(std::move(frame), sizes);
         } else if (!produced && !model.acquiring()) {
             // The model answers at once while stopped: wait a little rather than spin.
             ready.wait_for(lock, std::chrono::milliseconds(5));
