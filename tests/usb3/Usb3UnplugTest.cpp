@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <opencv2/core.hpp>
 
 #include "Usb3Fixture.h"
@@ -47,6 +49,7 @@ TEST_F(Usb3UnplugTest, UnplugWhileGrabbingIsDeviceLostAndReleasesAtOnce) {
     double seconds = 0;
     EXPECT_EQ(grabUntilFailure(seconds), TevraCamera::DEVICE_LOST);
     EXPECT_LT(seconds, kLostWithinSeconds);
+    RecordProperty("secondsToDeviceLost", std::to_string(seconds));
     cv::Mat image;
     EXPECT_EQ(camera->grabImage(image), TevraCamera::DEVICE_LOST) << "lost for good";
     auto start = Clock::now();
@@ -81,6 +84,7 @@ TEST_F(Usb3UnplugTest, SimulatorEndingIsDeviceLost) {
     double seconds = 0;
     EXPECT_EQ(grabUntilFailure(seconds), TevraCamera::DEVICE_LOST);
     EXPECT_LT(seconds, kLostWithinSeconds);
+    RecordProperty("secondsToDeviceLost", std::to_string(seconds));
     EXPECT_EQ(camera->close(), TevraCamera::OK);
 }
 
