@@ -46,7 +46,7 @@ Usb3Server::~Usb3Server() {
         std::lock_guard<std::mutex> lock(mutex);
         for (int fd : hostConnections) shutdown(fd, SHUT_RDWR);
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& worker : workers) worker.thread.join();
     if (listenFd >= 0) close(listenFd);
     if (wakeFd >= 0) close(wakeFd);
     if (!socketPath.empty()) unlink(socketPath.c_str());
@@ -87,7 +87,20 @@ void Usb3Server::run() {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         std::lock_guard<std::mutex> lock(mutex);
-        threads.emplace_back(&Usb3Server::serve, this, fd);
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (it->finished->load()) {
+                it->thread.join();
+                it = workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        workers.push_back({std::thread([this, fd, finished] {
+                               serve(fd);
+                               finished->store(true);
+                           }),
+                           finished});
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -47,7 +48,14 @@ private:
     std::mutex mutex;
     std::set<int> hostConnections;
     std::set<Token> liveControls;
-    std::vector<std::thread> threads;
+    // A thread per connection; those whose connection ended are joined at the
+    // next accept, so that a long-lived simulator listed again and again
+    // keeps no dead threads.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Worker> workers;
 };
 
 }  // namespace camsim::usb3
