@@ -98,21 +98,30 @@ EndpointQueue* queueFor(libusb_device_handle* handle, unsigned char endpoint) {
     return queue.get();
 }
 
-// Polls the open handles' control connections for a peer that hung up.
+// Polls the open handles' control connections for a peer that hung up. The
+// poll runs under the context's lock, which libusb_close takes before it
+// closes a handle's sockets, so that no descriptor is polled after its
+// handle closed; the devices found gone are marked after the lock is let go.
 void noticeHangUps(libusb_context* context) {
-    std::vector<pollfd> fds;
-    std::vector<libusb_device*> devices;
+    std::vector<libusb_device*> hungUp;
     {
         std::lock_guard<std::mutex> lock(context->mutex);
+        std::vector<pollfd> fds;
+        std::vector<libusb_device*> devices;
         for (libusb_device_handle* handle : context->handles) {
             if (handle->device->gone.load() || !handle->control.open()) continue;
             fds.push_back({handle->control.fd(), POLLRDHUP, 0});
             devices.push_back(handle->device);
         }
+        if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0) return;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if ((fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+                hungUp.push_back(libusb_ref_device(devices[i]));
+        }
     }
-    if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0) return;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        if ((fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) markGone(devices[i]);
+    for (libusb_device* device : hungUp) {
+        markGone(device);
+        unrefDevice(device);
     }
 }
 
