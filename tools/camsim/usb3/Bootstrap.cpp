@@ -53,8 +53,9 @@ BootstrapLayout installBootstrap(CameraModel& model) {
     storeString(model, abrm::kManufacturerInfo, "tevra-camsim");
     storeString(model, abrm::kSerialNumber, identity.serial);
     storeString(model, abrm::kUserDefinedName, "");
-    // Capability: user-defined name, family name, SBRM present (bits 0, 8, 2).
-    storeValue(model, abrm::kDeviceCapability, (1u << 0) | (1u << 2) | (1u << 8), 8);
+    // Capability: user-defined name (bit 0), family name (8), SBRM (9); no
+    // message channel (2): the simulator sends no events.
+    storeValue(model, abrm::kDeviceCapability, (1u << 0) | (1u << 8) | (1u << 9), 8);
     storeValue(model, abrm::kMaxDeviceResponseTime, kMaxResponseTimeMs, 4);
     storeValue(model, abrm::kManifestTableAddress, layout.manifest, 8);
     storeValue(model, abrm::kSbrmAddress, layout.sbrm, 8);
