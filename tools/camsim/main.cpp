@@ -26,6 +26,10 @@ struct Options {
 };
 
 int runGigE(const Options& options) {
+    if (options.serial.size() > 15) {
+        std::fprintf(stderr, "tevra-camsim: --serial: GigE Vision's serial field holds at most 15 characters\n");
+        return 2;
+    }
     camsim::gige::GigEOptions gige;
     gige.address = options.gigeAddress;
     gige.descriptionPath = options.descriptionPath;
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     app.add_option("FILE", options.descriptionPath, "the camera's GenICam description (.xml or .zip)")
         ->required()
         ->check(CLI::ExistingFile);
+    // One transport per process: each front end adds its option here and its
+    // branch below.
     auto* gige = app.add_option("--gige", options.gigeAddress,
                                 "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)");
     auto* usb3 = app.add_flag("--usb3", options.usb3, "serve USB3 Vision on the Unix socket --socket names");
@@ -84,10 +90,9 @@ int main(int argc, char** argv) {
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     CLI11_PARSE(app, argc, argv);
+    if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);
-    if (options.gigeAddress.empty()) {
-        std::fprintf(stderr, "tevra-camsim: say --gige ADDRESS or --usb3 --socket PATH\n");
-        return 2;
-    }
-    return runGigE(options);
+    std::fprintf(stderr,
+                 "tevra-camsim: say which transport to serve: --gige ADDRESS or --usb3 --socket PATH (see --help)\n");
+    return 2;
 }

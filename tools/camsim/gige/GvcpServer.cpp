@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint8_t kCommandKey = 0x42;
 constexpr std::uint8_t kAckRequired = 0x01;
+constexpr std::uint8_t kExtendedIds = 0x10;
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kMostReadBytes = 536;
 
@@ -122,9 +123,12 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
             return;
         }
         case kPacketResend: {
-            if (resendEnabled && dataLength >= 12)
-                stream.resend(static_cast<std::uint16_t>(get32(data)), get32(data + 4) & 0x00ffffff,
-                              get32(data + 8) & 0x00ffffff);
+            // With extended ids the block id is a 64-bit word after the
+            // packet ids; this camera's block ids fit in its low 16 bits.
+            const bool extended = (packet[1] & kExtendedIds) != 0;
+            if (resendEnabled && dataLength >= (extended ? 20u : 12u))
+                stream.resend(static_cast<std::uint16_t>(extended ? get32(data + 16) : get32(data)),
+                              get32(data + 4) & 0x00ffffff, get32(data + 8) & 0x00ffffff);
             return;  // no acknowledge: the packets are the answer
         }
         case kReadRegister: {
@@ -143,14 +147,7 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
             for (std::size_t at = 0; at + 8 <= dataLength; at += 8) {
                 const std::uint32_t address = get32(data + at);
                 const std::uint32_t value = get32(data + at + 4);
-                if (address % 4 != 0)
-                    status = kBadAlignment;
-                else if (address < reg::kBootstrapEnd)
-                    status = writeBootstrapWord(address, value, from);
-                else if (!mayWrite(from))
-                    status = kAccessDenied;
-                else
-                    writeHostMemory(address, data + at + 4, 4);
+                status = address % 4 != 0 ? std::uint16_t{kBadAlignment} : writeWord(address, value, from);
                 if (status != kSuccess) break;
                 ++written;
             }
@@ -184,14 +181,14 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
             std::uint32_t written = 0;
             if (!mayWrite(from)) {
                 status = kAccessDenied;
-            } else if (address < reg::kBootstrapEnd) {
-                if (address % 4 != 0 || count % 4 != 0) status = kBadAlignment;
+            } else if (address < reg::kBootstrapEnd && address % 4 == 0 && count % 4 == 0) {
+                // Word by word, so that the transport's own registers react.
                 for (std::size_t at = 0; status == kSuccess && at < count; at += 4) {
-                    status = writeBootstrapWord(address + static_cast<std::uint32_t>(at), get32(bytes + at), from);
+                    status = writeWord(address + static_cast<std::uint32_t>(at), get32(bytes + at), from);
                     if (status == kSuccess) written += 4;
                 }
             } else {
-                writeHostMemory(address, bytes, count);
+                model.write(address, bytes, count);
                 written = static_cast<std::uint32_t>(count);
             }
             append32(answer, written & 0xffff);
@@ -203,7 +200,7 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
         sendAck(from, status, command, id, status == kSuccess ? answer : std::vector<std::uint8_t>{});
 }
 
-std::uint16_t GvcpServer::writeBootstrapWord(std::uint32_t address, std::uint32_t value, const sockaddr_in& from) {
+std::uint16_t GvcpServer::writeWord(std::uint32_t address, std::uint32_t value, const sockaddr_in& from) {
     if (address == reg::kControlPrivilege) {
         if (controlled && !isController(from)) return kAccessDenied;
         if (value == 0) {
@@ -238,12 +235,15 @@ std::uint16_t GvcpServer::writeBootstrapWord(std::uint32_t address, std::uint32_
             storeWord(model, address, value);
             if ((value & 0xffff) == 0) stream.forget();
             return kSuccess;
-        default: storeWord(model, address, value); return kSuccess;
+        default: {
+            // Any other register, the description's own among them.
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24),
+                                           static_cast<std::uint8_t>(value >> 16),
+                                           static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+            model.write(address, bytes, sizeof bytes);
+            return kSuccess;
+        }
     }
-}
-
-void GvcpServer::writeHostMemory(std::uint32_t address, const std::uint8_t* data, std::size_t length) {
-    model.write(address, data, length);
 }
 
 void GvcpServer::checkHeartbeat() {

@@ -29,9 +29,9 @@ private:
     void releaseControl();
     bool mayWrite(const sockaddr_in& from) const;
     bool isController(const sockaddr_in& from) const;
-    // A host's write of one bootstrap word; false (with the status) when refused.
-    std::uint16_t writeBootstrapWord(std::uint32_t address, std::uint32_t value, const sockaddr_in& from);
-    void writeHostMemory(std::uint32_t address, const std::uint8_t* data, std::size_t length);
+    // A host's write of one register word: the transport's own registers
+    // react here, the others go to the model. Its GVCP status.
+    std::uint16_t writeWord(std::uint32_t address, std::uint32_t value, const sockaddr_in& from);
     void sendAck(const sockaddr_in& to, std::uint16_t status, std::uint16_t command, std::uint16_t id,
                  const std::vector<std::uint8_t>& data);
 
