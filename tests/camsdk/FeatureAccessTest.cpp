@@ -549,6 +549,26 @@ TEST(FeatureSelectors, WhatIsOfferedIsAskedAtEveryAccess) {
     EXPECT_NE(debug[1].find("'FrameStart'"), std::string::npos) << debug[1];
 }
 
+TEST(FeatureAccess, RangesAreTheCamerasOwnAtEachCall) {
+    FakeDevice device;
+    device.addFloat("ExposureTime", 15, 1000);
+    double longest = 1000;  // moves with the frame rate, as on real cameras
+    device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+        if (key == "ExposureTime") info.maximum = longest;
+    };
+    camsdk::FeatureNames names;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
+    longest = 33000;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_OK);
+    floatValue value{};
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 33000.f);
+    longest = 2000;
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 2000.f);
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
+}
+
 TEST(FeatureSelectors, ACommandAvailableOnlyOnceModeAndSourceAllowIt) {
     FakeDevice device = cameraWithTriggers({"FrameStart"});
     device.describeHook = [&](const std::string& key, FeatureInfo& info) {

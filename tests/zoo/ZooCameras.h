@@ -21,25 +21,28 @@ struct ZooCamera {
     Colour colour;
     bool hasLine0;            // TriggerSource has an entry Line0
     int largestDelayMs;       // the longest whole-millisecond TriggerDelay in its range
+    float longestExposureUs;  // the top of its exposure range, in microseconds
     float gain;               // a gain in range that the camera holds exactly enough
     float gainTolerance;      // the gain's resolution near `gain`
-    const char* differences;  // what the host meets on it, for the test's name in logs
+    const char* differences;  // what the host meets on it, printed with a failure
 };
 
-inline void PrintTo(const ZooCamera& camera, std::ostream* out) { *out << camera.name; }
+inline void PrintTo(const ZooCamera& camera, std::ostream* out) {
+    *out << camera.name << " (" << camera.differences << ")";
+}
 
 // The GigE Vision cameras of the zoo, each as its seed file describes it.
 inline const ZooCamera kGigECameras[] = {
-    {"Basler-acA1300-60gm", "ZOOACA1300", Colour::None, false, 1000, 6.0f, 0.01f,
+    {"Basler-acA1300-60gm", "ZOOACA1300", Colour::None, false, 1000, 1e6f, 6.0f, 0.01f,
      "generic description; ExposureTimeAbs, GainRaw under GainSelector AnalogAll, "
      "TriggerDelayAbs, AcquisitionFrameRateAbs; Line1 first; monochrome"},
-    {"Basler-a2A2600-20gmBAS", "ZOOA2A2600", Colour::None, false, 10, 6.0f, 0.01f,
+    {"Basler-a2A2600-20gmBAS", "ZOOA2A2600", Colour::None, false, 10, 1e7f, 6.0f, 0.01f,
      "registers from 0x10000000; TriggerDelay 0..10000 us; Line1 first; monochrome"},
-    {"FLIR-BFS-PGE-23S6C", "ZOOBFSPGE", Colour::Rgb8, true, 65, 6.0f, 0.01f,
+    {"FLIR-BFS-PGE-23S6C", "ZOOBFSPGE", Colour::Rgb8, true, 65, 3e7f, 6.0f, 0.01f,
      "feature blocks far beyond 64 KiB; integer exposure and gain registers; RGB8Packed"},
-    {"PGR_Flea3_GE_28S4C", "ZOOFLEA3GE", Colour::Rgb8, true, 500, 6.0f, 0.01f,
+    {"PGR_Flea3_GE_28S4C", "ZOOFLEA3GE", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
      "IIDC inquiry registers; TriggerSelector ExposureStart only, read-only; RGB8Packed"},
-    {"PGR_GS3_PGE_23S6C", "ZOOGS3PGE", Colour::Rgb8, true, 500, 6.0f, 0.01f,
+    {"PGR_GS3_PGE_23S6C", "ZOOGS3PGE", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
      "IIDC inquiry registers; software trigger available only when on with source Software; RGB8Packed"},
 };
 

@@ -1,9 +1,10 @@
 // The host's scenario on every GigE Vision camera of the zoo, through the
 // TevraCamera interface alone: listed, opened, set up, triggered by software
 // (no frame before a trigger, exactly one per trigger), exposure and gain
-// read back, trigger delay within and beyond the camera's range, Mono8 and
-// colour frames checked pixel by pixel against the simulator's patterns,
-// stopped and closed; and a second host refused while the first holds it.
+// read back (and refused beyond their range), trigger delay within and
+// beyond the camera's range, Mono8 and colour frames checked pixel by pixel
+// against the simulator's patterns, free-running frames, stopped and closed; and a second host refused while the first
+// holds it.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,8 @@ TEST_P(ZooScenarioTest, HostScenario) {
     // Exposure and gain read back as written, to the camera's resolution.
     ASSERT_EQ(camera->setExposureTime(2500.0f), TevraCamera::OK);
     EXPECT_NEAR(camera->getExposureTime(), 2500.0f, 1.0f);
+    EXPECT_NE(camera->setExposureTime(2 * c.longestExposureUs), TevraCamera::OK) << "beyond the exposure range";
+    EXPECT_NEAR(camera->getExposureTime(), 2500.0f, 1.0f) << "a refused exposure left the camera as it was";
     ASSERT_EQ(camera->setGain(c.gain), TevraCamera::OK);
     EXPECT_NEAR(camera->getGain(), c.gain, c.gainTolerance);
 
@@ -147,6 +150,15 @@ TEST_P(ZooScenarioTest, HostScenario) {
     } else {
         expectMonoPattern(image, "frame after RGB8 was asked of a monochrome camera");
     }
+    ASSERT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+
+    // Free-running at the camera's frame rate: consecutive frames, no trigger.
+    ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    ASSERT_EQ(camera->getFrameNumber(previous), TevraCamera::OK);
+    std::uint64_t next = 0;
+    ASSERT_EQ(camera->getFrameNumber(next), TevraCamera::OK);
+    EXPECT_EQ(next, previous + 1);
     EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
     EXPECT_EQ(camera->close(), TevraCamera::OK);
 }

@@ -32,6 +32,7 @@ void PrintTo(const TriggerTreeCase& c, std::ostream* out) { *out << c.name << " 
 
 const TriggerTreeCase kCases[] = {
     {"Basler-acA1300-60gm", "ZOOACA1300", "AcquisitionStart"},
+    {"Basler-a2A2600-20gmBAS", "ZOOA2A2600", "FrameBurstStart"},
     {"FLIR-BFS-PGE-23S6C", "ZOOBFSPGE", "AcquisitionStart"},
     {"FLIR-BFS-PGE-23S6C", "ZOOBFSPGE", "FrameBurstStart"},
 };
