@@ -67,7 +67,7 @@ struct TevraPixelFormat {
 
 // Every format grabImage converts, in the order of its table; each is
 // selectable by code with setPixelFormat.
-inline constexpr TevraPixelFormat TEVRA_PIXEL_FORMATS[] = {
+constexpr TevraPixelFormat TEVRA_PIXEL_FORMATS[] = {
     {"Mono8", 0x01080001},     {"Mono10", 0x01100003},    {"Mono12", 0x01100005},        {"Mono16", 0x01100007},
     {"Mono10p", 0x010A0046},   {"Mono12p", 0x010C0047},   {"Mono12Packed", 0x010C0006},  {"BayerGR8", 0x01080008},
     {"BayerRG8", 0x01080009},  {"BayerGB8", 0x0108000A},  {"BayerBG8", 0x0108000B},      {"BayerGR10", 0x0110000C},

@@ -39,6 +39,8 @@ CameraFormats readCameraFormats(const std::string& serial) {
         formats.status = CAM_E_NO_DEVICE;
         return formats;
     }
+    if (record->transportType == CAM_TRANSPORT_GIGE) formats.transport = "GigE";
+    if (record->transportType == CAM_TRANSPORT_USB3) formats.transport = "USB3";
     void* handle = nullptr;
     if (int status = MV_CC_CreateHandle(&handle, record)) {
         formats.status = status;

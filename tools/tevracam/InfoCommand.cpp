@@ -23,7 +23,6 @@
 #include "PixelFormatNames.h"
 #include "Printable.h"
 #include "StatusText.h"
-#include "Transport.h"
 
 namespace tevracam {
 namespace {
@@ -79,7 +78,6 @@ std::string offeredText(const CameraFormats& formats) {
 }  // namespace
 
 int runInfo(const std::string& serial) {
-    const auto transports = listTransports();
     const CameraFormats formats = readCameraFormats(serial);
     CameraSession session;
     if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
@@ -97,7 +95,7 @@ int runInfo(const std::string& serial) {
     if (exitCode != kExitSuccess) return exitCode;
 
     std::printf("serial:         %s\n", printable(serial).c_str());
-    std::printf("transport:      %s\n", transportOf(transports, serial).c_str());
+    std::printf("transport:      %s\n", formats.transport.c_str());
     std::printf("width:          %" PRIu64 "\n", facts.width);
     std::printf("height:         %" PRIu64 "\n", facts.height);
     std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
