@@ -152,8 +152,8 @@ void BM_Library(benchmark::State& state) {
         state.SkipWithError("the library cannot open the simulated camera");
         return;
     }
-    camera->setTriggerMode(0);
-    camera->setPixelFormat(0);
+    camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
+    camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8);
     if (camera->startGrabbing() != TevraCamera::OK) {
         state.SkipWithError("startGrabbing failed");
         return;

@@ -1,9 +1,10 @@
 // The host's scenario on every USB3 Vision camera of the zoo, through the
 // TevraCamera interface alone, as tests/zoo runs it on the GigE ones: listed,
 // opened by serial, set up, triggered by software (no frame before a trigger,
-// exactly one per trigger), exposure and gain read back, trigger delay within
-// and beyond the camera's range, Mono8 and colour frames checked pixel by
-// pixel against the simulator's patterns, stopped and closed.
+// exactly one per trigger), exposure and gain read back (and refused beyond
+// their range), trigger delay within and beyond the camera's range, Mono8 and
+// colour frames checked pixel by pixel against the simulator's patterns,
+// free-running frames, stopped and closed.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@
 
 namespace usb3test {
 namespace {
-
-constexpr int kSoftware = 0;  // setTriggerSource selectors
-constexpr int kLine0 = 1;
 
 void expectMonoPattern(const cv::Mat& image, const std::string& what) {
     ASSERT_EQ(image.type(), CV_8UC1) << what;
@@ -65,17 +63,20 @@ TEST_P(Usb3ScenarioTest, HostScenario) {
     EXPECT_EQ(camera->initCamera(), TevraCamera::OK);
 
     // Trigger on, from software; Line0 only where the camera has it.
-    ASSERT_EQ(camera->setTriggerMode(1), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_ON), TevraCamera::OK);
     if (c.hasLine0) {
-        EXPECT_EQ(camera->setTriggerSource(kLine0), TevraCamera::OK);
+        EXPECT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_LINE0), TevraCamera::OK);
     } else {
-        EXPECT_NE(camera->setTriggerSource(kLine0), TevraCamera::OK) << "the camera has no Line0";
+        EXPECT_NE(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_LINE0), TevraCamera::OK)
+            << "the camera has no Line0";
     }
-    ASSERT_EQ(camera->setTriggerSource(kSoftware), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE), TevraCamera::OK);
 
     // Exposure and gain read back as written, to the camera's resolution.
     ASSERT_EQ(camera->setExposureTime(2500.0f), TevraCamera::OK);
     EXPECT_NEAR(camera->getExposureTime(), 2500.0f, 1.0f);
+    EXPECT_NE(camera->setExposureTime(2 * c.longestExposureUs), TevraCamera::OK) << "beyond the exposure range";
+    EXPECT_NEAR(camera->getExposureTime(), 2500.0f, 1.0f) << "a refused exposure left the camera as it was";
     ASSERT_EQ(camera->setGain(c.gain), TevraCamera::OK);
     EXPECT_NEAR(camera->getGain(), c.gain, c.gainTolerance);
 
@@ -86,7 +87,7 @@ TEST_P(Usb3ScenarioTest, HostScenario) {
     EXPECT_EQ(camera->setTriggerDelay(0), TevraCamera::OK);
 
     // Mono8: nothing before a trigger, then exactly one frame per trigger.
-    ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
+    ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     cv::Mat image;
     EXPECT_EQ(camera->grabImage(image), TevraCamera::TIMEOUT) << "a frame came before any trigger";
@@ -107,7 +108,7 @@ TEST_P(Usb3ScenarioTest, HostScenario) {
 
     // Colour: RGB8 where the camera has it; a monochrome camera refuses it
     // and keeps sending Mono8.
-    ASSERT_EQ(camera->setPixelFormat(1), TevraCamera::OK);
+    ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_RGB8), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     ASSERT_EQ(camera->triggerGrabImage(image), TevraCamera::OK);
     if (c.colour == Colour::Rgb8) {
@@ -115,6 +116,15 @@ TEST_P(Usb3ScenarioTest, HostScenario) {
     } else {
         expectMonoPattern(image, "frame after RGB8 was asked of a monochrome camera");
     }
+    ASSERT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+
+    // Free-running at the camera's frame rate: consecutive frames, no trigger.
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    ASSERT_EQ(camera->getFrameNumber(previous), TevraCamera::OK);
+    std::uint64_t next = 0;
+    ASSERT_EQ(camera->getFrameNumber(next), TevraCamera::OK);
+    EXPECT_EQ(next, previous + 1);
     EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
     EXPECT_EQ(camera->close(), TevraCamera::OK);
 }

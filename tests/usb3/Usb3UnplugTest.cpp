@@ -24,8 +24,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
         ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
-        ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
-        ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
+        ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+        ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8), TevraCamera::OK);
         ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
         cv::Mat image;
         ASSERT_EQ(camera->grabImage(image), TevraCamera::OK);
@@ -72,7 +72,7 @@ TEST_F(Usb3UnplugTest, PluggedBackUnderTheSameSerialOpensAnew) {
     EXPECT_EQ(serials, std::vector<std::string>{kUsb3Cameras[0].serial});
     ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
     ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
-    ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     cv::Mat image;
     EXPECT_EQ(camera->grabImage(image), TevraCamera::OK);
