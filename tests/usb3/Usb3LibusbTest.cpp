@@ -4,6 +4,9 @@
 // unplug seen by pending and later transfers and by the hotplug callback.
 
 #include <libusb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "U3vProtocol.h"
 #include "Usb3Fixture.h"
@@ -248,6 +252,53 @@ TEST_F(Usb3LibusbTest, UnplugFailsPendingAndLaterTransfersAndCallsHotplug) {
     ASSERT_EQ(libusb_get_device_descriptor(list[0], &descriptor), LIBUSB_SUCCESS);
     EXPECT_EQ(stringOf(handle, descriptor.iSerialNumber), "LIBUSB1");
     libusb_close(handle);
+    libusb_free_device_list(list, 1);
+}
+
+// A socket that answers every connection with bytes that are no reply.
+class BrokenPeer {
+public:
+    explicit BrokenPeer(std::string socketPath) : path(std::move(socketPath)) {
+        listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        unlink(path.c_str());
+        listening =
+            bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listenFd, 4) == 0;
+        if (listening) server = std::thread([this] { answerGarbage(); });
+    }
+    ~BrokenPeer() {
+        shutdown(listenFd, SHUT_RDWR);
+        if (server.joinable()) server.join();
+        close(listenFd);
+        unlink(path.c_str());
+    }
+    bool listening = false;
+
+private:
+    void answerGarbage() {
+        for (;;) {
+            const int fd = accept(listenFd, nullptr, nullptr);
+            if (fd < 0) return;
+            const char garbage[] = "HTTP/1.0 400 this is not a camera\r\n\r\n0123456789abcdef0123456789";
+            (void)!write(fd, garbage, sizeof garbage);
+            close(fd);
+        }
+    }
+    std::string path;
+    int listenFd = -1;
+    std::thread server;
+};
+
+TEST_F(Usb3LibusbTest, APeerThatIsNoCameraAndAMissingSocketAreNotListed) {
+    BrokenPeer broken(simulator.socketPath() + ".broken");
+    ASSERT_TRUE(broken.listening);
+    setenv("TEVRA_CAMSIM_SOCKETS",
+           (simulator.socketPath() + ".broken:/nonexistent/camera.sock::" + simulator.socketPath()).c_str(), 1);
+    libusb_device** list = nullptr;
+    ASSERT_EQ(libusb_get_device_list(context, &list), 1);
+    EXPECT_EQ(list[0], device) << "the simulator, as listed before";
     libusb_free_device_list(list, 1);
 }
 
