@@ -182,7 +182,7 @@ CaptureCounters countersOf(State& state) {
     return state.capture ? state.capture->counters() : state.lastCounters;
 }
 
-void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* paramSpec) {
     State& state = stateOf(object);
     std::lock_guard<std::mutex> lock(state.lock);
     Settings& s = state.settings;
@@ -194,11 +194,11 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
         case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
         case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
-        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
     }
 }
 
-void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec) {
     State& state = stateOf(object);
     switch (id) {
         case PROP_FRAMES: g_value_set_uint64(value, countersOf(state).frames); return;
@@ -218,7 +218,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
         case PROP_TRIGGER: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
         case PROP_TIMEOUT: g_value_set_uint(value, s.timeoutMs); break;
         case PROP_RECONNECT: g_value_set_boolean(value, s.reconnect); break;
-        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
     }
 }
 

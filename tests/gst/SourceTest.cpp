@@ -310,15 +310,15 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
     GstElement* element = gst_element_factory_make("tevracamsrc", nullptr);
     ASSERT_NE(element, nullptr);
     guint count = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    GParamSpec** paramSpecs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
     std::set<std::string> ours;
     for (guint i = 0; i < count; ++i) {
-        if (specs[i]->owner_type != G_OBJECT_TYPE(element)) continue;
-        ours.insert(g_param_spec_get_name(specs[i]));
-        const char* blurb = g_param_spec_get_blurb(specs[i]);
-        EXPECT_GT(std::string(blurb ? blurb : "").size(), 20u) << g_param_spec_get_name(specs[i]);
+        if (paramSpecs[i]->owner_type != G_OBJECT_TYPE(element)) continue;
+        ours.insert(g_param_spec_get_name(paramSpecs[i]));
+        const char* blurb = g_param_spec_get_blurb(paramSpecs[i]);
+        EXPECT_GT(std::string(blurb ? blurb : "").size(), 20u) << g_param_spec_get_name(paramSpecs[i]);
     }
-    g_free(specs);
+    g_free(paramSpecs);
     gst_object_unref(element);
     const std::set<std::string> expected = {"serial",  "pixel-format", "exposure",  "gain",
                                             "trigger", "timeout",      "reconnect", "frames",
