@@ -71,6 +71,9 @@ public:
     Status setGain(float value);
     Status setTriggerDelay(int milliseconds);
     const KeptSettings& settings() const { return kept; }
+    // For settings the host made on camera() directly: kept as given, to be
+    // applied after the next reconnect.
+    void keepSettings(const KeptSettings& settings) { kept = settings; }
 
     Status startGrabbing();
     Status stopGrabbing();
