@@ -71,9 +71,13 @@ public:
     Status setGain(float value);
     Status setTriggerDelay(int milliseconds);
     const KeptSettings& settings() const { return kept; }
-    // For settings the host made on camera() directly: kept as given, to be
-    // applied after the next reconnect.
-    void keepSettings(const KeptSettings& settings) { kept = settings; }
+    // Takes on a camera the host opened, set and perhaps started on camera()
+    // directly: `settings` are kept as given, and a camera that is `grabbing`
+    // grabs again after a reconnect.
+    void adoptCamera(const KeptSettings& settings, bool grabbingNow) {
+        kept = settings;
+        grabbing = grabbingNow;
+    }
 
     Status startGrabbing();
     Status stopGrabbing();

@@ -255,7 +255,7 @@ int runGrab(const GrabOptions& options) {
         };
         reconnecting = std::make_unique<tevra::ReconnectingCamera>(session.sharedCamera(), options.serial,
                                                                    std::move(reconnectOptions));
-        reconnecting->keepSettings(keptSettingsOf(options.camera));
+        reconnecting->adoptCamera(keptSettingsOf(options.camera), false);
     }
     // Through the reconnecting camera, which then resumes grabbing after a reconnect.
     if (const Status status = reconnecting ? reconnecting->startGrabbing() : camera.startGrabbing();
