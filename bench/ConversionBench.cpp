@@ -32,7 +32,7 @@
 
 #include "RatioReporter.h"
 #include "TevraCamera.h"
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace {

@@ -16,6 +16,8 @@ OPEN_FAILED: int
 FRAME_UNCONVERTIBLE: int
 NO_DEVICE: int
 NO_HANDLE: int
+TIMEOUT: int
+DEVICE_LOST: int
 
 class CameraError(Exception):
     """A camera operation failed; status is the interface's status."""

@@ -6,8 +6,8 @@
 
 #include "haikang/CameraHaiKangImp.h"
 #include "haikang/FeatureNames.h"
-#include "haikang/FrameConversion.h"
 #include "haikang/LibraryStatus.h"
+#include "haikang/conversion/FrameConversion.h"
 
 namespace tevra {
 namespace {

@@ -72,6 +72,44 @@ public:
     static constexpr Status TIMEOUT = -2147483630LL;
     static constexpr Status DEVICE_LOST = -2147483628LL;
 
+    // What statusName gives a camera-library code this header does not name.
+    static constexpr const char* LIBRARY_CODE_NAME = "camera library error";
+
+    // The name of a status as this header gives it ("OK", "TIMEOUT", ...);
+    // LIBRARY_CODE_NAME for any other camera-library code, "unknown status"
+    // for a value no operation returns. Never null.
+    static const char* statusName(Status status) {
+        switch (status) {
+            case OK: return "OK";
+            case NOT_FOUND: return "NOT_FOUND";
+            case OPEN_FAILED: return "OPEN_FAILED";
+            case FRAME_UNCONVERTIBLE: return "FRAME_UNCONVERTIBLE";
+            case NO_DEVICE: return "NO_DEVICE";
+            case NO_HANDLE: return "NO_HANDLE";
+            case TIMEOUT: return "TIMEOUT";
+            case DEVICE_LOST: return "DEVICE_LOST";
+            default: return isLibraryCode(status) ? LIBRARY_CODE_NAME : "unknown status";
+        }
+    }
+
+    // Whether a status is a camera-library code (NO_HANDLE, TIMEOUT and
+    // DEVICE_LOST included) rather than one of the interface's own.
+    static constexpr bool isLibraryCode(Status status) {
+        return status < 0 && status >= NO_HANDLE && status != NOT_FOUND && status != OPEN_FAILED &&
+               status != FRAME_UNCONVERTIBLE && status != NO_DEVICE;
+    }
+
+    // Selectors of setPixelFormat, setTriggerMode and setTriggerSource.
+    static constexpr int PIXEL_FORMAT_MONO8 = 0;
+    static constexpr int PIXEL_FORMAT_RGB8 = 1;
+    static constexpr int TRIGGER_MODE_OFF = 0;
+    static constexpr int TRIGGER_MODE_ON = 1;
+    static constexpr int TRIGGER_SOURCE_SOFTWARE = 0;
+    static constexpr int TRIGGER_SOURCE_LINE0 = 1;
+    static constexpr int TRIGGER_SOURCE_LINE2 = 2;
+    static constexpr int TRIGGER_SOURCE_LINE3 = 3;
+    static constexpr int TRIGGER_SOURCE_13 = 4;  // the camera's trigger source 13
+
     // A new camera object for the given back end, or an empty pointer for an
     // unknown type. Each call yields an independent object.
     static std::shared_ptr<TevraCamera> createInstance(E_CameraType type);
@@ -151,15 +189,16 @@ public:
     // Executes "TriggerSoftware" once; the library's status.
     virtual Status triggerSoftware() = 0;
 
-    // 0 selects Mono8, 1 RGB8. Refusals and other values are logged as warnings;
-    // always returns 0.
+    // PIXEL_FORMAT_MONO8 (0) or PIXEL_FORMAT_RGB8 (1). Refusals and other values
+    // are logged as warnings; always returns 0.
     virtual Status setPixelFormat(int format) = 0;
 
-    // 0 trigger off, 1 on; NOT_FOUND for other values; the library's status.
+    // TRIGGER_MODE_OFF (0) or TRIGGER_MODE_ON (1); NOT_FOUND for other values;
+    // the library's status.
     virtual Status setTriggerMode(int mode) = 0;
 
-    // Selector 0 Software, 1 Line0, 2 Line2, 3 Line3, 4 source 13; NOT_FOUND for
-    // other values; the library's status.
+    // TRIGGER_SOURCE_SOFTWARE (0), _LINE0 (1), _LINE2 (2), _LINE3 (3) or _13 (4,
+    // the camera's source 13); NOT_FOUND for other values; the library's status.
     virtual Status setTriggerSource(int selector) = 0;
 
     // Current exposure time in microseconds; 0.0 on failure.

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include <pybind11/eval.h>
 
@@ -10,19 +11,10 @@ namespace py = pybind11;
 namespace tevrapy {
 namespace {
 
-struct NamedStatus {
-    const char* name;
-    Status value;
-};
-
-// The interface's own statuses, by the names TevraCamera.h gives them.
-constexpr NamedStatus kNamedStatuses[] = {
-    {"OK", TevraCamera::OK},
-    {"NOT_FOUND", TevraCamera::NOT_FOUND},
-    {"OPEN_FAILED", TevraCamera::OPEN_FAILED},
-    {"FRAME_UNCONVERTIBLE", TevraCamera::FRAME_UNCONVERTIBLE},
-    {"NO_DEVICE", TevraCamera::NO_DEVICE},
-    {"NO_HANDLE", TevraCamera::NO_HANDLE},
+// The statuses TevraCamera.h names, exposed under the names it gives them.
+constexpr Status kNamedStatuses[] = {
+    TevraCamera::OK,        TevraCamera::NOT_FOUND, TevraCamera::OPEN_FAILED, TevraCamera::FRAME_UNCONVERTIBLE,
+    TevraCamera::NO_DEVICE, TevraCamera::NO_HANDLE, TevraCamera::TIMEOUT,     TevraCamera::DEVICE_LOST,
 };
 
 // The class lives in Python so that it is an ordinary exception: picklable,
@@ -47,12 +39,17 @@ class CameraError(Exception):
 }  // namespace
 
 std::string describeStatus(Status status) {
-    for (const NamedStatus& named : kNamedStatuses) {
-        if (named.value == status) return std::string(named.name) + " (" + std::to_string(status) + ")";
+    const char* name = TevraCamera::statusName(status);
+    char text[128];
+    if (!TevraCamera::isLibraryCode(status)) {
+        std::snprintf(text, sizeof text, "%s (%" PRId64 ")", name, status);
+    } else if (std::strcmp(name, TevraCamera::LIBRARY_CODE_NAME) == 0) {
+        std::snprintf(text, sizeof text, "camera library code 0x%08" PRIX32 " (%" PRId64 ")",
+                      static_cast<std::uint32_t>(status), status);
+    } else {
+        std::snprintf(text, sizeof text, "camera library code 0x%08" PRIX32 " (%s, %" PRId64 ")",
+                      static_cast<std::uint32_t>(status), name, status);
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "camera library code 0x%08" PRIX32 " (%" PRId64 ")",
-                  static_cast<std::uint32_t>(status), status);
     return text;
 }
 
@@ -70,7 +67,7 @@ void registerCameraError(py::module_& module) {
     py::exec(kCameraErrorSource, module.attr("__dict__"));
     py::object errorClass = module.attr("CameraError");
     errorClass.attr("__module__") = module.attr("__name__");
-    for (const NamedStatus& named : kNamedStatuses) module.attr(named.name) = named.value;
+    for (const Status status : kNamedStatuses) module.attr(TevraCamera::statusName(status)) = status;
 
     // The translator outlives no interpreter: the class is kept in a static
     // handle that is never released (the module is never unloaded).

@@ -21,8 +21,13 @@ struct NamedSetting {
     int value;
 };
 
-constexpr NamedSetting kPixelFormats[] = {{"mono8", 0}, {"rgb8", 1}};
-constexpr NamedSetting kTriggerSources[] = {{"software", 0}, {"line0", 1}, {"line2", 2}, {"line3", 3}, {"source13", 4}};
+constexpr NamedSetting kPixelFormats[] = {{"mono8", TevraCamera::PIXEL_FORMAT_MONO8},
+                                          {"rgb8", TevraCamera::PIXEL_FORMAT_RGB8}};
+constexpr NamedSetting kTriggerSources[] = {{"software", TevraCamera::TRIGGER_SOURCE_SOFTWARE},
+                                            {"line0", TevraCamera::TRIGGER_SOURCE_LINE0},
+                                            {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},
+                                            {"line3", TevraCamera::TRIGGER_SOURCE_LINE3},
+                                            {"source13", TevraCamera::TRIGGER_SOURCE_13}};
 
 template <std::size_t N>
 int settingValue(const NamedSetting (&settings)[N], const std::string& name, const char* what) {
@@ -263,7 +268,9 @@ void PyCamera::setPixelFormat(const std::string& name) {
 }
 
 void PyCamera::setTriggerMode(bool on) {
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerMode(on ? 1 : 0); }),
+    check(withCamera([&](TevraCamera& c) {
+              return c.setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
+          }),
           std::string("trigger_mode = ") + (on ? "True" : "False"));
     lastTriggerMode = on;
 }

@@ -12,7 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include "AravisTestSupport.h"
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "CameraFixture.h"
 #include "FrameRecordOf.h"
-#include "haikang/FrameConversion.h"
-#include "haikang/RedBlueSwap.h"
+#include "haikang/conversion/FrameConversion.h"
+#include "haikang/conversion/RedBlueSwap.h"
 
 using tevra::canReuse;
 using tevra::convertFrame;

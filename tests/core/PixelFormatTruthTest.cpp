@@ -16,7 +16,7 @@
 #include "CameraFixture.h"
 #include "FrameRecordOf.h"
 #include "PatternFormulas.h"
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 
 using tevra::convertFrame;
 

@@ -12,7 +12,7 @@
 #include "FrameRecordOf.h"
 #include "PatternFormulas.h"
 #include "SimPattern.h"
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 
 using camsdk::sim::patternBytes;
 using camsdk::sim::renderPattern;

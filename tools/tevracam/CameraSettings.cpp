@@ -7,16 +7,6 @@
 #include "ExitCode.h"
 
 namespace tevracam {
-namespace {
-
-// Selectors of the interface's setters.
-constexpr int kPixelFormatMono8 = 0;
-constexpr int kPixelFormatRgb8 = 1;
-constexpr int kTriggerModeOff = 0;
-constexpr int kTriggerModeOn = 1;
-constexpr int kTriggerSourceSoftware = 0;
-
-}  // namespace
 
 std::string numberText(double value) {
     char text[32];
@@ -28,15 +18,17 @@ std::string numberText(double value) {
 // tells whether it was applied.
 int applySettings(CameraSession& session, const CameraSettings& settings) {
     TevraCamera& camera = session.camera();
-    camera.setPixelFormat(settings.format == PixelFormat::Mono8 ? kPixelFormatMono8 : kPixelFormatRgb8);
+    camera.setPixelFormat(settings.format == PixelFormat::Mono8 ? TevraCamera::PIXEL_FORMAT_MONO8
+                                                                : TevraCamera::PIXEL_FORMAT_RGB8);
     if (settings.trigger == TriggerChoice::Software) {
-        if (const Status status = camera.setTriggerMode(kTriggerModeOn); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
         }
-        if (const Status status = camera.setTriggerSource(kTriggerSourceSoftware); status != TevraCamera::OK) {
+        if (const Status status = camera.setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE);
+            status != TevraCamera::OK) {
             return session.refused("trigger source software", status);
         }
-    } else if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+    } else if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);
     }
     if (settings.exposureMicroseconds) {

@@ -25,8 +25,6 @@
 namespace tevracam {
 namespace {
 
-constexpr int kTriggerModeOff = 0;
-
 // The interface gives Mono8 as one 8-bit channel, RGB8 as three, deeper
 // formats in 16-bit containers.
 std::string pixelFormatName(const cv::Mat& image) {
@@ -76,7 +74,7 @@ int runInfo(const std::string& serial) {
     if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
 
-    if (const Status status = camera.setTriggerMode(kTriggerModeOff); status != TevraCamera::OK) {
+    if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);
     }
     if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {

@@ -3,30 +3,22 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace tevracam {
-namespace {
-
-const char* interfaceStatusName(Status status) {
-    switch (status) {
-        case TevraCamera::OK: return "OK";
-        case TevraCamera::NOT_FOUND: return "NOT_FOUND";
-        case TevraCamera::OPEN_FAILED: return "OPEN_FAILED";
-        case TevraCamera::FRAME_UNCONVERTIBLE: return "FRAME_UNCONVERTIBLE";
-        case TevraCamera::NO_DEVICE: return "NO_DEVICE";
-        default: return nullptr;
-    }
-}
-
-}  // namespace
 
 std::string statusText(Status status) {
-    char text[64];
-    if (const char* name = interfaceStatusName(status)) {
+    char text[96];
+    const char* name = TevraCamera::statusName(status);
+    if (!TevraCamera::isLibraryCode(status)) {
         std::snprintf(text, sizeof text, "%s (%" PRId64 ")", name, status);
-    } else {
-        const auto low32 = static_cast<std::uint32_t>(static_cast<std::uint64_t>(status));
+        return text;
+    }
+    const auto low32 = static_cast<std::uint32_t>(static_cast<std::uint64_t>(status));
+    if (std::strcmp(name, TevraCamera::LIBRARY_CODE_NAME) == 0) {
         std::snprintf(text, sizeof text, "0x%08" PRIX32 " (%" PRId64 ")", low32, status);
+    } else {
+        std::snprintf(text, sizeof text, "0x%08" PRIX32 " (%s, %" PRId64 ")", low32, name, status);
     }
     return text;
 }

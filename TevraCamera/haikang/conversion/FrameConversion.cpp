@@ -10,14 +10,14 @@
 // Frames are dense: the pixels of each row follow the last row's at once, and
 // the packed formats are one bit stream over the whole frame.
 
-#include "haikang/FrameConversion.h"
+#include "haikang/conversion/FrameConversion.h"
 
 #include <cstring>
 
-#include "haikang/BayerDemosaic.h"
-#include "haikang/MonoUnpack.h"
-#include "haikang/RedBlueSwap.h"
-#include "haikang/Yuv422Conversion.h"
+#include "haikang/conversion/BayerDemosaic.h"
+#include "haikang/conversion/MonoUnpack.h"
+#include "haikang/conversion/RedBlueSwap.h"
+#include "haikang/conversion/Yuv422Conversion.h"
 #include "log/LogLine.h"
 
 namespace tevra {

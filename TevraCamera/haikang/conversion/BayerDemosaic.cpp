@@ -9,14 +9,14 @@
 // demosaiced frame of each layout against the RGB pattern it was sampled from)
 // is what holds this table in place.
 
-#include "haikang/BayerDemosaic.h"
+#include "haikang/conversion/BayerDemosaic.h"
 
 #include <cstring>
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "haikang/BayerBilinear.h"
+#include "haikang/conversion/BayerBilinear.h"
 #include "log/LogLine.h"
 
 namespace tevra {

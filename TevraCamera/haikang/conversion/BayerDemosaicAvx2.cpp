@@ -10,7 +10,7 @@
 
 #include <immintrin.h>
 
-#include "haikang/BayerBilinear.h"
+#include "haikang/conversion/BayerBilinear.h"
 
 namespace tevra {
 namespace {

@@ -8,7 +8,7 @@
 // per-byte selection between the input vectors at p - 2, p and p + 2, with a
 // mask pattern that repeats every three vectors.
 
-#include "haikang/RedBlueSwap.h"
+#include "haikang/conversion/RedBlueSwap.h"
 
 #include <cstddef>
 #include <cstdint>

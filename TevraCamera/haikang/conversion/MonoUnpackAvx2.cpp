@@ -9,7 +9,7 @@
 
 #include <immintrin.h>
 
-#include "haikang/MonoUnpack.h"
+#include "haikang/conversion/MonoUnpack.h"
 
 namespace tevra {
 namespace {

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "haikang/RedBlueSwap.h"
+#include "haikang/conversion/RedBlueSwap.h"
 
 namespace tevra {
 namespace {

@@ -5,7 +5,7 @@
 // rounded to nearest and clamped to 0..255. A frame's rows are whole pairs
 // (even width), so the frame is one run of pairs.
 
-#include "haikang/Yuv422Conversion.h"
+#include "haikang/conversion/Yuv422Conversion.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "haikang/BayerDemosaic.h"
+#include "haikang/conversion/BayerDemosaic.h"
 
 namespace tevra {
 

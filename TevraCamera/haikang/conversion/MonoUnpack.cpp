@@ -5,7 +5,7 @@
 // values; the last values, whose 8-byte load would pass the end of the frame,
 // go one by one.
 
-#include "haikang/MonoUnpack.h"
+#include "haikang/conversion/MonoUnpack.h"
 
 #include <cstring>
 
