@@ -50,9 +50,9 @@ TEST_F(ReconnectTest, GrabWaitsForAnUnpluggedCameraAndGoesOn) {
 TEST_F(ReconnectTest, SettingsAreAppliedAgainToAFreshCamera) {
     makeCamera();
     ASSERT_EQ(camera->open(), TevraCamera::OK);
-    ASSERT_EQ(camera->setPixelFormat(1), TevraCamera::OK);    // RGB8
-    ASSERT_EQ(camera->setTriggerMode(1), TevraCamera::OK);    // on
-    ASSERT_EQ(camera->setTriggerSource(2), TevraCamera::OK);  // Line2
+    ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_RGB8), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_ON), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_LINE2), TevraCamera::OK);
     ASSERT_EQ(camera->setExposureTime(5000), TevraCamera::OK);
     ASSERT_EQ(camera->setGain(3.5f), TevraCamera::OK);
     ASSERT_EQ(camera->setTriggerDelay(7), TevraCamera::OK);
@@ -122,7 +122,7 @@ TEST_F(ReconnectTest, AStopRequestEndsTheWait) {
 TEST_F(ReconnectTest, WithoutReconnectOnLossReopenAppliesTheSettings) {
     makeCamera(std::chrono::milliseconds(0), false);
     ASSERT_EQ(camera->open(), TevraCamera::OK);
-    ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
     ASSERT_EQ(camera->setGain(2.0f), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     ASSERT_EQ(camtest::setCameraLost(SERIAL, true), CAM_OK);
@@ -169,7 +169,8 @@ TEST_P(FramesMissed, AreCountedForAFreeRunningCameraOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FramesMissed,
-                         ::testing::Values(MissedCase{"FreeRunning", 0, true}, MissedCase{"Triggered", 1, false}),
+                         ::testing::Values(MissedCase{"FreeRunning", TevraCamera::TRIGGER_MODE_OFF, true},
+                                           MissedCase{"Triggered", TevraCamera::TRIGGER_MODE_ON, false}),
                          [](const ::testing::TestParamInfo<MissedCase>& param) { return param.param.label; });
 
 }  // namespace

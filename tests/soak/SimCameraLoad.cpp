@@ -11,11 +11,6 @@
 namespace soak {
 namespace {
 
-// The interface's selectors.
-constexpr int kPixelFormatMono8 = 0;
-constexpr int kPixelFormatRgb8 = 1;
-constexpr int kTriggerModeOff = 0;
-
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
@@ -66,7 +61,8 @@ struct SimCameraLoad::Worker {
             bool right = false;
             std::string problem;
             if (status != TevraCamera::OK) {
-                problem = "fetch failed with status " + std::to_string(status);
+                problem = std::string("fetch failed: ") + TevraCamera::statusName(status) + " (" +
+                          std::to_string(status) + ")";
             } else if (image.size() != expected.size() || image.type() != expected.type() || !image.isContinuous()) {
                 problem = "frame of the wrong size or type";
             } else if (std::memcmp(image.data, expected.data, expected.total() * expected.elemSize()) != 0) {
@@ -100,12 +96,14 @@ bool SimCameraLoad::start() {
         worker->camera = TevraCamera::createInstance(HaiKang);
         TevraCamera& camera = *worker->camera;
         Status status = camera.open(spec.serial.c_str());
-        if (status == TevraCamera::OK) status = camera.setTriggerMode(kTriggerModeOff);
-        if (status == TevraCamera::OK)
-            status = camera.setPixelFormat(spec.colour ? kPixelFormatRgb8 : kPixelFormatMono8);
+        if (status == TevraCamera::OK) status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
+        if (status == TevraCamera::OK) {
+            status =
+                camera.setPixelFormat(spec.colour ? TevraCamera::PIXEL_FORMAT_RGB8 : TevraCamera::PIXEL_FORMAT_MONO8);
+        }
         if (status == TevraCamera::OK) status = camera.startGrabbing();
         if (status != TevraCamera::OK) {
-            why = "simulated camera " + spec.serial + " could not be started: status " + std::to_string(status);
+            why = "simulated camera " + spec.serial + " could not be started: " + TevraCamera::statusName(status);
             return false;
         }
         workers.push_back(std::move(worker));

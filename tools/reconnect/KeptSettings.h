@@ -12,15 +12,17 @@
 namespace tevra {
 
 struct KeptSettings {
-    std::optional<int> pixelFormat;    // setPixelFormat's selector: 0 Mono8, 1 RGB8
-    std::optional<int> triggerMode;    // 0 off, 1 on
-    std::optional<int> triggerSource;  // setTriggerSource's selector: 0 Software, 1 Line0, ...
+    std::optional<int> pixelFormat;    // TevraCamera::PIXEL_FORMAT_MONO8, ...
+    std::optional<int> triggerMode;    // TevraCamera::TRIGGER_MODE_OFF or TRIGGER_MODE_ON
+    std::optional<int> triggerSource;  // TevraCamera::TRIGGER_SOURCE_SOFTWARE, ...
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
     std::optional<int> triggerDelayMilliseconds;
 
     // Free-running unless the trigger was switched on.
-    bool triggered() const { return triggerMode.value_or(0) == 1; }
+    bool triggered() const {
+        return triggerMode.value_or(TevraCamera::TRIGGER_MODE_OFF) == TevraCamera::TRIGGER_MODE_ON;
+    }
 };
 
 // Each setting that `settings` holds, in the order a camera needs them (the

@@ -16,11 +16,6 @@ constexpr auto kStopCheck = std::chrono::milliseconds(50);
 // Weight of the newest frame interval in the smoothed frame period.
 constexpr double kPeriodSmoothing = 0.1;
 
-// initCamera's set-up, in the setters' selectors.
-constexpr int kTriggerOn = 1;
-constexpr int kSourceLine0 = 1;
-constexpr int kPixelFormatRgb8 = 1;
-
 std::string secondsText(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", seconds);
@@ -51,9 +46,9 @@ Status ReconnectingCamera::keep(Status status, std::function<void()> record) {
 
 Status ReconnectingCamera::initCamera() {
     return keep(cameraObject->initCamera(), [this] {
-        kept.triggerMode = kTriggerOn;
-        kept.triggerSource = kSourceLine0;
-        kept.pixelFormat = kPixelFormatRgb8;
+        kept.triggerMode = TevraCamera::TRIGGER_MODE_ON;
+        kept.triggerSource = TevraCamera::TRIGGER_SOURCE_LINE0;
+        kept.pixelFormat = TevraCamera::PIXEL_FORMAT_RGB8;
     });
 }
 
@@ -187,7 +182,8 @@ Status ReconnectingCamera::reconnect() {
             }
             // Listed but not ready (still starting, or held): tried again at
             // the next listing.
-            lastProblem = "; listed, but opening it again gave status " + std::to_string(status);
+            lastProblem = std::string("; listed, but opening it again gave ") + TevraCamera::statusName(status) + " (" +
+                          std::to_string(status) + ")";
         }
         auto next = listed + options.listInterval;
         if (!forEver) next = std::min(next, deadline);

@@ -1,25 +1,16 @@
 #include "CameraReconnect.h"
 
 namespace tevracam {
-namespace {
-
-// Selectors of the interface's setters, as applySettings uses them.
-constexpr int kPixelFormatMono8 = 0;
-constexpr int kPixelFormatRgb8 = 1;
-constexpr int kTriggerModeOff = 0;
-constexpr int kTriggerModeOn = 1;
-constexpr int kTriggerSourceSoftware = 0;
-
-}  // namespace
 
 tevra::KeptSettings keptSettingsOf(const CameraSettings& settings) {
     tevra::KeptSettings kept;
-    kept.pixelFormat = settings.format == PixelFormat::Mono8 ? kPixelFormatMono8 : kPixelFormatRgb8;
+    kept.pixelFormat =
+        settings.format == PixelFormat::Mono8 ? TevraCamera::PIXEL_FORMAT_MONO8 : TevraCamera::PIXEL_FORMAT_RGB8;
     if (settings.trigger == TriggerChoice::Software) {
-        kept.triggerMode = kTriggerModeOn;
-        kept.triggerSource = kTriggerSourceSoftware;
+        kept.triggerMode = TevraCamera::TRIGGER_MODE_ON;
+        kept.triggerSource = TevraCamera::TRIGGER_SOURCE_SOFTWARE;
     } else {
-        kept.triggerMode = kTriggerModeOff;
+        kept.triggerMode = TevraCamera::TRIGGER_MODE_OFF;
     }
     kept.exposureMicroseconds = settings.exposureMicroseconds;
     kept.gain = settings.gain;
