@@ -6,6 +6,7 @@
 
 #include "CameraError.h"
 #include "FrameArray.h"
+#include "ReconnectOptions.h"
 
 namespace py = pybind11;
 
@@ -115,10 +116,13 @@ std::string formatNumber(float value) {
 
 }  // namespace
 
-PyCamera::PyCamera(const std::string& serial) : camera(TevraCamera::createInstance(HaiKang)) {
+PyCamera::PyCamera(const std::string& serial, bool reconnect, double reconnectTimeout, double reconnectInterval)
+    : camera(TevraCamera::createInstance(HaiKang)) {
     const std::string operation = "open('" + serial + "')";
     if (!camera) throw CameraFailure(TevraCamera::OPEN_FAILED, operation, "no camera object for this back end");
-    check(withCamera([&](TevraCamera& c) { return c.open(serial.c_str()); }), operation);
+    reconnecting = std::make_unique<tevra::ReconnectingCamera>(
+        camera, serial, reconnectOptions(reconnect, reconnectTimeout, reconnectInterval));
+    check(withCamera([&](TevraCamera&) { return reconnecting->open(); }), operation);
 }
 
 PyCamera::~PyCamera() {
@@ -128,22 +132,26 @@ PyCamera::~PyCamera() {
 }
 
 void PyCamera::close() {
-    check(withCamera([](TevraCamera& c) { return c.close(); }), "close()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->close(); }), "close()");
+}
+
+void PyCamera::reopen() {
+    check(withCamera([this](TevraCamera&) { return reconnecting->reopen(); }), "reopen()");
 }
 
 void PyCamera::init() {
-    check(withCamera([](TevraCamera& c) { return c.initCamera(); }), "init()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->initCamera(); }), "init()");
     lastTriggerMode = true;
     lastTriggerSource = "line0";
     lastPixelFormat = "rgb8";
 }
 
 void PyCamera::start() {
-    check(withCamera([](TevraCamera& c) { return c.startGrabbing(); }), "start()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->startGrabbing(); }), "start()");
 }
 
 void PyCamera::stop() {
-    check(withCamera([](TevraCamera& c) { return c.stopGrabbing(); }), "stop()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->stopGrabbing(); }), "stop()");
 }
 
 void PyCamera::trigger() {
@@ -151,7 +159,7 @@ void PyCamera::trigger() {
 }
 
 Status PyCamera::fetch(cv::Mat& image, bool fireTrigger) {
-    return fireTrigger ? camera->triggerGrabImage(image) : camera->grabImage(image);
+    return fireTrigger ? reconnecting->triggerGrab(image) : reconnecting->grab(image);
 }
 
 py::array PyCamera::grab(const py::object& out) {
@@ -249,7 +257,7 @@ float PyCamera::exposureTime() {
 }
 
 void PyCamera::setExposureTime(float microseconds) {
-    check(withCamera([&](TevraCamera& c) { return c.setExposureTime(microseconds); }),
+    check(withCamera([&](TevraCamera&) { return reconnecting->setExposureTime(microseconds); }),
           "exposure_time = " + formatNumber(microseconds));
 }
 
@@ -258,18 +266,19 @@ float PyCamera::gain() {
 }
 
 void PyCamera::setGain(float value) {
-    check(withCamera([&](TevraCamera& c) { return c.setGain(value); }), "gain = " + formatNumber(value));
+    check(withCamera([&](TevraCamera&) { return reconnecting->setGain(value); }), "gain = " + formatNumber(value));
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {
     const int format = settingValue(kPixelFormats, name, "pixel_format");
-    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format); }), "pixel_format = '" + name + "'");
+    check(withCamera([&](TevraCamera&) { return reconnecting->setPixelFormat(format); }),
+          "pixel_format = '" + name + "'");
     lastPixelFormat = name;
 }
 
 void PyCamera::setTriggerMode(bool on) {
-    check(withCamera([&](TevraCamera& c) {
-              return c.setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
+    check(withCamera([&](TevraCamera&) {
+              return reconnecting->setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
           }),
           std::string("trigger_mode = ") + (on ? "True" : "False"));
     lastTriggerMode = on;
@@ -277,12 +286,13 @@ void PyCamera::setTriggerMode(bool on) {
 
 void PyCamera::setTriggerSource(const std::string& name) {
     const int selector = settingValue(kTriggerSources, name, "trigger_source");
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerSource(selector); }), "trigger_source = '" + name + "'");
+    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerSource(selector); }),
+          "trigger_source = '" + name + "'");
     lastTriggerSource = name;
 }
 
 void PyCamera::setTriggerDelay(int milliseconds) {
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerDelay(milliseconds); }),
+    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerDelay(milliseconds); }),
           "trigger_delay_ms = " + std::to_string(milliseconds));
 }
 
