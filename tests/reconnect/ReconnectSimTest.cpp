@@ -83,6 +83,27 @@ TEST_F(ReconnectTest, SettingsAreAppliedAgainToAFreshCamera) {
     EXPECT_EQ(events, (Events{ReconnectEvent::Lost, ReconnectEvent::Back}));
 }
 
+// Back, but held by another program for a while: the reconnect says so once
+// and opens the camera once it is free.
+TEST_F(ReconnectTest, ACameraHeldElsewhereIsOpenedOnceFree) {
+    makeCamera();
+    ASSERT_NO_FATAL_FAILURE(openAndGrab());
+    auto other = TevraCamera::createInstance(HaiKang);
+    onEvent = [&](ReconnectEvent event) {
+        if (event == ReconnectEvent::Lost) {
+            ASSERT_EQ(camtest::setCameraLost(SERIAL, false), CAM_OK);
+            ASSERT_EQ(other->open(SERIAL), TevraCamera::OK);
+        } else if (event == ReconnectEvent::Refused) {
+            EXPECT_EQ(other->close(), TevraCamera::OK);
+        }
+    };
+    ASSERT_EQ(camtest::setCameraLost(SERIAL, true), CAM_OK);
+    cv::Mat image;
+    EXPECT_EQ(camera->grab(image), TevraCamera::OK);
+    EXPECT_EQ(events, (Events{ReconnectEvent::Lost, ReconnectEvent::Refused, ReconnectEvent::Back}));
+    EXPECT_NE(lines[1].find("listed again, but opening it gave OPEN_FAILED"), std::string::npos) << lines[1];
+}
+
 TEST_F(ReconnectTest, ACameraThatNeverReturnsEndsLostAfterTheTimeOut) {
     makeCamera(std::chrono::milliseconds(100));
     ASSERT_NO_FATAL_FAILURE(openAndGrab());

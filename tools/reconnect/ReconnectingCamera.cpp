@@ -164,6 +164,7 @@ Status ReconnectingCamera::reconnect() {
     const bool forEver = options.timeout.count() <= 0;
     const auto deadline = lostAt + options.timeout;
     std::string lastProblem;
+    Status lastRefusal = TevraCamera::OK;
     std::vector<std::string> serials;
     for (;;) {
         const auto listed = Clock::now();
@@ -182,8 +183,14 @@ Status ReconnectingCamera::reconnect() {
             }
             // Listed but not ready (still starting, or held): tried again at
             // the next listing.
-            lastProblem = std::string("; listed, but opening it again gave ") + TevraCamera::statusName(status) + " (" +
-                          std::to_string(status) + ")";
+            const std::string refusal =
+                std::string(TevraCamera::statusName(status)) + " (" + std::to_string(status) + ")";
+            lastProblem = "; listed, but opening it again gave " + refusal;
+            if (status != lastRefusal) {
+                lastRefusal = status;
+                tell(ReconnectEvent::Refused,
+                     "camera " + cameraSerial + " listed again, but opening it gave " + refusal + "; trying again");
+            }
         }
         auto next = listed + options.listInterval;
         if (!forEver) next = std::min(next, deadline);

@@ -32,9 +32,11 @@
 namespace tevra {
 
 enum class ReconnectEvent {
-    Lost,    // the camera was lost; waiting for it to be listed again
-    Back,    // opened again, settings applied, grabbing resumed
-    GaveUp,  // not back within the time-out, or the wait was stopped
+    Lost,     // the camera was lost; waiting for it to be listed again
+    Refused,  // listed again, but opening it, a setting or grabbing failed (held by another
+              // program, still starting); tried again at the next listing. Told once per status
+    Back,     // opened again, settings applied, grabbing resumed
+    GaveUp,   // not back within the time-out, or the wait was stopped
 };
 
 struct ReconnectOptions {
