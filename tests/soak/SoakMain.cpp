@@ -412,6 +412,9 @@ int run(const Arguments& args) {
     }
     std::printf("soak: tevracam said: %s\nsoak: tevracam said: %s\n", summaryLine(allLines, "frames grabbed").c_str(),
                 summaryLine(allLines, "reconnect").c_str());
+    // Interrupted, as the end of the run asks: 130. Anything else (a crash, a
+    // sanitizer's report) fails.
+    if (tevracamExit != 130) failures.push_back("tevracam did not end as an interrupted run (exit 130)");
     if (unexpected != 0) failures.push_back("lines other than the expected lost and back lines");
     if (sorter.lost != static_cast<int>(restartCount) || sorter.back != static_cast<int>(restartCount)) {
         failures.push_back("not one lost and one back line per restart");
