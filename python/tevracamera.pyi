@@ -45,8 +45,8 @@ class Camera:
         reconnect=True: when the camera is lost, grab and trigger_grab wait for it (looking
         every reconnect_interval seconds), open it again with the settings this object made,
         resume grabbing and fetch the frame, once per loss; CameraError (DEVICE_LOST) only when
-        it is not back within reconnect_timeout seconds (0: for ever). The lost and back lines
-        go to the 'tevracamera' logger as warnings.
+        it is not back within reconnect_timeout seconds (0: for ever). Ctrl-C ends the wait
+        (KeyboardInterrupt). The lost and back lines go to the 'tevracamera' logger as warnings.
         """
     def close(self) -> None:
         """Stops grabbing and closes the camera. Closing again does nothing."""

@@ -35,7 +35,8 @@ PYBIND11_MODULE(tevracamera, module) {
              "(looking for it every reconnect_interval seconds), open it again with the settings this\n"
              "object made, resume grabbing and fetch the frame, once per loss; they raise CameraError\n"
              "(DEVICE_LOST) only when it is not back within reconnect_timeout seconds (0: for ever).\n"
-             "The lost and back lines go to the 'tevracamera' logger as warnings.")
+             "Ctrl-C ends the wait (KeyboardInterrupt). The lost and back lines go to the 'tevracamera'\n"
+             "logger as warnings.")
         .def("close", &PyCamera::close, "Stops grabbing and closes the camera. Closing again does nothing.")
         .def("reopen", &PyCamera::reopen,
              "Closes the camera and opens it again by serial, once, applying the settings this object\n"

@@ -174,7 +174,9 @@ py::array PyCamera::fetchNew(bool fireTrigger, const char* operation) {
     // An empty Mat each time: the library allocates a buffer that only the new
     // array will reference, so arrays returned earlier are never overwritten.
     cv::Mat image;
-    check(withCamera([&](TevraCamera&) { return fetch(image, fireTrigger); }), operation);
+    const Status status = withCamera([&](TevraCamera&) { return fetch(image, fireTrigger); });
+    raisePendingPythonError();
+    check(status, operation);
     return toArray(std::move(image), operation);
 }
 
@@ -229,6 +231,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
             return fetched;
         });
         frame->lent = false;
+        raisePendingPythonError();
         check(status, operation);
         if (replaced && !copied) throwMismatch(operation, delivered, wanted);
         return array;
@@ -243,6 +246,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
         }
         return fetched;
     });
+    raisePendingPythonError();
     check(status, operation);
     if (!copied) throwMismatch(operation, delivered, wanted);
     return array;

@@ -12,4 +12,8 @@ namespace tevrapy {
 // Seconds as given from Python; a time-out of 0 or less waits for ever.
 tevra::ReconnectOptions reconnectOptions(bool reconnect, double timeoutSeconds, double intervalSeconds);
 
+// Raises the exception a signal handler left while a grab waited for the
+// camera (KeyboardInterrupt for Ctrl-C), if any. Call with the GIL held.
+void raisePendingPythonError();
+
 }  // namespace tevrapy

@@ -7,6 +7,7 @@ camera library's test control (SimControl.cpp, loaded with ctypes)."""
 import ctypes
 import logging
 import os
+import signal
 
 import numpy as np
 import pytest
@@ -164,3 +165,19 @@ def test_without_reconnect_a_loss_raises_at_once(sim, cameras, log_lines):
         camera.grab()
     assert raised.value.status == tevracamera.DEVICE_LOST
     assert log.lines == []
+
+
+def test_ctrl_c_ends_the_wait(sim, cameras, log_lines):
+    """reconnect_timeout=0 waits for ever: only the interrupt ends the wait."""
+    camera = cameras(reconnect=True, reconnect_timeout=0, reconnect_interval=0.01)
+    camera.trigger_mode = False
+    camera.start()
+    log = log_lines("lost", lambda: signal.raise_signal(signal.SIGINT))
+    sim.lose()
+    with pytest.raises(KeyboardInterrupt):
+        camera.grab()
+    assert log.lines == [f"camera {SERIAL} lost, waiting for it to be listed again"]
+
+    sim.plug()  # the next grab waits again, and finds it
+    np.testing.assert_array_equal(camera.grab(), mono8_pattern(WIDTH, HEIGHT))
+    assert camera.reconnects == 1

@@ -141,12 +141,17 @@ void ReconnectingCamera::tell(ReconnectEvent event, const std::string& line) {
     std::fflush(stderr);
 }
 
-// Sleeps until `until`, in slices; false when a stop was requested.
+bool ReconnectingCamera::waitEnded() {
+    if (!stoppedByHost && options.stopWaiting && options.stopWaiting()) stoppedByHost = true;
+    return stopping || stoppedByHost;
+}
+
+// Sleeps until `until`, in slices; false when the wait is to end.
 bool ReconnectingCamera::pause(Clock::time_point until) {
-    for (auto now = Clock::now(); now < until && !stopping; now = Clock::now()) {
+    for (auto now = Clock::now(); now < until && !waitEnded(); now = Clock::now()) {
         std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kStopCheck));
     }
-    return !stopping;
+    return !waitEnded();
 }
 
 Status ReconnectingCamera::reconnect() {
@@ -161,6 +166,7 @@ Status ReconnectingCamera::reconnect() {
         tell(ReconnectEvent::Lost, "camera " + cameraSerial + " lost, waiting for it to be listed again");
     }
 
+    stoppedByHost = false;
     const bool forEver = options.timeout.count() <= 0;
     const auto deadline = lostAt + options.timeout;
     std::string lastProblem;
@@ -197,10 +203,10 @@ Status ReconnectingCamera::reconnect() {
         if (!pause(next) || (!forEver && Clock::now() >= deadline)) break;
     }
     const double waited = std::chrono::duration<double>(Clock::now() - lostAt).count();
-    tell(ReconnectEvent::GaveUp,
-         "camera " + cameraSerial +
-             (stopping ? " still lost, stopped waiting after " : " did not come back, gave up after ") +
-             secondsText(waited) + lastProblem);
+    tell(ReconnectEvent::GaveUp, "camera " + cameraSerial +
+                                     (stopping || stoppedByHost ? " still lost, stopped waiting after "
+                                                                : " did not come back, gave up after ") +
+                                     secondsText(waited) + lastProblem);
     return TevraCamera::DEVICE_LOST;
 }
 

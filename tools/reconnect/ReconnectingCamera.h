@@ -50,6 +50,9 @@ struct ReconnectOptions {
     // for it to be listed again"), on the thread that grabs. Without one the
     // line goes to stderr.
     std::function<void(ReconnectEvent, const std::string&)> onEvent;
+    // Asked during a wait, at least every 50 ms; true ends that wait as
+    // requestStop does (a host's own interruption: Python's Ctrl-C).
+    std::function<bool()> stopWaiting;
 };
 
 class ReconnectingCamera {
@@ -119,6 +122,7 @@ private:
     void noteFrame();
     void tell(ReconnectEvent event, const std::string& line);
     bool pause(Clock::time_point until);
+    bool waitEnded();
 
     std::shared_ptr<TevraCamera> cameraObject;
     const std::string cameraSerial;
@@ -126,6 +130,7 @@ private:
     KeptSettings kept;
     bool grabbing = false;
     std::atomic<bool> stopping{false};
+    bool stoppedByHost = false;  // the current wait, by stopWaiting
     std::atomic<bool> away{false};
     std::atomic<std::uint64_t> reconnectCount{0};
     std::atomic<std::uint64_t> missedCount{0};
