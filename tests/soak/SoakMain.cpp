@@ -53,6 +53,14 @@ constexpr auto kFirstRestart = std::chrono::seconds(25);
 constexpr auto kRestartPause = std::chrono::seconds(5);
 constexpr double kResumeLimitSeconds = 5;
 constexpr long kMemoryGrowthLimitKiB = 1024;
+// AddressSanitizer holds freed memory back in its quarantine (256 MiB by
+// default), so resident memory grows without a leak there: it is printed, and
+// judged only in builds without it. Its leak check runs at each exit instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
 // The share of a simulated camera's frames due by the clock that must arrive:
 // a fetch that comes late restarts the camera's frame clock (as a camera drops
 // what no one collects), which a busy machine may cause now and then.
@@ -258,7 +266,7 @@ int run(const Arguments& args) {
     tevracam.onStderrLine([&sorter](const soak::OutputLine& line) { sorter.sort(line); });
     if (!tevracam.start(
             {args.tevracam, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "--format", "mono8", "-n",
-             "18446744073709551615", "-o", frames.string(), "--file-format", "pgm", "-j", "1"},
+             "18446744073709551615", "-o", frames.string(), "--file-format", "pgm", "-j", "2"},
             {"TEVRA_PROVIDERS=aravis"})) {
         std::fprintf(stderr, "soak: %s\n", tevracam.error().c_str());
         return 2;
@@ -342,12 +350,13 @@ int run(const Arguments& args) {
             failures.push_back(std::string(who) + ": figures could not be read");
             return;
         }
-        if (growth > kMemoryGrowthLimitKiB)
+        if (kMemoryJudged && growth > kMemoryGrowthLimitKiB)
             failures.push_back(std::string(who) + ": resident memory grew by more than 1 MiB");
         if (atEnd.descriptors != atMinute.descriptors)
             failures.push_back(std::string(who) + ": open descriptors changed");
         if (atEnd.threads != atMinute.threads) failures.push_back(std::string(who) + ": threads changed");
     };
+    if (!kMemoryJudged) std::printf("soak: AddressSanitizer build: resident memory growth is not judged\n");
     figuresCompare("this process", selfAtMinute, selfAtEnd);
     figuresCompare("tevracam", tevracamAtMinute, tevracamAtEnd);
 
@@ -411,7 +420,7 @@ int run(const Arguments& args) {
             sorter.packetLoss, gige.name().c_str());
     }
     std::printf("soak: tevracam said: %s\nsoak: tevracam said: %s\n", summaryLine(allLines, "frames grabbed").c_str(),
-                summaryLine(allLines, "reconnect").c_str());
+                summaryLine(allLines, "frames missed while").c_str());
     // Interrupted, as the end of the run asks: 130. Anything else (a crash, a
     // sanitizer's report) fails.
     if (tevracamExit != 130) failures.push_back("tevracam did not end as an interrupted run (exit 130)");
