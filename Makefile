@@ -119,6 +119,13 @@ bench: build
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 
+# Frames through payload packet loss (1 % and 5 %, with and without resend)
+# from tevra-camsim, 1280x1024 Mono8 at 30 frames/s, 300 frames a case, each
+# checked against the pattern. Same namespace rule as bench-aravis.
+.PHONY: bench-loss
+bench-loss: build
+	$(or $(DEFAULT_DIR),build/default)/bench/camsim/tevra-bench-loss
+
 # A Python grab loop (grab() and grab(out=)) against the same loop in C++
 # (BM_GrabRGB8), side by side in one run.
 .PHONY: bench-python

@@ -16,16 +16,23 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace camsim {
 
+class CameraModel;
+
 struct CameraOptions {
     std::string descriptionPath;  // GenICam file: .xml, or .zip holding one
     std::string seedPath;         // optional: "address=value" and "Feature=value" lines
     std::string serial;           // optional: replaces the description's own serial
+    // optional: called once the description is loaded and before the seed is
+    // applied, for the front end to store its own registers (bootstrap,
+    // transport) so that seed lines can still change them.
+    std::function<void(CameraModel&)> beforeSeed;
 };
 
 // Who the camera says it is: the description's own names unless overridden.
@@ -52,8 +59,8 @@ class CameraModel {
 public:
     virtual ~CameraModel() = default;
 
-    // Null with a one-line reason in `error` when the description cannot be
-    // loaded or names none of Width, Height, PixelFormat.
+    // Null with a one-line reason in `error` when the description or the seed
+    // cannot be loaded, or the description lacks Width, Height or PixelFormat.
     static std::unique_ptr<CameraModel> load(const CameraOptions& options, std::string& error);
 
     virtual const CameraIdentity& identity() const = 0;

@@ -1,0 +1,153 @@
+// Frames through packet loss: tevra-camsim streams 1280x1024 Mono8 at 30
+// frames per second, dropping a share of its payload packets on first send,
+// and the library (TevraCamera::grabImage over the Aravis provider) grabs 300
+// frames. Each frame that arrives is checked against the pattern. Cases:
+//   loss 1 %, resend on    target: at least 299 of 300 complete, none corrupt
+//   loss 5 %, resend on    target: at least 297 of 300 complete, none corrupt
+//   loss 5 %, no resend    the damaged frames are refused, none corrupt
+// Frames the camera made that never reached the host at all are counted from
+// the frame numbers before and after (each getFrameNumber takes one frame).
+// Prints one line per case and exits 1 when a target is missed.
+//
+// GigE Vision discovery broadcasts on every interface, so main first moves the
+// process into a private network namespace with only loopback, and stops with
+// exit status 77 where none can be made.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "CamsimProcess.h"
+#include "LoopbackNamespace.h"
+#include "TevraCamera.h"
+#include "tevracamsdk/CameraLibrary.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+constexpr int kFrames = 300;
+constexpr const char* kAddress = "127.0.0.2";
+
+struct LossCase {
+    const char* label;
+    const char* serial;
+    const char* loss;
+    bool resend;
+    int leastComplete;  // of kFrames; 0 when frames are expected to be refused
+};
+
+struct Tally {
+    int complete = 0;
+    int corrupt = 0;
+    std::map<Status, int> refused;
+    long long vanished = 0;  // made by the camera, never seen by the host
+};
+
+bool patterned(const cv::Mat& image) {
+    if (image.type() != CV_8UC1 || image.cols != kWidth || image.rows != kHeight) return false;
+    for (int y = 0; y < image.rows; ++y) {
+        const auto* row = image.ptr<std::uint8_t>(y);
+        for (int x = 0; x < image.cols; ++x)
+            if (row[x] != static_cast<std::uint8_t>(x + 2 * y)) return false;
+    }
+    return true;
+}
+
+bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
+    camsimtest::CamsimProcess camera;
+    const std::string serial = c.serial;
+    std::vector<std::string> options = {"--serial", serial, "--seed", seed, "--loss", c.loss, "--loss-seed", "1"};
+    if (!c.resend) options.push_back("--no-resend");
+    if (!camera.start(TEVRA_CAMSIM_PROGRAM, kAddress, TEVRA_CAMSIM_SIM_XML, options)) {
+        std::fprintf(stderr, "%s: %s\n", c.label, camera.error().c_str());
+        return false;
+    }
+    auto host = TevraCamera::createInstance(HaiKang);
+    if (host->open(serial.c_str()) != TevraCamera::OK || host->setTriggerMode(0) != TevraCamera::OK ||
+        host->startGrabbing() != TevraCamera::OK) {
+        std::fprintf(stderr, "%s: the camera did not open and start\n", c.label);
+        return false;
+    }
+    // Frame numbers around the run; with resend off they come from a
+    // damaged frame, so take the first that arrives whole.
+    auto frameNumber = [&](std::uint64_t& number) {
+        for (int attempt = 0; attempt < 100; ++attempt)
+            if (host->getFrameNumber(number) == TevraCamera::OK) return true;
+        return false;
+    };
+    std::uint64_t before = 0;
+    const bool numbered = c.resend && frameNumber(before);
+    cv::Mat image;
+    for (int i = 0; i < kFrames; ++i) {
+        const Status status = host->grabImage(image);
+        if (status != TevraCamera::OK)
+            ++tally.refused[status];
+        else if (patterned(image))
+            ++tally.complete;
+        else
+            ++tally.corrupt;
+    }
+    std::uint64_t after = 0;
+    if (numbered && frameNumber(after))
+        tally.vanished = static_cast<long long>(after - before - 1) - kFrames;
+    else
+        tally.vanished = -1;  // not measured
+    host->close();
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const std::string problem = tevratest::enterLoopbackNamespace();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "no loopback-only network namespace (%s): benchmark not run\n", problem.c_str());
+        return 77;
+    }
+    setenv("TEVRA_PROVIDERS", "aravis", 1);
+    unsetenv("TEVRA_ARAVIS_FAKE");
+    const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
+    std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
+                        << "\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";
+
+    const LossCase cases[] = {{"loss1-resend", "BL1", "0.01", true, 299},
+                              {"loss5-resend", "BL5", "0.05", true, 297},
+                              {"loss5-noresend", "BL5N", "0.05", false, 0}};
+    bool met = true;
+    for (const LossCase& c : cases) {
+        Tally tally;
+        if (!runCase(c, seed, tally)) {
+            met = false;
+            continue;
+        }
+        int refused = 0;
+        std::string statuses;
+        for (const auto& [status, count] : tally.refused) {
+            refused += count;
+            statuses += std::string(" ") + MV_CC_StatusName(static_cast<int>(status)) + " x" + std::to_string(count);
+        }
+        const bool ok = tally.corrupt == 0 && (c.leastComplete == 0 ? tally.complete + refused == kFrames
+                                                                    : tally.complete >= c.leastComplete);
+        met = met && ok;
+        std::printf(
+            "%-15s %dx%d Mono8 30 fps, payload loss %s: %d/%d complete, %d corrupt, %d refused%s%s, "
+            "vanished %s  [%s]\n",
+            c.label, kWidth, kHeight, c.loss, tally.complete, kFrames, tally.corrupt, refused,
+            statuses.empty() ? "" : " (", statuses.empty() ? "" : (statuses + ")").c_str(),
+            tally.vanished < 0 ? "not measured" : std::to_string(tally.vanished).c_str(),
+            ok ? "target met" : "TARGET MISSED");
+        std::fflush(stdout);
+    }
+    std::remove(seed.c_str());
+    return met ? 0 : 1;
+}

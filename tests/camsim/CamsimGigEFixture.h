@@ -1,0 +1,69 @@
+#pragma once
+
+// Tests against tevra-camsim as a GigE Vision camera on 127.0.0.2, each with
+// a camera process of its own, inside the loopback-only network namespace
+// that main entered.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "CamsimProcess.h"
+#include "LoopbackNamespace.h"
+
+namespace camsimtest {
+
+constexpr const char* kCameraAddress = "127.0.0.2";
+
+inline std::string& namespaceProblem() {
+    static std::string problem = "main did not set up the network namespace";
+    return problem;
+}
+
+// A seed file written for one test.
+inline std::string seedFile(const std::string& text) {
+    static int count = 0;
+    const std::string path =
+        ::testing::TempDir() + "camsim-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".seed";
+    std::ofstream(path) << text;
+    return path;
+}
+
+// How many pixels of a Mono8 image differ from the pattern (x + 2y) mod 256.
+inline long mono8PatternErrors(const cv::Mat& image) {
+    long wrong = 0;
+    for (int y = 0; y < image.rows; ++y) {
+        const auto* row = image.ptr<std::uint8_t>(y);
+        for (int x = 0; x < image.cols; ++x)
+            if (row[x] != static_cast<std::uint8_t>(x + 2 * y)) ++wrong;
+    }
+    return wrong;
+}
+
+class CamsimGigETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+        ASSERT_EQ(tevratest::networkInterfaces(), "lo");
+    }
+
+    // Starts the camera with the simulator's own description and `extra`
+    // options; `serial` is the one it reports.
+    void startCamera(const std::string& serial, const std::vector<std::string>& extra = {},
+                     const std::string& description = TEVRA_CAMSIM_SIM_XML) {
+        std::vector<std::string> options = {"--serial", serial};
+        options.insert(options.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, description, options)) << camera.error();
+    }
+
+    CamsimProcess camera;
+};
+
+}  // namespace camsimtest

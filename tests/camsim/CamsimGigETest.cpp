@@ -1,0 +1,256 @@
+// tevra-camsim end to end: the library's Aravis provider opens the simulated
+// camera by the serial it reports and grabs its patterned frames, free-running,
+// software-triggered and through packet loss; and the control channel as a
+// raw GVCP client sees it: discovery, the control privilege, the end of the
+// process.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "CamsimGigEFixture.h"
+#include "TevraCamera.h"
+#include "tevracamsdk/CameraLibrary.h"
+
+namespace camsimtest {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const std::string kMono8Seed = "Width=640\nHeight=480\nPixelFormat=Mono8\nAcquisitionFrameRate=60\n";
+
+// One host of the camera through the public interface.
+class HostTest : public CamsimGigETest {
+protected:
+    void openFreeRunning(const std::string& serial) {
+        host = TevraCamera::createInstance(HaiKang);
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->open(serial.c_str()), TevraCamera::OK);
+        ASSERT_EQ(host->setTriggerMode(0), TevraCamera::OK);
+        ASSERT_EQ(host->startGrabbing(), TevraCamera::OK);
+    }
+
+    void TearDown() override {
+        if (host) {
+            EXPECT_EQ(host->close(), TevraCamera::OK);
+            host.reset();
+        }
+    }
+
+    // Grabs `count` frames; how many came complete with the pattern, and the
+    // statuses of those that did not.
+    int grabPatterned(int count, std::vector<Status>& failures) {
+        int good = 0;
+        cv::Mat image;
+        for (int i = 0; i < count; ++i) {
+            const Status status = host->grabImage(image);
+            if (status != TevraCamera::OK) {
+                failures.push_back(status);
+                continue;
+            }
+            EXPECT_EQ(image.type(), CV_8UC1);
+            EXPECT_EQ(image.cols, kWidth);
+            EXPECT_EQ(image.rows, kHeight);
+            const long wrong = mono8PatternErrors(image);
+            EXPECT_EQ(wrong, 0) << "frame " << i << " differs from the pattern";
+            if (wrong == 0 && image.cols == kWidth && image.rows == kHeight) ++good;
+        }
+        return good;
+    }
+
+    std::shared_ptr<TevraCamera> host;
+};
+
+TEST_F(HostTest, OpensByItsSerialAndGrabsPatternedFrames) {
+    startCamera("CSIM-FREE", {"--seed", seedFile(kMono8Seed)});
+    openFreeRunning("CSIM-FREE");
+    EXPECT_EQ(host->getSerialNumber(), "CSIM-FREE");
+    std::uint64_t width = 0;
+    ASSERT_EQ(host->getWidth(width), TevraCamera::OK);
+    EXPECT_EQ(width, static_cast<std::uint64_t>(kWidth));
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    ASSERT_EQ(host->getFrameNumber(first), TevraCamera::OK);
+    ASSERT_EQ(host->getFrameNumber(second), TevraCamera::OK);
+    EXPECT_EQ(second, first + 1) << "the block ids are the frame numbers";
+    std::vector<Status> failures;
+    EXPECT_EQ(grabPatterned(5, failures), 5);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(HostTest, SoftwareTriggerGivesAFramePerTrigger) {
+    startCamera("CSIM-TRIG", {"--seed", seedFile(kMono8Seed)});
+    host = TevraCamera::createInstance(HaiKang);
+    ASSERT_EQ(host->open("CSIM-TRIG"), TevraCamera::OK);
+    ASSERT_EQ(host->setTriggerMode(1), TevraCamera::OK);
+    ASSERT_EQ(host->setTriggerSource(0), TevraCamera::OK);  // Software
+    ASSERT_EQ(host->startGrabbing(), TevraCamera::OK);
+    cv::Mat image;
+    // Without a trigger nothing comes.
+    EXPECT_EQ(host->grabImage(image), static_cast<Status>(CAM_E_TIMEOUT));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host->triggerGrabImage(image), TevraCamera::OK) << "trigger " << i;
+        EXPECT_EQ(mono8PatternErrors(image), 0);
+    }
+}
+
+TEST_F(HostTest, LostPacketsAreResentAndEveryFrameArrivesWhole) {
+    startCamera("CSIM-LOSS", {"--seed", seedFile(kMono8Seed), "--loss", "0.05", "--loss-seed", "7"});
+    openFreeRunning("CSIM-LOSS");
+    std::vector<Status> failures;
+    EXPECT_EQ(grabPatterned(30, failures), 30);
+    for (const Status status : failures) ADD_FAILURE() << "a frame refused with " << status;
+}
+
+TEST_F(HostTest, WithoutResendTheDamagedFramesAreRefused) {
+    // 5 % of 210 packets a frame: practically no frame escapes whole.
+    startCamera("CSIM-NORESEND", {"--seed", seedFile(kMono8Seed), "--loss", "0.05", "--no-resend"});
+    openFreeRunning("CSIM-NORESEND");
+    std::vector<Status> failures;
+    const int good = grabPatterned(5, failures);
+    EXPECT_LE(good, 1);
+    for (const Status status : failures)
+        EXPECT_TRUE(status == static_cast<Status>(CAM_E_FRAME_INCOMPLETE) ||
+                    status == static_cast<Status>(CAM_E_FRAME_MISSING_PACKETS))
+            << status;
+}
+
+// A raw GVCP client on its own UDP socket.
+class GvcpClient {
+public:
+    GvcpClient() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    ~GvcpClient() { ::close(fd); }
+    GvcpClient(const GvcpClient&) = delete;
+    GvcpClient& operator=(const GvcpClient&) = delete;
+
+    // Sends one command; the acknowledge's status and data, false when none came.
+    bool command(const char* to, std::uint16_t command, const std::vector<std::uint32_t>& words, std::uint16_t& status,
+                 std::vector<std::uint8_t>& data) {
+        std::vector<std::uint8_t> packet = {0x42,
+                                            0x11,
+                                            static_cast<std::uint8_t>(command >> 8),
+                                            static_cast<std::uint8_t>(command),
+                                            static_cast<std::uint8_t>((words.size() * 4) >> 8),
+                                            static_cast<std::uint8_t>(words.size() * 4),
+                                            0,
+                                            static_cast<std::uint8_t>(++id)};
+        for (const std::uint32_t word : words)
+            for (int shift = 24; shift >= 0; shift -= 8) packet.push_back(static_cast<std::uint8_t>(word >> shift));
+        sockaddr_in camera{};
+        camera.sin_family = AF_INET;
+        camera.sin_port = htons(3956);
+        ::inet_pton(AF_INET, to, &camera.sin_addr);
+        ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 1000) <= 0) return false;
+        std::uint8_t buffer[1024];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 8) return false;
+        status = static_cast<std::uint16_t>((buffer[0] << 8) | buffer[1]);
+        data.assign(buffer + 8, buffer + got);
+        return true;
+    }
+
+    bool writeRegister(std::uint32_t address, std::uint32_t value, std::uint16_t& status) {
+        std::vector<std::uint8_t> data;
+        return command(kCameraAddress, 0x0082, {address, value}, status, data);
+    }
+
+    bool readRegister(std::uint32_t address, std::uint32_t& value) {
+        std::uint16_t status = 0xffff;
+        std::vector<std::uint8_t> data;
+        if (!command(kCameraAddress, 0x0080, {address}, status, data) || status != 0 || data.size() < 4) return false;
+        value =
+            (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
+        return true;
+    }
+
+private:
+    int fd = -1;
+    std::uint16_t id = 0;
+};
+
+constexpr std::uint32_t kPrivilegeRegister = 0x0a00;
+constexpr std::uint32_t kHeartbeatRegister = 0x0938;
+constexpr std::uint16_t kAccessDenied = 0x8006;
+
+using ControlTest = CamsimGigETest;
+
+TEST_F(ControlTest, AnswersBroadcastAndUnicastDiscoveryWithItsIdentity) {
+    startCamera("CSIM-DISC");
+    for (const char* to : {"255.255.255.255", kCameraAddress}) {
+        GvcpClient client;
+        std::uint16_t status = 0xffff;
+        std::vector<std::uint8_t> data;
+        ASSERT_TRUE(client.command(to, 0x0002, {}, status, data)) << "no answer to discovery sent to " << to;
+        EXPECT_EQ(status, 0);
+        ASSERT_GE(data.size(), 0xf8u);
+        EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 0x24, data.begin() + 0x28),
+                  (std::vector<std::uint8_t>{127, 0, 0, 2}));
+        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + 0xd8), "CSIM-DISC");
+        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + 0x48), "Tevra");
+    }
+}
+
+TEST_F(ControlTest, ASecondControllerIsRefusedUntilTheFirstsHeartbeatStops) {
+    startCamera("CSIM-CCP");
+    GvcpClient first;
+    GvcpClient second;
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(first.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(first.writeRegister(kHeartbeatRegister, 500, status));
+    ASSERT_EQ(status, 0);
+
+    ASSERT_TRUE(second.writeRegister(kPrivilegeRegister, 2, status));
+    EXPECT_EQ(status, kAccessDenied);
+    ASSERT_TRUE(second.writeRegister(0x0d00, 5000, status));
+    EXPECT_EQ(status, kAccessDenied) << "a write by a host without the privilege";
+    std::uint32_t privilege = 0;
+    ASSERT_TRUE(second.readRegister(kPrivilegeRegister, privilege)) << "reads stay open to every host";
+    EXPECT_EQ(privilege, 2u);
+
+    // The first host falls silent: its privilege goes with its heartbeat.
+    bool taken = false;
+    for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        taken = second.writeRegister(kPrivilegeRegister, 2, status) && status == 0;
+    }
+    EXPECT_TRUE(taken) << "the privilege outlived the heartbeat";
+    ASSERT_TRUE(first.writeRegister(kPrivilegeRegister, 2, status));
+    EXPECT_EQ(status, kAccessDenied);
+}
+
+TEST_F(ControlTest, StopsAnsweringOnceTerminated) {
+    startCamera("CSIM-TERM");
+    GvcpClient client;
+    std::uint32_t value = 0;
+    ASSERT_TRUE(client.readRegister(kHeartbeatRegister, value));
+    EXPECT_EQ(camera.terminate(), 128 + SIGTERM);
+    EXPECT_FALSE(client.readRegister(kHeartbeatRegister, value));
+}
+
+}  // namespace
+}  // namespace camsimtest

@@ -1,0 +1,73 @@
+// tevra-camsim: one simulated camera per process, serving a real camera's own
+// GenICam description over a transport, so that a host's camera library runs
+// its real code against it. The options are parsed here; each transport is a
+// front end function of its own.
+
+#include "gige/GigECamera.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string gigeAddress;
+    std::string descriptionPath;
+    std::string seedPath;
+    std::string serial;
+    double loss = 0;
+    std::uint64_t lossSeed = 1;
+    bool noResend = false;
+};
+
+int runGigE(const Options& options) {
+    camsim::gige::GigEOptions gige;
+    gige.address = options.gigeAddress;
+    gige.descriptionPath = options.descriptionPath;
+    gige.seedPath = options.seedPath;
+    gige.serial = options.serial;
+    gige.loss.fraction = options.loss;
+    gige.loss.seed = options.lossSeed;
+    gige.resend = !options.noResend;
+    return camsim::gige::runGigECamera(gige);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "tevra-camsim: a GigE Vision camera simulator that serves a camera's own GenICam description.\n"
+        "It loads FILE (GenICam XML, or a zip holding it) over sparse register memory, learns from the\n"
+        "description where Width, Height, PixelFormat, PayloadSize, AcquisitionStart/Stop, the frame-start\n"
+        "trigger, ExposureTime and AcquisitionFrameRate live, and streams frames of the simulated cameras'\n"
+        "test patterns at the rate the settings ask (one per TriggerSoftware when triggered).\n"
+        "Prints 'ready' once it answers discovery; runs until ended (SIGTERM, SIGKILL).\n"
+        "GigE Vision discovery broadcasts: run it only in a loopback-only network namespace, e.g.\n"
+        "  unshare -n sh -c 'ip link set lo up; tevra-camsim --gige 127.0.0.2 camera.xml'",
+        "tevra-camsim"};
+    Options options;
+    app.add_option("FILE", options.descriptionPath, "the camera's GenICam description (.xml or .zip)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    app.add_option("--gige", options.gigeAddress,
+                   "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)")
+        ->required();
+    app.add_option("--serial", options.serial,
+                   "the serial number to report instead of the description's own (at most 15 characters)")
+        ->check([](const std::string& serial) {
+            return serial.size() <= 15 ? std::string() : "at most 15 characters fit GigE Vision's serial field";
+        });
+    app.add_option("--seed", options.seedPath,
+                   "a seed file of starting values, one per line: ADDRESS=VALUE (32-bit big-endian; "
+                   "ADDRESS/le32=VALUE and u8, be16, le16, be64, le64 for other layouts; ADDRESS=\"text\") or "
+                   "Feature=value (set through the description). Numbers decimal or 0x hexadecimal; '#' starts a "
+                   "comment")
+        ->check(CLI::ExistingFile);
+    app.add_option("--loss", options.loss, "fraction of GVSP payload packets dropped on first send (resends arrive)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
+    app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
+    CLI11_PARSE(app, argc, argv);
+    return runGigE(options);
+}

@@ -1,0 +1,259 @@
+#include "Description.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace camsim {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])));
+        if (a != tail[i]) return false;
+    }
+    return true;
+}
+
+// Takes a GError's message and frees it; "" when there was none.
+std::string takeError(GError*& error) {
+    if (error == nullptr) return {};
+    std::string message = error->message != nullptr ? error->message : "error";
+    g_clear_error(&error);
+    return message;
+}
+
+void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_REGISTER(child)) {
+            GError* error = nullptr;
+            const guint64 address = arv_gc_register_get_address(ARV_GC_REGISTER(child), &error);
+            const guint64 length = error == nullptr ? arv_gc_register_get_length(ARV_GC_REGISTER(child), &error) : 0;
+            if (error == nullptr && length > 0) ranges.push_back({address, length});
+            g_clear_error(&error);
+        }
+        collectRanges(child, ranges);
+    }
+}
+
+}  // namespace
+
+bool readDescriptionFile(const std::string& path, DescriptionFile& out, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const auto slash = path.find_last_of('/');
+    out.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const bool zipped =
+        out.bytes.size() >= 4 && out.bytes[0] == 'P' && out.bytes[1] == 'K' && out.bytes[2] == 3 && out.bytes[3] == 4;
+    if (!zipped) {
+        out.xml.assign(out.bytes.begin(), out.bytes.end());
+        if (out.xml.find("<RegisterDescription") == std::string::npos) {
+            error = path + ": not a GenICam description (no RegisterDescription element)";
+            return false;
+        }
+        return true;
+    }
+    // Aravis tells a zipped description by the name it is served under.
+    if (!endsWith(out.name, ".zip")) out.name += ".zip";
+    ArvZip* zip = arv_zip_new(out.bytes.data(), out.bytes.size());
+    if (zip == nullptr) {
+        error = path + ": not a readable zip file";
+        return false;
+    }
+    for (const GSList* entry = arv_zip_get_file_list(zip); entry != nullptr; entry = entry->next) {
+        const char* name = arv_zip_file_get_name(static_cast<ArvZipFile*>(entry->data));
+        if (name == nullptr || !endsWith(name, ".xml")) continue;
+        size_t size = 0;
+        void* content = arv_zip_get_file(zip, name, &size);
+        if (content != nullptr) {
+            out.xml.assign(static_cast<const char*>(content), size);
+            g_free(content);
+        }
+        break;
+    }
+    arv_zip_free(zip);
+    if (out.xml.empty()) {
+        error = path + ": the zip file holds no .xml description";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Description> Description::parse(const std::string& xml, RegisterPort* port, std::string& error) {
+    std::unique_ptr<Description> description(new Description());
+    description->device = newPortDevice(port);
+    description->genicam = arv_gc_new(description->device, xml.data(), xml.size());
+    if (description->genicam == nullptr || !ARV_IS_GC_REGISTER_DESCRIPTION_NODE(arv_dom_document_get_document_element(
+                                               ARV_DOM_DOCUMENT(description->genicam)))) {
+        error = "the GenICam parser cannot read the description";
+        return nullptr;
+    }
+    arv_gc_set_register_cache_policy(description->genicam, ARV_REGISTER_CACHE_POLICY_DISABLE);
+    arv_gc_set_range_check_policy(description->genicam, ARV_RANGE_CHECK_POLICY_DISABLE);
+    arv_gc_set_access_check_policy(description->genicam, ARV_ACCESS_CHECK_POLICY_DISABLE);
+    return description;
+}
+
+Description::~Description() {
+    if (genicam != nullptr) g_object_unref(genicam);
+    if (device != nullptr) g_object_unref(device);
+}
+
+void Description::usePort(RegisterPort* port) { setPortDeviceTarget(device, port); }
+
+void* Description::node(const std::string& name) const { return arv_gc_get_node(genicam, name.c_str()); }
+
+bool Description::has(const std::string& name) const { return ARV_IS_GC_FEATURE_NODE(node(name)); }
+
+bool Description::isCommand(const std::string& name) const { return ARV_IS_GC_COMMAND(node(name)); }
+
+bool Description::isEnumeration(const std::string& name) const { return ARV_IS_GC_ENUMERATION(node(name)); }
+
+bool Description::hasEntry(const std::string& name, const std::string& entry) const {
+    void* found = node(name);
+    if (!ARV_IS_GC_ENUMERATION(found)) return false;
+    for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
+         item = item->next)
+        if (ARV_IS_GC_FEATURE_NODE(item->data) &&
+            entry == arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)))
+            return true;
+    return false;
+}
+
+bool Description::integer(const std::string& name, std::int64_t& out) const {
+    void* found = node(name);
+    GError* error = nullptr;
+    if (ARV_IS_GC_ENUMERATION(found))
+        out = arv_gc_enumeration_get_int_value(ARV_GC_ENUMERATION(found), &error);
+    else if (ARV_IS_GC_INTEGER(found))
+        out = arv_gc_integer_get_value(ARV_GC_INTEGER(found), &error);
+    else
+        return false;
+    return takeError(error).empty();
+}
+
+bool Description::number(const std::string& name, double& out) const {
+    void* found = node(name);
+    GError* error = nullptr;
+    if (ARV_IS_GC_FLOAT(found))
+        out = arv_gc_float_get_value(ARV_GC_FLOAT(found), &error);
+    else if (ARV_IS_GC_INTEGER(found))
+        out = static_cast<double>(arv_gc_integer_get_value(ARV_GC_INTEGER(found), &error));
+    else
+        return false;
+    return takeError(error).empty();
+}
+
+bool Description::entry(const std::string& name, std::string& out) const {
+    void* found = node(name);
+    if (!ARV_IS_GC_ENUMERATION(found)) return false;
+    GError* error = nullptr;
+    const char* value = arv_gc_enumeration_get_string_value(ARV_GC_ENUMERATION(found), &error);
+    if (!takeError(error).empty() || value == nullptr) return false;
+    out = value;
+    return true;
+}
+
+bool Description::text(const std::string& name, std::string& out) const {
+    void* found = node(name);
+    if (!ARV_IS_GC_FEATURE_NODE(found)) return false;
+    GError* error = nullptr;
+    const char* value = ARV_IS_GC_STRING(found)
+                            ? arv_gc_string_get_value(ARV_GC_STRING(found), &error)
+                            : arv_gc_feature_node_get_value_as_string(ARV_GC_FEATURE_NODE(found), &error);
+    if (!takeError(error).empty() || value == nullptr) return false;
+    out = value;
+    return true;
+}
+
+bool Description::stringValue(const std::string& name, std::string& out) const {
+    return ARV_IS_GC_STRING(node(name)) && text(name, out);
+}
+
+bool Description::integerMaximum(const std::string& name, std::int64_t& out) const {
+    void* found = node(name);
+    if (!ARV_IS_GC_INTEGER(found)) return false;
+    GError* error = nullptr;
+    out = arv_gc_integer_get_max(ARV_GC_INTEGER(found), &error);
+    return takeError(error).empty();
+}
+
+std::vector<std::string> Description::entries(const std::string& name) const {
+    std::vector<std::string> names;
+    void* found = node(name);
+    if (!ARV_IS_GC_ENUMERATION(found)) return names;
+    for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
+         item = item->next)
+        if (ARV_IS_GC_FEATURE_NODE(item->data))
+            names.emplace_back(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)));
+    return names;
+}
+
+bool Description::setFromString(const std::string& name, const std::string& value, std::string& error) {
+    void* found = node(name);
+    if (!ARV_IS_GC_FEATURE_NODE(found)) {
+        error = "the description has no feature " + name;
+        return false;
+    }
+    if (ARV_IS_GC_ENUMERATION(found) && !hasEntry(name, value)) {
+        error = name + " has no entry " + value;
+        return false;
+    }
+    GError* failure = nullptr;
+    arv_gc_feature_node_set_value_from_string(ARV_GC_FEATURE_NODE(found), value.c_str(), &failure);
+    error = takeError(failure);
+    if (!error.empty()) {
+        error = name + "=" + value + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool Description::setInteger(const std::string& name, std::int64_t value) {
+    void* found = node(name);
+    if (!ARV_IS_GC_INTEGER(found)) return false;
+    GError* error = nullptr;
+    arv_gc_integer_set_value(ARV_GC_INTEGER(found), value, &error);
+    return takeError(error).empty();
+}
+
+bool Description::execute(const std::string& name, std::string& error) {
+    void* found = node(name);
+    if (!ARV_IS_GC_COMMAND(found)) {
+        error = "the description has no command " + name;
+        return false;
+    }
+    GError* failure = nullptr;
+    arv_gc_command_execute(ARV_GC_COMMAND(found), &failure);
+    error = takeError(failure);
+    return error.empty();
+}
+
+std::vector<RegisterRange> Description::registerRanges() const {
+    std::vector<RegisterRange> ranges;
+    collectRanges(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam))), ranges);
+    return ranges;
+}
+
+std::string Description::modelName() const {
+    auto* root = ARV_GC_REGISTER_DESCRIPTION_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam)));
+    // Aravis hands out its own copy here, not one to free.
+    const char* name = arv_gc_register_description_node_get_model_name(root);
+    return name != nullptr ? name : "";
+}
+
+std::string Description::vendorName() const {
+    auto* root = ARV_GC_REGISTER_DESCRIPTION_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam)));
+    const char* name = arv_gc_register_description_node_get_vendor_name(root);
+    return name != nullptr ? name : "";
+}
+
+}  // namespace camsim
