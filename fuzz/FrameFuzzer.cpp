@@ -3,6 +3,11 @@
 // injected into a grabbing simulated camera and fetched by one of the five frame
 // operations of the interface.
 //
+// Every real buffer holds at most kMaxBuffer (256 KiB), those the simulator sizes
+// itself included (their frames lose rows to fit), so that no image exceeds
+// 768 KiB (three bytes out for each byte in, at worst) and one input needs a few
+// megabytes at most.
+//
 // Promises checked: grabImage and triggerGrabImage return 0 with an image of the
 // frame's size and type (and the frame's bytes, for formats that are copied),
 // or FRAME_UNCONVERTIBLE with the image untouched; the three queries report the frame's fields; every buffer is
@@ -12,8 +17,13 @@
 
 #include <cstdint>
 
+#include "FrameFormats.h"
 #include "FuzzSupport.h"
 
+using frameformats::Format;
+using frameformats::formatOf;
+using frameformats::kFormatCount;
+using frameformats::kFormats;
 using fuzzsupport::require;
 
 namespace {
@@ -22,40 +32,10 @@ constexpr const char* kSerial = "FZ-FRAMES";
 constexpr const char* kCameras = "gige:FZ-FRAMES:24x10:0";
 constexpr int kSimWidth = 24;
 constexpr int kSimHeight = 10;
-constexpr std::int64_t kMaxBuffer = 1 << 18;  // bytes of an injected buffer, to keep each input fast
+constexpr std::int64_t kMaxBuffer = 1 << 18;  // bytes of any injected buffer, to keep each input small and fast
 constexpr std::uint8_t kInjectedByte = 0x5A;  // what an injected buffer holds
 
 enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
-
-// The formats the interface converts, written out here on their own (not taken
-// from the library) so that the fuzzer checks the library against them.
-struct Format {
-    std::uint32_t pixelType;
-    unsigned frameBits;  // bits of one pixel in the frame
-    int imageType;
-    bool evenWidthOnly;
-    bool bytesCopied;  // the image holds the frame's bytes as they are (a constant frame stays constant)
-};
-
-constexpr Format kFormats[] = {
-    {CAM_PIXEL_MONO8, 8, CV_8UC1, false, true},           {CAM_PIXEL_MONO10, 16, CV_16UC1, false, true},
-    {CAM_PIXEL_MONO12, 16, CV_16UC1, false, true},        {CAM_PIXEL_MONO16, 16, CV_16UC1, false, true},
-    {CAM_PIXEL_MONO10P, 10, CV_16UC1, false, false},      {CAM_PIXEL_MONO12P, 12, CV_16UC1, false, false},
-    {CAM_PIXEL_MONO12PACKED, 12, CV_16UC1, false, false}, {CAM_PIXEL_RGB8, 24, CV_8UC3, false, true},
-    {CAM_PIXEL_BGR8, 24, CV_8UC3, false, true},           {CAM_PIXEL_BAYERRG8, 8, CV_8UC3, false, false},
-    {CAM_PIXEL_BAYERGR8, 8, CV_8UC3, false, false},       {CAM_PIXEL_BAYERGB8, 8, CV_8UC3, false, false},
-    {CAM_PIXEL_BAYERBG8, 8, CV_8UC3, false, false},       {CAM_PIXEL_BAYERRG10, 16, CV_16UC3, false, false},
-    {CAM_PIXEL_BAYERGB12, 16, CV_16UC3, false, false},    {CAM_PIXEL_BAYERBG16, 16, CV_16UC3, false, false},
-    {CAM_PIXEL_YUV422_8, 16, CV_8UC3, true, false},       {CAM_PIXEL_YUV422_8_UYVY, 16, CV_8UC3, true, false},
-};
-constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
-
-const Format* formatOf(std::uint32_t pixelType) {
-    for (const auto& format : kFormats) {
-        if (format.pixelType == pixelType) return &format;
-    }
-    return nullptr;
-}
 
 // Bytes a frame needs: its format's bits, rounded up; one a pixel for a type
 // the interface does not convert.
@@ -63,6 +43,12 @@ std::int64_t neededBytes(const camtest::RawFrame& frame) {
     const std::int64_t pixels = std::int64_t{frame.width} * frame.height;
     const Format* format = formatOf(frame.pixelType);
     return format == nullptr ? pixels : (pixels * format->frameBits + 7) / 8;
+}
+
+// Bytes of the buffer the simulator gives a frame injected with bufferBytes -1:
+// 3 a pixel for RGB8, 1 otherwise.
+std::int64_t simulatorSizedBytes(const camtest::RawFrame& frame) {
+    return std::int64_t{frame.width} * frame.height * (frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1);
 }
 
 camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
@@ -83,6 +69,12 @@ camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
         default: frame.bufferBytes = exact < kMaxBuffer ? exact : kMaxBuffer; break;
     }
     if (frame.nullBuffer && in.ConsumeBool()) frame.bufferBytes = in.ConsumeIntegral<std::int64_t>();
+    // A buffer the simulator sizes stays within kMaxBuffer too: the frame keeps
+    // its width and loses rows (one row of the widest RGB8 frame still fits).
+    if (frame.bufferBytes == -1 && simulatorSizedBytes(frame) > kMaxBuffer) {
+        const std::int64_t rowBytes = simulatorSizedBytes(frame) / frame.height;
+        frame.height = static_cast<std::uint16_t>(kMaxBuffer / rowBytes);
+    }
     return frame;
 }
 
@@ -91,10 +83,7 @@ bool convertible(const camtest::RawFrame& frame) {
     const Format* format = formatOf(frame.pixelType);
     if (format == nullptr || frame.nullBuffer || frame.width == 0 || frame.height == 0) return false;
     if (format->evenWidthOnly && frame.width % 2 != 0) return false;
-    // -1: the simulator sizes the buffer itself, 3 bytes a pixel for RGB8, 1 otherwise.
-    const std::int64_t pixels = std::int64_t{frame.width} * frame.height;
-    const std::int64_t held =
-        frame.bufferBytes == -1 ? pixels * (frame.pixelType == CAM_PIXEL_RGB8 ? 3 : 1) : frame.bufferBytes;
+    const std::int64_t held = frame.bufferBytes == -1 ? simulatorSizedBytes(frame) : frame.bufferBytes;
     return held >= neededBytes(frame);
 }
 

@@ -3,8 +3,10 @@
 #
 # Each target starts from its corpus kept in fuzz/corpus/<target>/ (read only)
 # and writes what it finds to BUILD_DIR/corpus/<target>/; a crashing input goes
-# to BUILD_DIR/artifacts/. Prints the executions of each target and fails when
-# any target found something.
+# to BUILD_DIR/artifacts/. Any single allocation above 64 MB counts as a finding:
+# the targets bound their inputs far below that, and libFuzzer then names the
+# size at once instead of running out of memory minutes later. Prints the
+# executions of each target and fails when any target found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +24,8 @@ for target in "${targets[@]}"; do
   log="$build_dir/$target.log"
   status=0
   "$build_dir/$target" "$build_dir/corpus/$target" "fuzz/corpus/$target" \
-    -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \
+    -max_total_time="$seconds" -malloc_limit_mb=64 -print_final_stats=1 \
+    -artifact_prefix="$build_dir/artifacts/$target-" \
     >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)

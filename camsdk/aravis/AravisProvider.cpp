@@ -79,8 +79,6 @@ private:
 
 class AravisProvider final : public Provider {
 public:
-    ProviderId id() const override { return ProviderId::Aravis; }
-
     int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
         if ((transportMask & (CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3)) == 0) return CAM_OK;
         std::lock_guard<std::mutex> lock(deviceListLock());

@@ -22,12 +22,6 @@ DeviceInfo SimCamera::info() const {
 
 // --- Access ----------------------------------------------------------------
 
-void SimCamera::setLost(bool lost) {
-    std::lock_guard<std::mutex> lock(mutex);
-    unplugged.store(lost);
-    frameArrived.notify_all();  // a fetch waiting on the camera learns of it at once
-}
-
 bool SimCamera::claim() {
     std::lock_guard<std::mutex> lock(mutex);
     if (claimed) return false;
@@ -106,16 +100,6 @@ int SimCamera::optimalPacketSize() const {
     std::lock_guard<std::mutex> lock(mutex);
     if (description.transportType != CAM_TRANSPORT_GIGE) return CAM_E_NOT_SUPPORTED;
     return optimalPacket;
-}
-
-void SimCamera::setOptimalPacketSize(int size) {
-    std::lock_guard<std::mutex> lock(mutex);
-    optimalPacket = size;
-}
-
-bool SimCamera::featureValue(const std::string& name, double& value) const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return features.numericValue(name, value);
 }
 
 }  // namespace camsdk::sim

@@ -25,7 +25,6 @@
 #include "Provider.h"
 #include "SimCameraList.h"
 #include "SimFeatures.h"
-#include "tevracamsdk/TestControl.h"
 
 namespace camsdk::sim {
 
@@ -59,9 +58,21 @@ struct Stream {
     Clock::time_point nextDue;  // free-running: when the next frame is ready
 };
 
-// A frame queued by camtest::injectFrame.
+// A frame record exactly as a broken camera or transport might deliver it.
+struct RawFrameHeader {
+    std::uint32_t pixelType = CAM_PIXEL_MONO8;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint32_t frameNumber = 0;
+    bool nullBuffer = false;
+    // Bytes of the buffer; -1 means width x height x the pixel type's bytes
+    // (3 for RGB8, 1 for Mono8 and any other type).
+    std::int64_t bufferBytes = -1;
+};
+
+// A frame queued by injectFrame.
 struct InjectedFrame {
-    camtest::RawFrame header;
+    RawFrameHeader header;
     std::uint64_t length = 0;               // frameLength as reported
     std::unique_ptr<std::uint8_t[]> bytes;  // null for a null buffer
 };
@@ -77,8 +88,7 @@ public:
     const CameraConfig& config() const { return description; }
     DeviceInfo info() const;
 
-    // Unplugged (camtest::setCameraLost): a device open on it is lost.
-    void setLost(bool lost);
+    // Unplugged (setLost): a device open on it is lost.
     bool isLost() const { return unplugged.load(); }
 
     // Access (SimCamera.cpp). claim is false when a handle has the camera already.
@@ -96,16 +106,20 @@ public:
     int writeInt(const char* name, std::int64_t value);
     int execute(const char* name);
     int optimalPacketSize() const;
-    void setOptimalPacketSize(int size);
-    bool featureValue(const std::string& name, double& value) const;
 
     // Frames (SimStream.cpp).
     int startStream();
     void stopStream();
     int fetchFrame(frameOut& frame, unsigned timeoutMs);
     int returnFrame(const frameOut& frame);
+
+    // Test control (camsdk/test/SimCameraControl.cpp, built into the
+    // test-control library only): what a test does to the camera from outside.
+    void setLost(bool lost);
+    void setOptimalPacketSize(int size);
+    bool featureValue(const std::string& name, double& value) const;
     int fireLineTrigger(unsigned line);
-    int injectFrame(const camtest::RawFrame& frame);
+    int injectFrame(const RawFrameHeader& frame);
 
 private:
     bool grabbing() const { return stream != nullptr; }

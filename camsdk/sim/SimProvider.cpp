@@ -11,9 +11,11 @@
 //   (SimStream.cpp);
 // - optimal packet size for GigE cameras (1500 unless a test sets it);
 //   CAM_E_NOT_SUPPORTED for USB3;
-// - the test-control hooks (src/TestControl.cpp): replacing the list, line
-//   triggers, injected raw frames, packet sizes, reading features.
-// - unplugging a camera (camtest::setCameraLost): its open device is lost.
+// - a camera unplugged: its open device is lost.
+// The test-control library builds these sources too, with what a test does to
+// a camera from outside (camsdk/test/SimCameraControl.cpp): replacing the
+// list, unplugging, line triggers, injected raw frames, packet sizes, reading
+// features.
 // Does not simulate: exposure or trigger delay timing, dropped packets (the
 // fault injection of the front covers those by status).
 
@@ -36,7 +38,7 @@ struct Registry {
     std::vector<std::shared_ptr<SimCamera>> cameras;
     std::uint32_t nextKey = 1;
     // The environment's problems are reported once per value, not at every
-    // camtest::reset() of a test suite.
+    // reset by the test control.
     bool environmentReported = false;
     std::string reportedEnvironment;
 };
@@ -129,8 +131,6 @@ private:
 
 class SimProvider final : public Provider {
 public:
-    ProviderId id() const override { return ProviderId::Sim; }
-
     int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) override {
         for (const auto& camera : listedCameras()) {
             if ((camera->config().transportType & transportMask) != 0) out.push_back(camera->info());
@@ -197,7 +197,7 @@ void reloadFromEnvironment() {
 
 std::unique_ptr<Provider> makeSimProvider() {
     // Reads TEVRA_SIM_CAMERAS only if nothing has loaded the list yet: a list
-    // set by camtest::setSimCameras survives the providers being made again.
+    // a test set survives the providers being made again.
     sim::listedCameras();
     return std::make_unique<sim::SimProvider>();
 }

@@ -10,7 +10,7 @@
 // - Frame numbers start at 1 at every startStream and rise by 1 per frame
 //   lent. Injected frames carry their own number and do not advance it.
 // - Which frame comes next, in this order:
-//     1. an injected frame (camtest::injectFrame), whatever the trigger mode,
+//     1. an injected frame (injectFrame, test control only), whatever the trigger mode,
 //        and whether or not a pool buffer is free (it has its own buffer);
 //     2. no free pool buffer: CAM_E_NO_BUFFER at once;
 //     3. TriggerMode Off: the frame due at the camera's rate. The first is due
@@ -39,10 +39,6 @@
 
 namespace camsdk::sim {
 namespace {
-
-// Bytes of an injected frame whose length the test left to us: 3 per pixel for
-// RGB8, 1 for Mono8 and any other type.
-std::uint64_t injectedBytesPerPixel(std::uint32_t pixelType) { return pixelType == CAM_PIXEL_RGB8 ? 3 : 1; }
 
 // May throw std::bad_alloc. Null when the format cannot be sent at this size
 // (the camera list refuses such cameras, so it does not happen).
@@ -139,7 +135,6 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (!grabbing()) return CAM_E_CALL_ORDER;  // released by the camera list's replacement
         if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
             lendInjected(frame);
@@ -187,32 +182,6 @@ void SimCamera::trigger(std::uint32_t source) {
     }
     ++stream->pendingTriggers;
     frameArrived.notify_all();
-}
-
-int SimCamera::fireLineTrigger(unsigned line) {
-    if (line > 3 && line != 13) return CAM_E_PARAMETER;
-    std::lock_guard<std::mutex> lock(mutex);
-    trigger(line);
-    return CAM_OK;
-}
-
-int SimCamera::injectFrame(const camtest::RawFrame& raw) {
-    if (raw.bufferBytes < -1) return CAM_E_PARAMETER;
-    InjectedFrame frame;
-    frame.header = raw;
-    frame.length = raw.bufferBytes == -1 ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
-                                         : static_cast<std::uint64_t>(raw.bufferBytes);
-    // A null buffer costs nothing, so it may claim any length; a real one is capped.
-    if (!raw.nullBuffer) {
-        if (frame.length > kMaxInjectedBytes) return CAM_E_PARAMETER;
-        frame.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(frame.length)]);
-        if (!frame.bytes) return CAM_E_RESOURCE;
-        std::memset(frame.bytes.get(), 0x5A, static_cast<std::size_t>(frame.length));
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    injected.push_back(std::move(frame));
-    frameArrived.notify_all();
-    return CAM_OK;
 }
 
 }  // namespace camsdk::sim

@@ -1,18 +1,18 @@
-// The MV_CC_ functions: pass through the call hooks (counters, recording,
-// injected faults), check the handle, the pointers and the handle's state
-// (HandleRegistry.h), then hand the call to the provider's device.
+// The MV_CC_ functions: tell the call observer, if a test installed one,
+// check the handle and the pointers, admit the call in the handle's state
+// (CallOrder.h), then hand it to the provider's device.
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "CallHooks.h"
+#include "CallObserver.h"
+#include "CallOrder.h"
 #include "FeatureAccess.h"
 #include "HandleRegistry.h"
 #include "Log.h"
 #include "ProviderRegistry.h"
-#include "RawDevices.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 using namespace camsdk;
@@ -32,28 +32,14 @@ std::string floatText(double value) {
     return text;
 }
 
-// What a call on a handle may find it in.
-enum class Needs { Open, Grabbing };
-
-// The device of `handle` when the handle is in the state `needs` asks for
-// (Grabbing for stream calls; Open or Grabbing for the others), else the status.
-int deviceFor(Handle& handle, Needs needs, std::shared_ptr<Device>& device, bool& grabbing) {
-    {
-        std::lock_guard<std::mutex> lock(handle.mutex);
-        if (handle.state == HandleState::Created) return CAM_E_CALL_ORDER;
-        if (needs == Needs::Grabbing && handle.state != HandleState::Grabbing) return CAM_E_CALL_ORDER;
-        device = handle.device;
-        grabbing = handle.state == HandleState::Grabbing;
-    }
-    return device->lost() ? CAM_E_DEVICE_LOST : CAM_OK;
-}
+std::string noDetail() { return std::string(); }
 
 void setState(Handle& handle, HandleState state) {
     std::lock_guard<std::mutex> lock(handle.mutex);
     handle.state = state;
 }
 
-// Runs `call(handle)` after the call hooks and the handle check.
+// Runs `call(handle)` after the observer and the handle check.
 template <typename Describe, typename Call>
 int withHandle(const char* function, void* address, Describe describe, Call call) {
     if (int fault = enterCall(function, describe)) return fault;
@@ -62,20 +48,13 @@ int withHandle(const char* function, void* address, Describe describe, Call call
     return call(*handle);
 }
 
-template <typename Call>
-int withHandle(const char* function, void* address, Call call) {
-    return withHandle(
-        function, address, [] { return std::string(); }, call);
-}
-
-// Runs `call(device, handle, grabbing)` when the handle is in the state `needs`.
+// Runs `call(device, handle, grabbing)` once the handle takes `operation`.
 template <typename Describe, typename Call>
-int withDevice(const char* function, void* address, Needs needs, Describe describe, Call call) {
+int withDevice(const char* function, void* address, Operation operation, Describe describe, Call call) {
     return withHandle(function, address, describe, [&](Handle& handle) {
-        std::shared_ptr<Device> device;
-        bool grabbing = false;
-        if (int status = deviceFor(handle, needs, device, grabbing)) return status;
-        return call(*device, handle, grabbing);
+        Admitted admitted;
+        if (int status = admitCall(handle, operation, function, admitted)) return status;
+        return call(*admitted.device, handle, admitted.state == HandleState::Grabbing);
     });
 }
 
@@ -93,31 +72,17 @@ int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask); })) return fault;
     if (list == nullptr) return CAM_E_PARAMETER;
     std::memset(list, 0, sizeof *list);
-
-    RawDeviceList raw;
-    if (rawDeviceList(raw)) {
-        listedRecords.clear();
-        listedRecords.reserve(raw.records.size());
-        for (auto& record : raw.records) {
-            if (record) listedRecords.push_back(*record);
-        }
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < raw.records.size() && i < CAM_MAX_DEVICES; ++i) {
-            list->devices[i] = raw.records[i] ? &listedRecords[next++] : nullptr;
-        }
-        list->deviceCount = raw.count;
-        return CAM_OK;
-    }
+    if (CallObserver* observer = callObserver(); observer != nullptr && observer->listDevices(*list)) return CAM_OK;
 
     std::vector<deviceRecord> records;
-    for (auto& provider : activeProviders()) {
+    for (auto& active : activeProviders()) {
         std::vector<DeviceInfo> found;
-        if (provider->enumerate(transportMask, found) != CAM_OK) continue;  // others still list
+        if (active.provider->enumerate(transportMask, found) != CAM_OK) continue;  // others still list
         for (auto& info : found) {
             if ((info.transportType & transportMask) == 0) continue;
             if (records.size() == CAM_MAX_DEVICES) break;
             deviceRecord record;
-            fillDeviceRecord(info, provider->id(), record);
+            fillDeviceRecord(info, active.id, record);
             records.push_back(record);
         }
     }
@@ -156,10 +121,8 @@ int MV_CC_OpenDevice(void* address, unsigned accessMode, unsigned short switchov
     return withHandle(
         __func__, address, [&] { return std::to_string(accessMode) + " " + std::to_string(switchoverKey); },
         [&](Handle& handle) {
-            {
-                std::lock_guard<std::mutex> lock(handle.mutex);
-                if (handle.state != HandleState::Created) return static_cast<int>(CAM_E_CALL_ORDER);
-            }
+            Admitted admitted;
+            if (int status = admitCall(handle, Operation::Open, "MV_CC_OpenDevice", admitted)) return status;
             if (accessMode != CAM_ACCESS_EXCLUSIVE) return static_cast<int>(CAM_E_PARAMETER);  // the only mode
             std::unique_ptr<Device> opened;
             if (int status = handle.camera->open(opened)) return status;
@@ -175,49 +138,37 @@ int MV_CC_OpenDevice(void* address, unsigned accessMode, unsigned short switchov
 }
 
 int MV_CC_CloseDevice(void* address) {
-    return withHandle(__func__, address, [](Handle& handle) {
-        std::shared_ptr<Device> device;
-        HandleState state;
+    return withHandle(__func__, address, noDetail, [](Handle& handle) {
+        Admitted admitted;
+        if (int status = admitCall(handle, Operation::Close, "MV_CC_CloseDevice", admitted)) return status;
         {
             std::lock_guard<std::mutex> lock(handle.mutex);
-            if (handle.state == HandleState::Created) return static_cast<int>(CAM_E_CALL_ORDER);
-            device = std::move(handle.device);
-            state = handle.state;
+            handle.device.reset();  // admitted.device holds it until the stream is stopped
             handle.state = HandleState::Created;
         }
-        if (state == HandleState::Grabbing) {
-            const int stopped = device->stopStream();
-            if (stopped != CAM_OK && !device->lost()) {
+        if (admitted.state == HandleState::Grabbing) {
+            const int stopped = admitted.device->stopStream();
+            if (stopped != CAM_OK && !admitted.device->lost()) {
                 logWarning("%s: the camera refused to stop acquisition (%s); closed all the same",
                            handle.cameraName.c_str(), MV_CC_StatusName(stopped));
             }
         }
-        device.reset();  // releases the camera
+        admitted.device.reset();  // releases the camera
         return static_cast<int>(CAM_OK);
     });
 }
 
 int MV_CC_StartGrabbing(void* address) {
-    return withDevice(
-        __func__, address, Needs::Open, [] { return std::string(); },
-        [](Device& device, Handle& handle, bool grabbing) {
-            if (grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
-            if (int status = device.startStream()) return status;
-            setState(handle, HandleState::Grabbing);
-            return static_cast<int>(CAM_OK);
-        });
+    return withDevice(__func__, address, Operation::StartGrabbing, noDetail, [](Device& device, Handle& handle, bool) {
+        if (int status = device.startStream()) return status;
+        setState(handle, HandleState::Grabbing);
+        return static_cast<int>(CAM_OK);
+    });
 }
 
 int MV_CC_StopGrabbing(void* address) {
-    return withHandle(__func__, address, [](Handle& handle) {
-        std::shared_ptr<Device> device;
-        {
-            std::lock_guard<std::mutex> lock(handle.mutex);
-            if (handle.state != HandleState::Grabbing) return static_cast<int>(CAM_E_CALL_ORDER);
-            device = handle.device;
-        }
-        return stopStream(handle, *device);
-    });
+    return withDevice(__func__, address, Operation::StopGrabbing, noDetail,
+                      [](Device& device, Handle& handle, bool) { return stopStream(handle, device); });
 }
 
 int MV_CC_GetImageBuffer(void* address, frameOut* frame, unsigned timeoutMs) {
@@ -225,23 +176,23 @@ int MV_CC_GetImageBuffer(void* address, frameOut* frame, unsigned timeoutMs) {
         __func__, address, [&] { return std::to_string(timeoutMs); },
         [&](Handle& handle) {
             if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-            std::shared_ptr<Device> device;
-            bool grabbing = false;
-            if (int status = deviceFor(handle, Needs::Grabbing, device, grabbing)) return status;
-            return device->fetchFrame(*frame, timeoutMs);
+            Admitted admitted;
+            if (int status = admitCall(handle, Operation::Stream, "MV_CC_GetImageBuffer", admitted)) return status;
+            return admitted.device->fetchFrame(*frame, timeoutMs);
         });
 }
 
 int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
-    return withHandle(__func__, address, [&](Handle& handle) {
+    return withHandle(__func__, address, noDetail, [&](Handle& handle) {
         if (frame == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-        std::shared_ptr<Device> device;
-        bool grabbing = false;
-        const int status = deviceFor(handle, Needs::Grabbing, device, grabbing);
-        if (status != CAM_OK && status != CAM_E_DEVICE_LOST) return status;
-        // A lost device still takes its buffer back, so that nothing stays lent,
-        // and the call says the device is lost.
-        const int returned = device->returnFrame(*frame);
+        Admitted admitted;
+        const int status = admitCall(handle, Operation::Stream, "MV_CC_FreeImageBuffer", admitted);
+        // A lost device that was grabbing still takes its buffer back, so that
+        // nothing stays lent, and the call says the device is lost.
+        const bool takesBack =
+            status == CAM_OK || (status == CAM_E_DEVICE_LOST && admitted.state == HandleState::Grabbing);
+        if (!takesBack) return status;
+        const int returned = admitted.device->returnFrame(*frame);
         return status == CAM_OK ? returned : status;
     });
 }
@@ -253,10 +204,9 @@ int featureCall(const char* function, void* address, const char* name, Describe 
         function, address, [&] { return featureDetail(name) + describe(); },
         [&](Handle& handle) {
             if (name == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-            std::shared_ptr<Device> device;
-            bool grabbing = false;
-            if (int status = deviceFor(handle, Needs::Open, device, grabbing)) return status;
-            return call(*device, handle, grabbing);
+            Admitted admitted;
+            if (int status = admitCall(handle, Operation::Feature, function, admitted)) return status;
+            return call(*admitted.device, handle, admitted.state == HandleState::Grabbing);
         });
 }
 
@@ -319,7 +269,6 @@ int MV_CC_SetCommandValue(void* address, const char* name) {
 }
 
 int MV_CC_GetOptimalPacketSize(void* address) {
-    return withDevice(
-        __func__, address, Needs::Open, [] { return std::string(); },
-        [](Device& device, Handle&, bool grabbing) { return device.optimalPacketSize(grabbing); });
+    return withDevice(__func__, address, Operation::Feature, noDetail,
+                      [](Device& device, Handle&, bool grabbing) { return device.optimalPacketSize(grabbing); });
 }

@@ -14,10 +14,10 @@ void copyCut(const std::string& text, std::uint8_t* out, std::size_t size) {
 
 }  // namespace
 
-void fillDeviceRecord(const DeviceInfo& info, ProviderId provider, deviceRecord& record) {
+void fillDeviceRecord(const DeviceInfo& info, std::uint32_t provider, deviceRecord& record) {
     std::memset(&record, 0, sizeof record);
     record.transportType = info.transportType;
-    record.provider = static_cast<std::uint32_t>(provider);
+    record.provider = provider;
     record.deviceKey = info.deviceKey;
     if (info.transportType == CAM_TRANSPORT_USB3) {
         copyCut(info.vendor, record.usb3.vendorName, sizeof record.usb3.vendorName);

@@ -5,27 +5,8 @@
 // registry (null, destroyed, or garbage) is refused with CAM_E_NO_HANDLE before
 // anything is dereferenced.
 //
-// States of a handle, moved through by the front (CameraLibrary.cpp) only:
-//
-//   Created --open--> Open --startGrabbing--> Grabbing
-//     ^                |  ^                      |
-//     +-----close------+  +-----stopGrabbing-----+   (close from Grabbing stops first)
-//
-// | Operation                       | Created     | Open        | Grabbing           |
-// |---------------------------------|-------------|-------------|--------------------|
-// | open                            | provider    | CALL_ORDER  | CALL_ORDER         |
-// | close                           | CALL_ORDER  | -> Created  | stop, -> Created   |
-// | startGrabbing                   | CALL_ORDER  | -> Grabbing | CALL_ORDER         |
-// | stopGrabbing                    | CALL_ORDER  | CALL_ORDER  | -> Open            |
-// | getImageBuffer, freeImageBuffer | CALL_ORDER  | CALL_ORDER  | provider           |
-// | features, optimal packet size   | CALL_ORDER  | provider    | provider (some     |
-// |                                 |             |             | features locked)   |
-//
-// A lost device (Device::lost) answers CAM_E_DEVICE_LOST to every operation in
-// Open and Grabbing, except close and stopGrabbing, which release it and return
-// CAM_OK. A failed open leaves the handle Created; a failed start leaves it Open.
-// Closing destroys the Device whatever the camera answers, so close returns
-// CAM_OK from Open and Grabbing (a refused stop is logged).
+// The states a handle moves through, by the front (CameraLibrary.cpp) only,
+// and which call each takes: CallOrder.h.
 
 #include <cstddef>
 #include <memory>
@@ -68,6 +49,6 @@ struct HandleTotals {
     std::size_t open = 0;
     std::size_t buffersLent = 0;
 };
-HandleTotals handleTotals();
+CAMSDK_API HandleTotals handleTotals();
 
 }  // namespace camsdk

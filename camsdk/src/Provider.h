@@ -1,14 +1,30 @@
 #pragma once
 
 // The contract between the camera library's front (the MV_CC_ functions) and
-// the providers that reach cameras. A new provider implements the three classes
-// below and adds its factory, under the name TEVRA_PROVIDERS selects it by, to
-// the table in ProviderRegistry.cpp; nothing else.
+// the providers that reach cameras.
+//
+// Adding a provider
+// -----------------
+// What its author writes, and nothing else:
+//   1. camsdk/<name>/: the three classes below (Provider, ListedCamera, Device)
+//      and, in namespace camsdk, its factory
+//        std::unique_ptr<Provider> make<Name>Provider();
+//      which returns null when the provider cannot start (a library missing
+//      at run time, for instance).
+//   2. One row in CAMSDK_PROVIDERS (ProviderRegistry.cpp): the name
+//      TEVRA_PROVIDERS selects it by, the id its device records carry (the
+//      next unused number) and the factory. The row's place is its listing
+//      order.
+//   3. One tevra_camsdk_provider() line in camsdk/CMakeLists.txt, and, when it
+//      needs a library of its own, a TEVRA_WITH_<NAME> option beside
+//      TEVRA_WITH_ARAVIS in the top CMakeLists.txt.
+// A provider outside this library (the test-control library's) registers its
+// row at run time instead (ProviderRegistry.h: addProvider).
 //
 // Who calls what, and when
 // ------------------------
 // The front owns every handle and its state, and checks the call order once,
-// before a provider is asked (HandleState.h has the table):
+// before a provider is asked (CallOrder.h has the table):
 //
 //   MV_CC_EnumDevices   -> Provider::enumerate       (any thread, any time)
 //   MV_CC_CreateHandle  -> Provider::select          (a record the provider listed)
@@ -55,12 +71,6 @@
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk {
-
-// Stable provider ids, stored in deviceRecord::provider; 0 is no provider.
-enum class ProviderId : std::uint32_t {
-    Sim = 1,
-    Aravis = 2,
-};
 
 // One camera as a provider lists it. The front copies it into a deviceRecord,
 // cutting strings to the record's arrays.
@@ -147,8 +157,6 @@ class Provider {
 public:
     virtual ~Provider() = default;
 
-    virtual ProviderId id() const = 0;
-
     // The cameras of the transports in `transportMask`, in the provider's order.
     virtual int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) = 0;
 
@@ -157,8 +165,8 @@ public:
     virtual int select(const deviceRecord& record, std::unique_ptr<ListedCamera>& out) = 0;
 };
 
-// Copies `info` into `record` for `provider`, cutting the strings to the
+// Copies `info` into `record` for the provider of id `provider`, cutting the strings to the
 // record's arrays (NUL-terminated when shorter than the array).
-void fillDeviceRecord(const DeviceInfo& info, ProviderId provider, deviceRecord& record);
+void fillDeviceRecord(const DeviceInfo& info, std::uint32_t provider, deviceRecord& record);
 
 }  // namespace camsdk

@@ -9,29 +9,42 @@
 #include "Log.h"
 
 namespace camsdk {
+
+// The providers, one row each, in listing order (real cameras first):
+//   X(name in TEVRA_PROVIDERS, id its records carry (stable, never reused, 0 is
+//     no provider), factory)
+// The factory is defined in the provider's own directory. It is declared weak
+// below, so that a provider the build leaves out (its TEVRA_WITH_ option) has
+// a null factory and is reported as not built rather than as unknown.
+#define CAMSDK_PROVIDERS(X)            \
+    X("aravis", 2, makeAravisProvider) \
+    X("sim", 1, makeSimProvider)
+
+#define CAMSDK_DECLARE_FACTORY(name, id, factory) std::unique_ptr<Provider> factory() __attribute__((weak));
+CAMSDK_PROVIDERS(CAMSDK_DECLARE_FACTORY)
+#undef CAMSDK_DECLARE_FACTORY
+
 namespace {
 
-struct Factory {
-    const char* name;
-    std::unique_ptr<Provider> (*make)();
+struct Row {
+    std::string name;
+    std::uint32_t id;
+    ProviderFactory make;  // null when not built
 };
 
-// In listing order: real cameras first.
-const Factory kFactories[] = {
-#if defined(TEVRACAMSDK_WITH_ARAVIS)
-    {"aravis", makeAravisProvider},
-#endif
-    {"sim", makeSimProvider},
-};
-
-// Names a build may lack; asked for, they are reported as not built rather
-// than as unknown.
-const char* const kKnownNames[] = {"aravis", "sim"};
+std::vector<Row> builtInRows() {
+    return {
+#define CAMSDK_PROVIDER_ROW(name, id, factory) Row{name, id, factory},
+        CAMSDK_PROVIDERS(CAMSDK_PROVIDER_ROW)
+#undef CAMSDK_PROVIDER_ROW
+    };
+}
 
 struct Registry {
     std::mutex mutex;
+    std::vector<Row> rows = builtInRows();
     bool loaded = false;
-    std::vector<std::shared_ptr<Provider>> providers;
+    std::vector<ActiveProvider> providers;
 };
 
 // Never destroyed: a host object destroyed during exit may still close its
@@ -41,27 +54,33 @@ Registry& registry() {
     return instance;
 }
 
-bool isKnown(const std::string& name) {
-    for (const char* known : kKnownNames) {
-        if (name == known) return true;
+const Row* rowNamed(const std::vector<Row>& rows, const std::string& name) {
+    for (const auto& row : rows) {
+        if (row.name == name) return &row;
     }
-    return false;
+    return nullptr;
 }
 
 // Names in TEVRA_PROVIDERS; every built one when it is unset or empty.
-std::set<std::string> selectedNames() {
+std::set<std::string> selectedNames(const std::vector<Row>& rows) {
     std::set<std::string> names;
     const char* value = std::getenv("TEVRA_PROVIDERS");
     if (value == nullptr || *value == '\0') {
-        for (const auto& factory : kFactories) names.insert(factory.name);
+        for (const auto& row : rows) {
+            if (row.make != nullptr) names.insert(row.name);
+        }
         return names;
     }
     std::stringstream list(value);
     std::string name;
     while (std::getline(list, name, ',')) {
         if (name.empty()) continue;
-        if (isKnown(name)) {
-            names.insert(name);
+        if (const Row* row = rowNamed(rows, name)) {
+            if (row->make != nullptr) {
+                names.insert(name);
+            } else {
+                logWarning("the %s provider was not built; ignored", name.c_str());
+            }
         } else {
             logWarning("TEVRA_PROVIDERS names unknown provider %s; ignored", quotedForLog(name).c_str());
         }
@@ -71,22 +90,17 @@ std::set<std::string> selectedNames() {
 
 void load(Registry& reg) {
     reg.providers.clear();
-    const auto names = selectedNames();
-    for (const auto& factory : kFactories) {
-        if (names.count(factory.name) == 0) continue;
-        if (auto provider = factory.make()) reg.providers.push_back(std::move(provider));
-    }
-    for (const auto& name : names) {
-        bool built = false;
-        for (const auto& factory : kFactories) built = built || name == factory.name;
-        if (!built) logWarning("the %s provider was not built; ignored", name.c_str());
+    const auto names = selectedNames(reg.rows);
+    for (const auto& row : reg.rows) {
+        if (names.count(row.name) == 0) continue;
+        if (auto provider = row.make()) reg.providers.push_back({row.id, std::move(provider)});
     }
     reg.loaded = true;
 }
 
 }  // namespace
 
-std::vector<std::shared_ptr<Provider>> activeProviders() {
+std::vector<ActiveProvider> activeProviders() {
     auto& reg = registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     if (!reg.loaded) load(reg);
@@ -94,8 +108,8 @@ std::vector<std::shared_ptr<Provider>> activeProviders() {
 }
 
 std::shared_ptr<Provider> activeProvider(std::uint32_t id) {
-    for (auto& provider : activeProviders()) {
-        if (static_cast<std::uint32_t>(provider->id()) == id) return provider;
+    for (auto& active : activeProviders()) {
+        if (active.id == id) return active.provider;
     }
     return nullptr;
 }
@@ -105,6 +119,24 @@ void resetProviders() {
     std::lock_guard<std::mutex> lock(reg.mutex);
     reg.providers.clear();
     reg.loaded = false;
+}
+
+std::uint32_t addProvider(const char* name, std::uint32_t id, ProviderFactory make) {
+    auto& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    Row row{name, id, make};
+    bool replaced = false;
+    for (auto& existing : reg.rows) {
+        if (existing.name == row.name) {
+            if (row.id == 0) row.id = existing.id;
+            existing = row;
+            replaced = true;
+        }
+    }
+    if (!replaced) reg.rows.push_back(row);
+    reg.providers.clear();
+    reg.loaded = false;
+    return row.id;
 }
 
 }  // namespace camsdk

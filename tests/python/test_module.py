@@ -18,6 +18,20 @@ def test_status_constants_are_the_interface_values():
         (0, -1, -2, -3, -97999, -2**31)
 
 
+def test_timeout_and_lost_have_the_interface_values():
+    assert (tevracamera.TIMEOUT, tevracamera.DEVICE_LOST) == (-2**31 + 0x12, -2**31 + 0x14)
+
+
+def test_a_timeout_is_named_in_the_message(open_camera):
+    camera = open_camera("PY-GIGE", start=False)
+    camera.trigger_mode = True  # no trigger, so no frame within the time-out
+    camera.start()
+    with pytest.raises(tevracamera.CameraError) as raised:
+        camera.grab()
+    assert raised.value.status == tevracamera.TIMEOUT
+    assert str(raised.value) == "grab() failed: camera library code 0x80000012 (TIMEOUT, -2147483630)"
+
+
 def test_lists_the_simulated_cameras_in_order():
     assert tevracamera.list_cameras() == list(CAMERAS)
 

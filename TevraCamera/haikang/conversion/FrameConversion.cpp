@@ -105,6 +105,12 @@ std::uint16_t* wordsOf(cv::Mat& image) { return reinterpret_cast<std::uint16_t*>
 
 }  // namespace
 
+std::vector<ConvertedFormat> convertedFormats() {
+    std::vector<ConvertedFormat> formats;
+    for (const auto& rule : kRules) formats.push_back({rule.pixelType, rule.imageType, rule.frameBits});
+    return formats;
+}
+
 bool canReuse(const cv::Mat& image, int rows, int cols, int type) {
     // Written only when the host owns the buffer outright: a cv::Mat that shares
     // it with another cv::Mat (refcount above 1), that a UMat also refers to

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <opencv2/core/mat.hpp>
 
@@ -34,5 +35,16 @@ Status convertFrame(const frameOut& record, cv::Mat& image);
 // outright (a plain cv::Mat allocation, referenced by this matrix alone and by
 // no UMat) and it is continuous, with exactly these rows, columns and type.
 bool canReuse(const cv::Mat& image, int rows, int cols, int type);
+
+// A row of the conversion table as tests see it, so that other tables of the
+// converted formats can be held to this one.
+struct ConvertedFormat {
+    std::uint32_t pixelType;
+    int imageType;
+    unsigned frameBits;  // bits per pixel in the frame
+};
+
+// Every pixel type convertFrame converts, in the table's order.
+std::vector<ConvertedFormat> convertedFormats();
 
 }  // namespace tevra

@@ -1,48 +1,20 @@
-// The test-control API (tevracamsdk/TestControl.h), all of it: it reaches into
-// the call hooks, the raw device list, the handle registry and the simulated
-// cameras, which keep their own state.
+// The test-control API (tevracamsdk/TestControl.h), all of it: it reaches the
+// call recorder (CallRecorder.h), the front's handle counters and provider
+// registry, and the test library's own simulated cameras.
 
-#include <mutex>
-
-#include "CallHooks.h"
+#include "tevracamsdk/TestControl.h"
+#include "CallRecorder.h"
 #include "HandleRegistry.h"
 #include "ProviderRegistry.h"
-#include "RawDevices.h"
+#include "TestProvider.h"
 #include "sim/SimRegistry.h"
-#include "tevracamsdk/TestControl.h"
-
-namespace camsdk {
-namespace {
-
-struct RawDeviceState {
-    std::mutex mutex;
-    bool active = false;
-    RawDeviceList list;
-};
-
-RawDeviceState& rawState() {
-    static RawDeviceState& instance = *new RawDeviceState;
-    return instance;
-}
-
-}  // namespace
-
-bool rawDeviceList(RawDeviceList& out) {
-    std::lock_guard<std::mutex> lock(rawState().mutex);
-    if (!rawState().active) return false;
-    out = rawState().list;
-    return true;
-}
-
-}  // namespace camsdk
 
 namespace camtest {
 
 using camsdk::sim::cameraBySerial;
 
 void reset() {
-    camsdk::resetCallHooks();
-    clearRawDeviceList();
+    detail::resetRecorder();
     camsdk::resetProviders();
     camsdk::sim::reloadFromEnvironment();
 }
@@ -51,47 +23,40 @@ int setSimCameras(const std::string& cameraList) { return camsdk::sim::replaceCa
 
 // --- Fault injection and the call log ----------------------------------------
 
-void failNext(const std::string& function, unsigned count, int status) { camsdk::armFault(function, count, status); }
+void failNext(const std::string& function, unsigned count, int status) { detail::armFault(function, count, status); }
 
-void setFaultHook(std::function<int(const char*)> hook) { camsdk::setFaultHook(std::move(hook)); }
+void setFaultHook(std::function<int(const char*)> hook) { detail::setFaultHook(std::move(hook)); }
 
-void clearFaults() { camsdk::clearFaults(); }
+void clearFaults() { detail::clearFaults(); }
 
-unsigned callCount(const std::string& function) { return camsdk::callCount(function); }
+unsigned callCount(const std::string& function) { return detail::callCount(function); }
 
-void recordCalls(bool on) { camsdk::setRecording(on); }
+void recordCalls(bool on) { detail::setRecording(on); }
 
-std::vector<std::string> calls() { return camsdk::recordedCalls(); }
+std::vector<std::string> calls() { return detail::recordedCalls(); }
 
-void resetCalls() { camsdk::resetCallCounts(); }
+void resetCalls() { detail::resetCallCounts(); }
 
 // --- Raw device records --------------------------------------------------------
 
 void setRawDeviceList(std::uint32_t count, const std::vector<const deviceRecord*>& records) {
-    camsdk::RawDeviceList list;
-    list.count = count;
+    std::vector<std::optional<deviceRecord>> copies;
     for (std::size_t i = 0; i < records.size() && i < CAM_MAX_DEVICES; ++i) {
         if (records[i] != nullptr) {
-            list.records.emplace_back(*records[i]);
+            copies.emplace_back(*records[i]);
         } else {
-            list.records.emplace_back(std::nullopt);
+            copies.emplace_back(std::nullopt);
         }
     }
-    std::lock_guard<std::mutex> lock(camsdk::rawState().mutex);
-    camsdk::rawState().list = std::move(list);
-    camsdk::rawState().active = true;
+    detail::setRawDevices(count, std::move(copies));
 }
 
-void clearRawDeviceList() {
-    std::lock_guard<std::mutex> lock(camsdk::rawState().mutex);
-    camsdk::rawState().active = false;
-    camsdk::rawState().list = {};
-}
+void clearRawDeviceList() { detail::clearRawDevices(); }
 
 bool simDeviceRecord(const std::string& serial, deviceRecord& out) {
     auto camera = cameraBySerial(serial);
     if (!camera) return false;
-    camsdk::fillDeviceRecord(camera->info(), camsdk::ProviderId::Sim, out);
+    camsdk::fillDeviceRecord(camera->info(), camsdk::testProviderId(), out);
     return true;
 }
 
@@ -122,7 +87,15 @@ int setCameraLost(const std::string& serial, bool lost) {
 // CAM_E_RESOURCE when the buffer cannot be allocated.
 int injectFrame(const std::string& serial, const RawFrame& frame) {
     auto camera = cameraBySerial(serial);
-    return camera ? camera->injectFrame(frame) : CAM_E_NO_DEVICE;
+    if (!camera) return CAM_E_NO_DEVICE;
+    camsdk::sim::RawFrameHeader header;
+    header.pixelType = frame.pixelType;
+    header.width = frame.width;
+    header.height = frame.height;
+    header.frameNumber = frame.frameNumber;
+    header.nullBuffer = frame.nullBuffer;
+    header.bufferBytes = frame.bufferBytes;
+    return camera->injectFrame(header);
 }
 
 bool simFeatureValue(const std::string& serial, const std::string& feature, double& value) {

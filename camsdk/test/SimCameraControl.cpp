@@ -1,0 +1,61 @@
+// What a test does to a simulated camera from outside: unplug it, fire its
+// input lines, feed it raw frames, set its packet size, read its features.
+// Built into the test-control library only; the shipped sim provider has none
+// of it.
+
+#include <cstring>
+#include <new>
+
+#include "sim/SimCamera.h"
+
+namespace camsdk::sim {
+namespace {
+
+// Bytes of an injected frame whose length the test left to us: 3 per pixel for
+// RGB8, 1 for Mono8 and any other type.
+std::uint64_t injectedBytesPerPixel(std::uint32_t pixelType) { return pixelType == CAM_PIXEL_RGB8 ? 3 : 1; }
+
+}  // namespace
+
+void SimCamera::setLost(bool lost) {
+    std::lock_guard<std::mutex> lock(mutex);
+    unplugged.store(lost);
+    frameArrived.notify_all();  // a fetch waiting on the camera learns of it at once
+}
+
+void SimCamera::setOptimalPacketSize(int size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    optimalPacket = size;
+}
+
+bool SimCamera::featureValue(const std::string& name, double& value) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.numericValue(name, value);
+}
+
+int SimCamera::fireLineTrigger(unsigned line) {
+    if (line > 3 && line != 13) return CAM_E_PARAMETER;
+    std::lock_guard<std::mutex> lock(mutex);
+    trigger(line);
+    return CAM_OK;
+}
+
+int SimCamera::injectFrame(const RawFrameHeader& raw) {
+    if (raw.bufferBytes < -1) return CAM_E_PARAMETER;
+    InjectedFrame frame;
+    frame.header = raw;
+    frame.length = raw.bufferBytes == -1 ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
+                                         : static_cast<std::uint64_t>(raw.bufferBytes);
+    // A null buffer costs nothing, so it may claim any length; a real one is capped.
+    if (!raw.nullBuffer) {
+        if (frame.length > kMaxInjectedBytes) return CAM_E_PARAMETER;
+        frame.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(frame.length)]);
+        if (!frame.bytes) return CAM_E_RESOURCE;
+        std::memset(frame.bytes.get(), 0x5A, static_cast<std::size_t>(frame.length));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    injected.push_back(std::move(frame));
+    frameArrived.notify_all();
+    return CAM_OK;
+}
+}  // namespace camsdk::sim
