@@ -79,8 +79,10 @@ valgrind: build
 # soak-ci is the 2-minute run of make test; soak-asan the same soak on the
 # AddressSanitizer build.
 SOAK_CAMSIM_XML ?= tests/aravis/data/tevra-gige-sim.xml
+SOAK_CAMSIM_SEED ?= tests/soak/soak-gige.seed
 soak-args = --tevracam $(1)/tools/tevracam/tevracam --work $(1)/soak-work \
-  $(if $(wildcard $(1)/tools/camsim/tevra-camsim),--camsim $(1)/tools/camsim/tevra-camsim --camsim-xml $(SOAK_CAMSIM_XML))
+  $(if $(wildcard $(1)/tools/camsim/tevra-camsim),--camsim $(1)/tools/camsim/tevra-camsim \
+    --camsim-xml $(SOAK_CAMSIM_XML) --camsim-seed $(SOAK_CAMSIM_SEED))
 
 soak: build
 	$(DEFAULT_DIR)/tests/soak/tevra-soak --minutes $(SOAK_MINUTES) $(call soak-args,$(DEFAULT_DIR))

@@ -72,8 +72,9 @@ constexpr const char* kLossFraction = "0.01";
 struct Arguments {
     double minutes = 30;
     std::string tevracam;
-    std::string camsim;     // tevra-camsim; empty: Aravis's simulator
-    std::string camsimXml;  // the camera description tevra-camsim serves
+    std::string camsim;      // tevra-camsim; empty: Aravis's simulator
+    std::string camsimXml;   // the camera description tevra-camsim serves
+    std::string camsimSeed;  // its starting values (size, format, rate)
     std::string work = "/tmp/tevra-soak";
 };
 
@@ -89,6 +90,8 @@ bool parseArguments(int argc, char** argv, Arguments& arguments) {
             arguments.camsim = value;
         } else if (name == "--camsim-xml") {
             arguments.camsimXml = value;
+        } else if (name == "--camsim-seed") {
+            arguments.camsimSeed = value;
         } else if (name == "--work") {
             arguments.work = value;
         } else {
@@ -117,9 +120,12 @@ public:
 
     bool start(std::string& problem) {
         if (useCamsim()) {
-            const bool started =
-                process.start({args.camsim, "--gige", "127.0.0.1", "--serial", kGigESerial, "--loss", kLossFraction,
-                               "--loss-seed", std::to_string(++starts), args.camsimXml});
+            std::vector<std::string> command{args.camsim,   "--gige",      "127.0.0.1",
+                                             "--serial",    kGigESerial,   "--loss",
+                                             kLossFraction, "--loss-seed", std::to_string(++starts)};
+            if (!args.camsimSeed.empty()) command.insert(command.end(), {"--seed", args.camsimSeed});
+            command.push_back(args.camsimXml);
+            const bool started = process.start(command);
             if (started && process.waitForLine("ready", std::chrono::seconds(10))) return true;
         } else {
             const bool started = process.start(
@@ -441,9 +447,10 @@ int run(const Arguments& args) {
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!parseArguments(argc, argv, arguments)) {
-        std::fprintf(stderr,
-                     "usage: tevra-soak --tevracam PATH [--minutes M] [--camsim PATH --camsim-xml FILE] "
-                     "[--work DIR]\n");
+        std::fprintf(
+            stderr,
+            "usage: tevra-soak --tevracam PATH [--minutes M] [--camsim PATH --camsim-xml FILE [--camsim-seed FILE]] "
+            "[--work DIR]\n");
         return 2;
     }
     if (const std::string problem = tevratest::enterLoopbackNamespace(); !problem.empty()) {
