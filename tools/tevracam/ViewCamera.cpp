@@ -25,8 +25,10 @@ tevra::ReconnectOptions ViewCamera::reconnectOptions() {
     options.onEvent = [this](tevra::ReconnectEvent event, const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
+        arrivals.clear();  // the rate starts afresh with the camera's return
         std::lock_guard<std::mutex> lock(mutex);
         shared.message = event == tevra::ReconnectEvent::Back ? "camera back" : "camera lost, waiting";
+        shared.framesPerSecond = 0;
     };
     return options;
 }
