@@ -101,7 +101,28 @@ TEST_F(ReconnectTest, ACameraHeldElsewhereIsOpenedOnceFree) {
     cv::Mat image;
     EXPECT_EQ(camera->grab(image), TevraCamera::OK);
     EXPECT_EQ(events, (Events{ReconnectEvent::Lost, ReconnectEvent::Refused, ReconnectEvent::Back}));
-    EXPECT_NE(lines[1].find("listed again, but opening it gave OPEN_FAILED"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("listed again, but opening it: OPEN_FAILED"), std::string::npos) << lines[1];
+}
+
+// Back, but the first attempt refuses a setting: the line names it, and the
+// next listing's attempt applies it.
+TEST_F(ReconnectTest, ARefusedSettingIsNamedAndTriedAgain) {
+    makeCamera();
+    ASSERT_EQ(camera->open(), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+    ASSERT_EQ(camera->setGain(4.0f), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    onEvent = [](ReconnectEvent event) {
+        if (event != ReconnectEvent::Lost) return;
+        ASSERT_EQ(camtest::setSimCameras(CAMERAS), 1);  // a fresh camera, gain 0
+        camtest::failNext("MV_CC_SetFloatValue", 1, static_cast<int>(CAM_E_NOT_WRITABLE));
+    };
+    ASSERT_EQ(camtest::setCameraLost(SERIAL, true), CAM_OK);
+    cv::Mat image;
+    EXPECT_EQ(camera->grab(image), TevraCamera::OK);
+    EXPECT_EQ(events, (Events{ReconnectEvent::Lost, ReconnectEvent::Refused, ReconnectEvent::Back}));
+    EXPECT_NE(lines[1].find("listed again, but gain 4 was refused: "), std::string::npos) << lines[1];
+    EXPECT_FLOAT_EQ(camera->camera().getGain(), 4.0f);
 }
 
 TEST_F(ReconnectTest, ACameraThatNeverReturnsEndsLostAfterTheTimeOut) {

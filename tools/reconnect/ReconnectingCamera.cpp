@@ -29,9 +29,10 @@ ReconnectingCamera::ReconnectingCamera(std::shared_ptr<TevraCamera> camera, std:
     : cameraObject(std::move(camera)), cameraSerial(std::move(serial)), options(std::move(reconnectOptions)) {}
 
 Status ReconnectingCamera::open() {
+    refusedSetting.clear();
     if (const Status status = cameraObject->open(cameraSerial.c_str()); status != TevraCamera::OK) return status;
     away = false;
-    return applyKeptSettings(*cameraObject, kept);
+    return applyKeptSettings(*cameraObject, kept, &refusedSetting);
 }
 
 Status ReconnectingCamera::close() {
@@ -191,11 +192,12 @@ Status ReconnectingCamera::reconnect() {
             // the next listing.
             const std::string refusal =
                 std::string(TevraCamera::statusName(status)) + " (" + std::to_string(status) + ")";
-            lastProblem = "; listed, but opening it again gave " + refusal;
+            const std::string step = refusedSetting.empty() ? "opening it" : refusedSetting + " was refused";
+            lastProblem = "; listed, but " + step + ": " + refusal;
             if (status != lastRefusal) {
                 lastRefusal = status;
                 tell(ReconnectEvent::Refused,
-                     "camera " + cameraSerial + " listed again, but opening it gave " + refusal + "; trying again");
+                     "camera " + cameraSerial + " listed again, but " + step + ": " + refusal + "; trying again");
             }
         }
         auto next = listed + options.listInterval;

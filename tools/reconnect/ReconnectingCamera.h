@@ -62,7 +62,7 @@ public:
     ReconnectingCamera& operator=(const ReconnectingCamera&) = delete;
 
     // Opens the camera by serial and applies the kept settings; the status of
-    // the open or of the first refused setting.
+    // the open or of the first refused setting (named in the Refused line).
     Status open();
     // Stops grabbing and closes; the settings are kept.
     Status close();
@@ -131,6 +131,7 @@ private:
     bool grabbing = false;
     std::atomic<bool> stopping{false};
     bool stoppedByHost = false;  // the current wait, by stopWaiting
+    std::string refusedSetting;  // of the last open, when a setting was refused
     std::atomic<bool> away{false};
     std::atomic<std::uint64_t> reconnectCount{0};
     std::atomic<std::uint64_t> missedCount{0};
