@@ -6,7 +6,36 @@ from typing import Literal, Optional, Type
 import numpy
 import numpy.typing
 
-PixelFormat = Literal["mono8", "rgb8"]
+# Read back in lower case; set in any case.
+PixelFormat = Literal[
+    "mono8",
+    "mono10",
+    "mono12",
+    "mono16",
+    "mono10p",
+    "mono12p",
+    "mono12packed",
+    "bayergr8",
+    "bayerrg8",
+    "bayergb8",
+    "bayerbg8",
+    "bayergr10",
+    "bayerrg10",
+    "bayergb10",
+    "bayerbg10",
+    "bayergr12",
+    "bayerrg12",
+    "bayergb12",
+    "bayerbg12",
+    "bayergr16",
+    "bayerrg16",
+    "bayergb16",
+    "bayerbg16",
+    "rgb8",
+    "bgr8",
+    "yuv422_8",
+    "yuv422_8_uyvy",
+]
 TriggerSource = Literal["software", "line0", "line2", "line3", "source13"]
 Frame = numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16]
 

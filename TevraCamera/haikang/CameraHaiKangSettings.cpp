@@ -26,6 +26,22 @@ constexpr unsigned kTriggerSources[] = {
 };
 constexpr int kTriggerSourceCount = sizeof kTriggerSources / sizeof kTriggerSources[0];
 
+// 0 and 1 by the interface's first two selectors; any other value only when
+// it is the PFNC code of a format the frame conversion takes.
+bool pixelTypeOf(int format, unsigned& pixelType) {
+    if (format == 0 || format == 1) {
+        pixelType = format == 0 ? CAM_PIXEL_MONO8 : CAM_PIXEL_RGB8;
+        return true;
+    }
+    for (const auto& known : TEVRA_PIXEL_FORMATS) {
+        if (known.code == format) {
+            pixelType = static_cast<unsigned>(format);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Status CameraHaiKangImp::initCamera() {
@@ -42,10 +58,9 @@ Status CameraHaiKangImp::triggerSoftware() { return libraryStatus(device.setComm
 
 Status CameraHaiKangImp::setPixelFormat(int format) {
     unsigned pixelType = 0;
-    switch (format) {
-        case 0: pixelType = CAM_PIXEL_MONO8; break;
-        case 1: pixelType = CAM_PIXEL_RGB8; break;
-        default: logLine(LogLevel::Warning, "error: Unsupport PixelFormat\n"); return OK;
+    if (!pixelTypeOf(format, pixelType)) {
+        logLine(LogLevel::Warning, "error: Unsupport PixelFormat\n");
+        return OK;
     }
     int status = device.setEnumValue(kPixelFormatFeature, pixelType);
     if (status != CAM_OK) logLine(LogLevel::Warning, "error: Set PixelFormat fail [%x]\n", low32(status));

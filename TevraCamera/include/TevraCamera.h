@@ -58,6 +58,25 @@ enum E_CameraType : int {
 //                          and return 0. Open it again once it is back.
 using Status = std::int64_t;
 
+// A pixel format that setPixelFormat selects by its PFNC code (the GenICam
+// pixel format naming convention's 32-bit value, the same on every camera).
+struct TevraPixelFormat {
+    const char* name;  // the PFNC name, as cameras spell the PixelFormat entry
+    int code;
+};
+
+// Every format grabImage converts, in the order of its table; each is
+// selectable by code with setPixelFormat.
+constexpr TevraPixelFormat TEVRA_PIXEL_FORMATS[] = {
+    {"Mono8", 0x01080001},     {"Mono10", 0x01100003},    {"Mono12", 0x01100005},        {"Mono16", 0x01100007},
+    {"Mono10p", 0x010A0046},   {"Mono12p", 0x010C0047},   {"Mono12Packed", 0x010C0006},  {"BayerGR8", 0x01080008},
+    {"BayerRG8", 0x01080009},  {"BayerGB8", 0x0108000A},  {"BayerBG8", 0x0108000B},      {"BayerGR10", 0x0110000C},
+    {"BayerRG10", 0x0110000D}, {"BayerGB10", 0x0110000E}, {"BayerBG10", 0x0110000F},     {"BayerGR12", 0x01100010},
+    {"BayerRG12", 0x01100011}, {"BayerGB12", 0x01100012}, {"BayerBG12", 0x01100013},     {"BayerGR16", 0x0110002E},
+    {"BayerRG16", 0x0110002F}, {"BayerGB16", 0x01100030}, {"BayerBG16", 0x01100031},     {"RGB8", 0x02180014},
+    {"BGR8", 0x02180015},      {"YUV422_8", 0x02100032},  {"YUV422_8_UYVY", 0x0210001F},
+};
+
 class TEVRACAMERA_API TevraCamera {
 public:
     static constexpr Status OK = 0;
@@ -131,6 +150,16 @@ public:
     // cannot be applied (the camera is released again).
     virtual Status open(const char* serial) = 0;
 
+    // Cameras that keep triggers and gain per selector entry: every trigger
+    // operation (initCamera, triggerSoftware, triggerGrabImage, setTriggerMode,
+    // setTriggerSource, setTriggerDelay) addresses the frame-start trigger
+    // (TriggerSelector FrameStart, else FrameBurstStart, AcquisitionStart,
+    // ExposureStart), and setTriggerMode and initCamera first turn every other
+    // trigger off, so that one software trigger gives one frame and
+    // free-running runs, whatever another program left on. setGain and getGain
+    // address GainSelector All, else AnalogAll. The selectors stay on those
+    // entries; a read-only selector is left as it is.
+
     // Default set-up: trigger on, trigger source Line0, RGB8 pixels. Refusals are
     // logged as warnings; always returns 0.
     virtual Status initCamera() = 0;
@@ -189,8 +218,14 @@ public:
     // Executes "TriggerSoftware" once; the library's status.
     virtual Status triggerSoftware() = 0;
 
-    // PIXEL_FORMAT_MONO8 (0) or PIXEL_FORMAT_RGB8 (1). Refusals and other values
-    // are logged as warnings; always returns 0.
+    // PIXEL_FORMAT_MONO8 (0) or PIXEL_FORMAT_RGB8 (1; a camera without RGB8
+    // gets BGR8, else its Bayer 8-bit format, else YUV 4:2:2, logged once as a
+    // warning). Beyond these two, the PFNC code of any format of
+    // TEVRA_PIXEL_FORMATS selects that format, matched by code whatever the
+    // camera calls the entry (older cameras say RGB8Packed); the RGB8 code
+    // behaves as 1. A camera that refuses the format or lacks it is logged as
+    // a warning, as is any other value (nothing is written then). Always
+    // returns 0.
     virtual Status setPixelFormat(int format) = 0;
 
     // TRIGGER_MODE_OFF (0) or TRIGGER_MODE_ON (1); NOT_FOUND for other values;

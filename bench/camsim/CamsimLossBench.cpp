@@ -13,6 +13,10 @@
 // process into a private network namespace with only loopback, and stops with
 // exit status 77 where none can be made.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,7 +50,40 @@ struct LossCase {
     int leastComplete;  // of kFrames; 0 when frames are expected to be refused
 };
 
+// One register of the camera read by a GVCP client of its own (reads are
+// open to every host); 0 when no answer comes.
+std::uint32_t readCameraRegister(std::uint32_t address) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    const std::uint8_t command[12] = {0x42,
+                                      0x01,
+                                      0x00,
+                                      0x80,
+                                      0x00,
+                                      0x04,
+                                      0x00,
+                                      0x01,
+                                      static_cast<std::uint8_t>(address >> 24),
+                                      static_cast<std::uint8_t>(address >> 16),
+                                      static_cast<std::uint8_t>(address >> 8),
+                                      static_cast<std::uint8_t>(address)};
+    sockaddr_in camera{};
+    camera.sin_family = AF_INET;
+    camera.sin_port = htons(3956);
+    ::inet_pton(AF_INET, kAddress, &camera.sin_addr);
+    ::sendto(fd, command, sizeof command, 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
+    std::uint8_t answer[64] = {};
+    pollfd entry{fd, POLLIN, 0};
+    std::uint32_t value = 0;
+    if (::poll(&entry, 1, 1000) > 0 && ::recv(fd, answer, sizeof answer, 0) >= 12)
+        value = (std::uint32_t{answer[8]} << 24) | (std::uint32_t{answer[9]} << 16) | (std::uint32_t{answer[10]} << 8) |
+                answer[11];
+    ::close(fd);
+    return value;
+}
+
 struct Tally {
+    std::uint32_t packetSize = 0;  // as the library negotiated it
     int complete = 0;
     int corrupt = 0;
     std::map<Status, int> refused;
@@ -61,6 +98,13 @@ bool patterned(const cv::Mat& image) {
             if (row[x] != static_cast<std::uint8_t>(x + 2 * y)) return false;
     }
     return true;
+}
+
+// Payload packets of one frame at that packet size (IP, UDP, GVSP headers off).
+unsigned payloadPackets(std::uint32_t packetSize) {
+    if (packetSize <= 36) return 0;
+    const unsigned perPacket = packetSize - 36;
+    return (kWidth * kHeight + perPacket - 1) / perPacket;
 }
 
 bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
@@ -85,6 +129,7 @@ bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
             if (host->getFrameNumber(number) == TevraCamera::OK) return true;
         return false;
     };
+    tally.packetSize = readCameraRegister(0x0d04) & 0xffff;
     std::uint64_t before = 0;
     const bool numbered = c.resend && frameNumber(before);
     cv::Mat image;
@@ -140,10 +185,11 @@ int main() {
                                                                     : tally.complete >= c.leastComplete);
         met = met && ok;
         std::printf(
-            "%-15s %dx%d Mono8 30 fps, payload loss %s: %d/%d complete, %d corrupt, %d refused%s%s, "
-            "vanished %s  [%s]\n",
-            c.label, kWidth, kHeight, c.loss, tally.complete, kFrames, tally.corrupt, refused,
-            statuses.empty() ? "" : " (", statuses.empty() ? "" : (statuses + ")").c_str(),
+            "%-15s %dx%d Mono8 30 fps, payload loss %s, %u-byte packets (%u a frame): %d/%d complete, "
+            "%d corrupt, %d refused%s%s, vanished %s  [%s]\n",
+            c.label, kWidth, kHeight, c.loss, tally.packetSize, payloadPackets(tally.packetSize), tally.complete,
+            kFrames, tally.corrupt, refused, statuses.empty() ? "" : " (",
+            statuses.empty() ? "" : (statuses + ")").c_str(),
             tally.vanished < 0 ? "not measured" : std::to_string(tally.vanished).c_str(),
             ok ? "target met" : "TARGET MISSED");
         std::fflush(stdout);

@@ -125,9 +125,14 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         entry->unclaim();
         return CAM_E_ACCESS_DENIED;
     }
-    // Aravis leaves both off by default: refuse out-of-range values and writes
-    // to read-only features instead of sending them to the camera.
-    arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_ENABLE);
+    // Aravis leaves its access check off by default: refuse writes to
+    // read-only features instead of sending them to the camera. Its range
+    // check stays off: the camera library checks a feature's own range before
+    // writing, while Aravis's would also hold the value to the ranges of the
+    // nodes it passes through, and a converter's range computed through its
+    // formula can exclude every value but one (a PixelFormat whose converter
+    // maps PFNC codes to the camera's own coding reads as Mono8..Mono8).
+    arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_DISABLE);
     arv_camera_set_access_check_policy(camera.get(), ARV_ACCESS_CHECK_POLICY_ENABLE);
     out.reset(new AravisCamera(entry, std::move(camera)));
     return CAM_OK;

@@ -92,7 +92,7 @@ int SimCamera::execute(const char* name) {
     const int status = features.command(name, which);
     // Accepted whatever the state; it yields a frame only while grabbing with
     // TriggerMode On and TriggerSource Software.
-    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware);
+    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware, true);
     return status;
 }
 

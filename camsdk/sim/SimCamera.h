@@ -53,9 +53,10 @@ struct Stream {
     std::vector<bool> slotLent;
     std::vector<LentBuffer> lent;
     std::uint32_t nextFrameNumber = 1;
-    std::uint64_t pendingTriggers = 0;
-    Clock::duration period{};   // 0: a frame whenever asked (fps 0)
-    Clock::time_point nextDue;  // free-running: when the next frame is ready
+    std::vector<std::uint64_t> pendingTriggers;  // per trigger (Features::triggerCount)
+    bool acquisitionStarted = false;             // an AcquisitionStart trigger fired
+    Clock::duration period{};                    // 0: a frame whenever asked (fps 0)
+    Clock::time_point nextDue;                   // free-running: when the next frame is ready
 };
 
 // A frame record exactly as a broken camera or transport might deliver it.
@@ -120,11 +121,22 @@ public:
     bool featureValue(const std::string& name, double& value) const;
     int fireLineTrigger(unsigned line);
     int injectFrame(const RawFrameHeader& frame);
+    void setSelectors(const Selectors& selectors);
+    // An entry written or read by name as the camera itself takes it, past
+    // every convention of the library's front: what another program leaves.
+    int writeEntry(const std::string& feature, const std::string& entry);
+    int readEntry(const std::string& feature, std::string& entry) const;
 
 private:
     bool grabbing() const { return stream != nullptr; }
-    // A trigger from `source` while grabbing: counted when it is the selected one.
-    void trigger(std::uint32_t source);
+    // A trigger from `source` while grabbing: counted for each trigger that is
+    // on with that source, or for the selected trigger alone (TriggerSoftware,
+    // which fires the trigger TriggerSelector holds).
+    void trigger(std::uint32_t source, bool selectedOnly = false);
+    // Whether the triggers that are on let the next frame go; consumes one
+    // pending trigger of each per-frame trigger when they do. Caller holds `mutex`.
+    bool triggeredFrameReady();
+    bool anyTriggerOn() const;
     // A lent frame from the head of `injected`. Caller holds `mutex`.
     void lendInjected(frameOut& frame);
     // A lent frame from pool slot `slot`. Caller holds `mutex`.

@@ -13,6 +13,12 @@
 // | TriggerDelay       | float (µs)  | 0 to 16,000,000                               | 0        |                    |
 // | GevSCPSPacketSize  | integer     | 576 to 9000 bytes, GigE cameras only          | 1500     |                    |
 // | TriggerSoftware    | command     |                                               |          |                    |
+// | TriggerSelector    | enumeration | the camera's triggers (Selectors), if any     | first    |                    |
+// | GainSelector       | enumeration | the camera's gains (Selectors), if any        | first    |                    |
+//
+// Under TriggerSelector: TriggerMode, TriggerSource, TriggerDelay and
+// TriggerSoftware, held per trigger. Under GainSelector: Gain and GainAuto.
+// Selector entries are numbered 0, 1, ... in the order given.
 //
 // TriggerSource defaults to Software so that TriggerMode On alone gives a camera
 // that TriggerSoftware drives. "Once" is held as written: the simulator does not
@@ -77,11 +83,24 @@ const std::vector<FeatureDefinition>& table() {
         {FeatureId::TriggerDelay, "TriggerDelay", FeatureKind::Float, {}, 0, 16000000, 0, false},
         {FeatureId::GevSCPSPacketSize, "GevSCPSPacketSize", FeatureKind::Integer, {}, 576, 9000, 1500, true},
         {FeatureId::TriggerSoftware, "TriggerSoftware", FeatureKind::Command, {}, 0, 0, 0, false},
+        {FeatureId::TriggerSelector, "TriggerSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
+        {FeatureId::GainSelector, "GainSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
     };
     return instance;
 }
 
 const FeatureDefinition& definitionAt(int index) { return table()[static_cast<std::size_t>(index)]; }
+
+const std::string& frameStartName() {
+    static const auto& name = *new std::string("FrameStart");
+    return name;
+}
+
+std::vector<EnumEntry> numberedEntries(const std::vector<std::string>& names) {
+    std::vector<EnumEntry> entries;
+    for (const auto& name : names) entries.push_back({name, static_cast<std::int64_t>(entries.size())});
+    return entries;
+}
 
 }  // namespace
 
@@ -90,17 +109,79 @@ Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pi
         const char* name = camPixelFormatName(code);
         pixelFormatEntries.push_back({name != nullptr ? name : std::to_string(code), code});
     }
-    for (std::size_t i = 0; i < kFeatureCount; ++i) {
-        values[i].integer = static_cast<std::int64_t>(table()[i].initial);
-        values[i].real = static_cast<float>(table()[i].initial);
+    for (std::size_t i = 0; i < kFeatureCount; ++i) powerOn(static_cast<FeatureId>(i));
+    if (!pixelFormats.empty()) slot(FeatureId::PixelFormat).integer = pixelFormats.front();
+}
+
+void Features::powerOn(FeatureId id) {
+    const auto index = static_cast<std::size_t>(id);
+    const FeatureId selector = selectorOf(id);
+    std::size_t copies = 1;
+    if (selector == FeatureId::TriggerSelector) copies = triggerEntries.size();
+    if (selector == FeatureId::GainSelector) copies = gainEntries.size();
+    Value initial;
+    initial.integer = static_cast<std::int64_t>(table()[index].initial);
+    initial.real = static_cast<float>(table()[index].initial);
+    values[index].assign(copies, initial);
+}
+
+void Features::setSelectors(const Selectors& chosen) {
+    selectors = chosen;
+    triggerEntries = numberedEntries(selectors.triggers);
+    gainEntries = numberedEntries(selectors.gains);
+    for (FeatureId id :
+         {FeatureId::TriggerSelector, FeatureId::GainSelector, FeatureId::TriggerMode, FeatureId::TriggerSource,
+          FeatureId::TriggerDelay, FeatureId::TriggerSoftware, FeatureId::Gain, FeatureId::GainAuto}) {
+        powerOn(id);
     }
-    if (!pixelFormats.empty()) values[static_cast<std::size_t>(FeatureId::PixelFormat)].integer = pixelFormats.front();
+}
+
+FeatureId Features::selectorOf(FeatureId id) const {
+    switch (id) {
+        case FeatureId::TriggerMode:
+        case FeatureId::TriggerSource:
+        case FeatureId::TriggerDelay:
+        case FeatureId::TriggerSoftware: return triggerEntries.empty() ? FeatureId::Count : FeatureId::TriggerSelector;
+        case FeatureId::Gain:
+        case FeatureId::GainAuto: return gainEntries.empty() ? FeatureId::Count : FeatureId::GainSelector;
+        default: return FeatureId::Count;
+    }
+}
+
+const Features::Value& Features::slot(FeatureId id) const {
+    const auto& copies = values[static_cast<std::size_t>(id)];
+    const FeatureId selector = selectorOf(id);
+    if (selector == FeatureId::Count) return copies.front();
+    const auto entry = static_cast<std::size_t>(values[static_cast<std::size_t>(selector)].front().integer);
+    return copies[entry < copies.size() ? entry : 0];
+}
+
+Features::Value& Features::slot(FeatureId id) {
+    return const_cast<Value&>(static_cast<const Features&>(*this).slot(id));
+}
+
+std::size_t Features::triggerCount() const { return triggerEntries.empty() ? 1 : triggerEntries.size(); }
+
+const std::string& Features::triggerName(std::size_t trigger) const {
+    return triggerEntries.empty() ? frameStartName() : triggerEntries[trigger].name;
+}
+
+std::int64_t Features::triggerValue(FeatureId id, std::size_t trigger) const {
+    const auto& copies = values[static_cast<std::size_t>(id)];
+    return copies[trigger < copies.size() ? trigger : 0].integer;
+}
+
+std::size_t Features::selectedTrigger() const {
+    return triggerEntries.empty() ? 0 : static_cast<std::size_t>(held(FeatureId::TriggerSelector));
 }
 
 int Features::find(const char* name) const {
     for (std::size_t i = 0; i < kFeatureCount; ++i) {
         if (std::strcmp(table()[i].name, name) != 0) continue;
         if (table()[i].gigeOnly && transportType != CAM_TRANSPORT_GIGE) return -1;
+        const auto id = table()[i].id;
+        if (id == FeatureId::TriggerSelector && triggerEntries.empty()) return -1;
+        if (id == FeatureId::GainSelector && gainEntries.empty()) return -1;
         return static_cast<int>(i);
     }
     return -1;
@@ -112,13 +193,23 @@ int Features::findKind(const char* name, FeatureKind kind) const {
 }
 
 const std::vector<EnumEntry>& Features::entriesOf(int index) const {
-    return definitionAt(index).id == FeatureId::PixelFormat ? pixelFormatEntries : definitionAt(index).entries;
+    switch (definitionAt(index).id) {
+        case FeatureId::PixelFormat: return pixelFormatEntries;
+        case FeatureId::TriggerSelector: return triggerEntries;
+        case FeatureId::GainSelector: return gainEntries;
+        default: return definitionAt(index).entries;
+    }
 }
 
 bool Features::writable(FeatureId id) const {
     switch (id) {
         case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
         case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
+        case FeatureId::TriggerSelector: return !selectors.triggerSelectorReadOnly;
+        case FeatureId::TriggerSoftware:
+            return !selectors.softwareTriggerNeedsSoftwareSource ||
+                   (held(FeatureId::TriggerMode) == kTriggerModeOn &&
+                    held(FeatureId::TriggerSource) == kTriggerSourceSoftware);
         default: return true;
     }
 }
@@ -140,7 +231,7 @@ int Features::describe(const char* name, FeatureInfo& info) const {
 int Features::readEnum(const char* name, EnumEntry& current) const {
     const int index = findKind(name, FeatureKind::Enumeration);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    const std::int64_t value = values[static_cast<std::size_t>(index)].integer;
+    const std::int64_t value = slot(definitionAt(index).id).integer;
     for (const auto& entry : entriesOf(index)) {
         if (entry.value == value) {
             current = entry;
@@ -155,7 +246,7 @@ int Features::writeEnum(const char* name, const EnumEntry& entry, FeatureId& wri
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
     for (const auto& offered : entriesOf(index)) {
         if (offered.name == entry.name && offered.value == entry.value) {
-            values[static_cast<std::size_t>(index)].integer = entry.value;
+            slot(definitionAt(index).id).integer = entry.value;
             written = definitionAt(index).id;
             return CAM_OK;
         }
@@ -166,28 +257,28 @@ int Features::writeEnum(const char* name, const EnumEntry& entry, FeatureId& wri
 int Features::readFloat(const char* name, double& value) const {
     const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    value = values[static_cast<std::size_t>(index)].real;
+    value = slot(definitionAt(index).id).real;
     return CAM_OK;
 }
 
 int Features::writeFloat(const char* name, double value) {
     const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    values[static_cast<std::size_t>(index)].real = static_cast<float>(value);
+    slot(definitionAt(index).id).real = static_cast<float>(value);
     return CAM_OK;
 }
 
 int Features::readInt(const char* name, std::int64_t& value) const {
     const int index = findKind(name, FeatureKind::Integer);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    value = values[static_cast<std::size_t>(index)].integer;
+    value = slot(definitionAt(index).id).integer;
     return CAM_OK;
 }
 
 int Features::writeInt(const char* name, std::int64_t value) {
     const int index = findKind(name, FeatureKind::Integer);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    values[static_cast<std::size_t>(index)].integer = value;
+    slot(definitionAt(index).id).integer = value;
     return CAM_OK;
 }
 
@@ -201,7 +292,7 @@ int Features::command(const char* name, FeatureId& which) const {
 bool Features::numericValue(const std::string& name, double& value) const {
     int index = find(name.c_str());
     if (index < 0 || name.size() != std::strlen(definitionAt(index).name)) return false;  // no embedded NUL tricks
-    const auto& stored = values[static_cast<std::size_t>(index)];
+    const auto& stored = slot(definitionAt(index).id);
     switch (definitionAt(index).kind) {
         case FeatureKind::Enumeration:
         case FeatureKind::Integer: value = static_cast<double>(stored.integer); return true;

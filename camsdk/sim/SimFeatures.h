@@ -28,8 +28,30 @@ enum class FeatureId {
     TriggerDelay,
     GevSCPSPacketSize,
     TriggerSoftware,
+    TriggerSelector,
+    GainSelector,
     Count,
 };
+
+// Selectors as real cameras have them, for tests of the front's conventions
+// (set through the test-control library; a camera has none by default). A
+// feature under a selector is held once per entry of it.
+struct Selectors {
+    // TriggerSelector's entries, the first selected at power-on; each has its
+    // own TriggerMode, TriggerSource, TriggerDelay and TriggerSoftware. Empty:
+    // one trigger, called FrameStart, and no TriggerSelector.
+    std::vector<std::string> triggers;
+    bool triggerSelectorReadOnly = false;
+    // GainSelector's entries, the first selected at power-on; each has its
+    // own Gain and GainAuto. Empty: no GainSelector.
+    std::vector<std::string> gains;
+    // TriggerSoftware takes a write only while the selected trigger is On
+    // with source Software.
+    bool softwareTriggerNeedsSoftwareSource = false;
+};
+
+// The trigger that, when on, holds the whole acquisition until it fires once.
+constexpr const char* kAcquisitionStartTrigger = "AcquisitionStart";
 
 // Entry values the camera logic looks at.
 constexpr std::uint32_t kTriggerModeOff = 0;
@@ -56,8 +78,18 @@ public:
     // The held value of a non-command feature, as a number (camtest::simFeatureValue).
     bool numericValue(const std::string& name, double& value) const;
 
-    // The held value of an enumeration or integer, for the camera's own logic.
-    std::int64_t held(FeatureId id) const { return values[static_cast<std::size_t>(id)].integer; }
+    // The held value of an enumeration or integer, for the camera's own logic:
+    // under the selected entry of its selector.
+    std::int64_t held(FeatureId id) const { return slot(id).integer; }
+
+    // Replaces the selectors; the features under them are back at power-on.
+    void setSelectors(const Selectors& selectors);
+
+    // The triggers: TriggerSelector's entries, or the one trigger.
+    std::size_t triggerCount() const;
+    const std::string& triggerName(std::size_t trigger) const;
+    std::int64_t triggerValue(FeatureId id, std::size_t trigger) const;
+    std::size_t selectedTrigger() const;
 
 private:
     struct Value {
@@ -71,10 +103,20 @@ private:
     int findKind(const char* name, FeatureKind kind) const;
     bool writable(FeatureId id) const;
     const std::vector<EnumEntry>& entriesOf(int index) const;
+    // The selector of `id`, or Count for a feature under none (or a selector
+    // the camera does not have).
+    FeatureId selectorOf(FeatureId id) const;
+    const Value& slot(FeatureId id) const;
+    Value& slot(FeatureId id);
+    void powerOn(FeatureId id);
 
     std::uint32_t transportType;
     std::vector<EnumEntry> pixelFormatEntries;
-    std::array<Value, static_cast<std::size_t>(FeatureId::Count)> values;
+    Selectors selectors;
+    std::vector<EnumEntry> triggerEntries;
+    std::vector<EnumEntry> gainEntries;
+    // Per feature, one value per entry of its selector (one when it has none).
+    std::array<std::vector<Value>, static_cast<std::size_t>(FeatureId::Count)> values;
 };
 
 }  // namespace camsdk::sim

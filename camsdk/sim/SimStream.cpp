@@ -23,6 +23,11 @@
 //        selected TriggerSource ("TriggerSoftware" for Software, fireLineTrigger
 //        for lines 0 to 3 and 13). With none pending the fetch waits its whole
 //        time-out, waking early for a trigger or an injected frame.
+//        A camera with TriggerSelector (Selectors in SimFeatures.h) has one
+//        such trigger per entry: each that is on needs its own trigger for
+//        every frame, except AcquisitionStart, which, when on, holds every
+//        frame until it fires once after startStream (then frames follow the
+//        other triggers, or the camera's rate when none is on).
 // - A fetch that fails leaves the frameOut untouched.
 // - returnFrame finds the buffer by frameOut::bufferId (ids are never reused);
 //   an unknown id is CAM_E_PARAMETER.
@@ -88,6 +93,7 @@ int SimCamera::startStream() {
     if (!fresh) return CAM_E_NOT_SUPPORTED;
     std::lock_guard<std::mutex> lock(mutex);
     stream = std::move(fresh);
+    stream->pendingTriggers.assign(features.triggerCount(), 0);
     return CAM_OK;
 }
 
@@ -143,23 +149,19 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
         const int slot = freeSlot(*stream);
         if (slot < 0) return CAM_E_NO_BUFFER;
 
-        const bool triggered = features.held(FeatureId::TriggerMode) == kTriggerModeOn;
+        const bool triggered = anyTriggerOn();
         const auto now = Clock::now();
-        const bool ready =
-            triggered ? stream->pendingTriggers > 0 : stream->nextDue <= now && stream->nextDue <= deadline;
+        const bool ready = triggered ? triggeredFrameReady() : stream->nextDue <= now && stream->nextDue <= deadline;
         if (ready) {
             lendFromPool(slot, frame);
-            if (triggered) {
-                --stream->pendingTriggers;
-            } else {
-                stream->nextDue = std::max(stream->nextDue + stream->period, now);
-            }
+            if (!triggered) stream->nextDue = std::max(stream->nextDue + stream->period, now);
             return CAM_OK;
         }
 
         if (now >= deadline) return CAM_E_TIMEOUT;
         auto wake = deadline;
-        if (!triggered && stream->nextDue < wake) wake = stream->nextDue;
+        const bool byClock = !triggered || stream->acquisitionStarted;
+        if (byClock && stream->nextDue > now && stream->nextDue < wake) wake = stream->nextDue;
         frameArrived.wait_until(lock, wake);
     }
 }
@@ -175,13 +177,61 @@ int SimCamera::returnFrame(const frameOut& frame) {
     return CAM_OK;
 }
 
-void SimCamera::trigger(std::uint32_t source) {
-    if (!grabbing() || features.held(FeatureId::TriggerMode) != kTriggerModeOn ||
-        features.held(FeatureId::TriggerSource) != source) {
-        return;  // accepted and ignored, as a camera ignores an unselected input
+bool SimCamera::anyTriggerOn() const {
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn) return true;
     }
-    ++stream->pendingTriggers;
-    frameArrived.notify_all();
+    return false;
+}
+
+bool SimCamera::triggeredFrameReady() {
+    bool perFrame = false;
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn) continue;
+        if (features.triggerName(i) == kAcquisitionStartTrigger) {
+            if (!stream->acquisitionStarted) return false;
+            continue;
+        }
+        perFrame = true;
+        if (stream->pendingTriggers[i] == 0) return false;
+    }
+    // Only the acquisition-start trigger is on, and it fired: frames at the
+    // camera's rate.
+    if (!perFrame) {
+        const auto now = Clock::now();
+        if (stream->nextDue > now) return false;
+        stream->nextDue = std::max(stream->nextDue + stream->period, now);
+        return true;
+    }
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn &&
+            features.triggerName(i) != kAcquisitionStartTrigger) {
+            --stream->pendingTriggers[i];
+        }
+    }
+    return true;
+}
+
+void SimCamera::trigger(std::uint32_t source, bool selectedOnly) {
+    if (!grabbing()) return;
+    bool counted = false;
+    for (std::size_t i = 0; i < features.triggerCount(); ++i) {
+        if (selectedOnly && i != features.selectedTrigger()) continue;
+        // A trigger that is off, or listens to another source, ignores it, as
+        // a camera ignores an unselected input.
+        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn ||
+            features.triggerValue(FeatureId::TriggerSource, i) != source) {
+            continue;
+        }
+        if (features.triggerName(i) == kAcquisitionStartTrigger) {
+            if (!stream->acquisitionStarted) stream->nextDue = Clock::now() + stream->period;
+            stream->acquisitionStarted = true;
+        } else {
+            ++stream->pendingTriggers[i];
+        }
+        counted = true;
+    }
+    if (counted) frameArrived.notify_all();
 }
 
 }  // namespace camsdk::sim

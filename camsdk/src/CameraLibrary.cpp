@@ -221,10 +221,10 @@ int MV_CC_SetEnumValue(void* address, const char* name, unsigned value) {
 int MV_CC_GetEnumValue(void* address, const char* name, unsigned* value) {
     return featureCall(
         __func__, address, name, [] { return std::string(); },
-        [&](Device& device, Handle&, bool) {
+        [&](Device& device, Handle& handle, bool) {
             if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
             std::uint32_t held = 0;
-            const int status = getEnumFeature(device, name, held);
+            const int status = getEnumFeature(device, handle.features, name, held);
             if (status == CAM_OK) *value = held;
             return status;
         });
@@ -250,22 +250,37 @@ int MV_CC_GetFloatValue(void* address, const char* name, floatValue* value) {
 int MV_CC_SetIntValueEx(void* address, const char* name, std::int64_t value) {
     return featureCall(
         __func__, address, name, [&] { return " " + std::to_string(value); },
-        [&](Device& device, Handle&, bool grabbing) { return setIntFeature(device, name, value, grabbing); });
+        [&](Device& device, Handle& handle, bool grabbing) {
+            return setIntFeature(device, handle.features, name, value, grabbing);
+        });
 }
 
 int MV_CC_GetIntValueEx(void* address, const char* name, std::int64_t* value) {
     return featureCall(
         __func__, address, name, [] { return std::string(); },
-        [&](Device& device, Handle&, bool) {
+        [&](Device& device, Handle& handle, bool) {
             if (value == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-            return getIntFeature(device, name, *value);
+            return getIntFeature(device, handle.features, name, *value);
         });
 }
 
 int MV_CC_SetCommandValue(void* address, const char* name) {
     return featureCall(
         __func__, address, name, [] { return std::string(); },
-        [&](Device& device, Handle&, bool) { return executeFeature(device, name); });
+        [&](Device& device, Handle& handle, bool) { return executeFeature(device, handle.features, name); });
+}
+
+int MV_CC_GetEnumEntries(void* address, const char* name, unsigned* values, unsigned capacity, unsigned* count) {
+    return featureCall(
+        __func__, address, name, [] { return std::string(); },
+        [&](Device& device, Handle& handle, bool) {
+            if (count == nullptr || (values == nullptr && capacity > 0)) return static_cast<int>(CAM_E_PARAMETER);
+            std::vector<std::uint32_t> listed;
+            if (int status = listEnumFeature(device, handle.features, name, listed)) return status;
+            for (std::size_t i = 0; i < listed.size() && i < capacity; ++i) values[i] = listed[i];
+            *count = static_cast<unsigned>(listed.size());
+            return static_cast<int>(CAM_OK);
+        });
 }
 
 int MV_CC_GetOptimalPacketSize(void* address) {

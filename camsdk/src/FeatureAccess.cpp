@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "FeatureSelectors.h"
 #include "Log.h"
 #include "Vocabulary.h"
 
@@ -47,75 +48,6 @@ int describeAs(Device& device, const char* name, FeatureKind kind, FeatureInfo& 
 int writeGate(const char* name, const FeatureInfo& info, bool grabbing) {
     if (isLocked(name, grabbing) || !info.writable) return CAM_E_NOT_WRITABLE;
     return CAM_OK;
-}
-
-// --- Enumerations in our vocabulary ------------------------------------------
-
-const EnumEntry* entryNamed(const FeatureInfo& info, const char* name) {
-    for (const auto& entry : info.entries) {
-        if (entry.name == name) return &entry;
-    }
-    return nullptr;
-}
-
-const EnumEntry* entryValued(const FeatureInfo& info, std::int64_t value) {
-    for (const auto& entry : info.entries) {
-        if (entry.value == value) return &entry;
-    }
-    return nullptr;
-}
-
-const VocabularyWord* wordNamed(const std::vector<VocabularyWord>& words, const std::string& name) {
-    for (const auto& word : words) {
-        if (name == word.name) return &word;
-    }
-    return nullptr;
-}
-
-const VocabularyWord* wordValued(const std::vector<VocabularyWord>& words, std::uint32_t value) {
-    for (const auto& word : words) {
-        if (word.value == value) return &word;
-    }
-    return nullptr;
-}
-
-// True when some entry of the camera carries one of the vocabulary's names.
-bool hasStandardNames(const FeatureInfo& info, const std::vector<VocabularyWord>& words) {
-    for (const auto& entry : info.entries) {
-        if (wordNamed(words, entry.name) != nullptr) return true;
-    }
-    return false;
-}
-
-// The camera's entry for our `value`, or null when it has none (Vocabulary.h
-// and FeatureAccess.h give the rules).
-const EnumEntry* entryFor(const FeatureInfo& info, const Vocabulary* vocabulary, std::uint32_t value) {
-    if (vocabulary == nullptr) return entryValued(info, value);  // no vocabulary: the camera's own integers
-    const auto& words = vocabulary->words;
-    const VocabularyWord* word = wordValued(words, value);
-    if (word == nullptr) return nullptr;
-    if (const EnumEntry* named = entryNamed(info, word->name)) return named;
-    if (vocabulary->universalValues) return entryValued(info, value);
-    if (hasStandardNames(info, words)) return nullptr;
-    const EnumEntry* byValue = entryValued(info, value);
-    // Never an entry that bears the standard name of another of our values.
-    if (byValue != nullptr && wordNamed(words, byValue->name) != nullptr) return nullptr;
-    return byValue;
-}
-
-// Our value for the camera's entry `current`, or false when it has none.
-bool valueFor(const FeatureInfo& info, const Vocabulary& vocabulary, const EnumEntry& current, std::uint32_t& value) {
-    const auto& words = vocabulary.words;
-    if (const VocabularyWord* named = wordNamed(words, current.name)) {
-        value = named->value;
-        return true;
-    }
-    if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) return false;
-    const VocabularyWord* word = wordValued(words, static_cast<std::uint32_t>(current.value));
-    if (word == nullptr) return false;
-    if (!vocabulary.universalValues && hasStandardNames(info, words)) return false;
-    value = word->value;
-    return true;
 }
 
 const EnumEntry* colourFallback(const FeatureInfo& info, const Vocabulary* vocabulary) {
@@ -179,10 +111,59 @@ std::int64_t nearestStep(const FeatureInfo& info, double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+// True when `name` is one of kOptionalModes, `value` its manual mode, and the
+// camera holds that mode now.
+bool holdsOptionalMode(Device& device, const FeatureInfo& info, const Vocabulary* vocabulary, const char* name,
+                       std::uint32_t value) {
+    bool optional = false;
+    for (const auto& mode : kOptionalModes)
+        optional = optional || (std::strcmp(mode.feature, name) == 0 && mode.value == value);
+    if (!optional || vocabulary == nullptr) return false;
+    EnumEntry held;
+    std::uint32_t current = 0;
+    return device.readEnum(name, held) == CAM_OK && valueFor(info, *vocabulary, held, current) && current == value;
+}
+
+// An enumeration write once the selector is placed: the checks, the entry of
+// our value (with the colour fallback), then `beforeWrite`, then the write.
+template <typename BeforeWrite>
+int writeEnum(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing,
+              BeforeWrite beforeWrite) {
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) {
+        if (status == CAM_E_UNKNOWN_FEATURE) {
+            for (const auto& optional : kOptionalModes) {
+                if (std::strcmp(optional.feature, name) == 0 && optional.value == value) return CAM_OK;
+            }
+        }
+        return status;
+    }
+    const auto* vocabulary = vocabularyOf(name);
+    if (int status = writeGate(name, info, grabbing)) {
+        // An auto mode the camera does not offer now (an auto exposure that
+        // exists only while untriggered) that already holds the manual mode
+        // asked for: the camera is as the host wants it.
+        return holdsOptionalMode(device, info, vocabulary, name, value) ? CAM_OK : status;
+    }
+    const EnumEntry* entry = entryFor(info, vocabulary, value);
+    if (entry == nullptr && value == CAM_PIXEL_RGB8 && std::strcmp(name, "PixelFormat") == 0) {
+        entry = colourFallback(info, vocabulary);
+        if (entry != nullptr && !names.colourFallbackLogged) {
+            names.colourFallbackLogged = true;
+            logWarning("the camera has no RGB8; PixelFormat %s selected instead, delivered as BGR",
+                       quotedForLog(entry->name).c_str());
+        }
+    }
+    if (entry == nullptr) return CAM_E_VALUE_NOT_ALLOWED;
+    if (int status = beforeWrite()) return status;
+    return device.writeEnum(name, *entry);
+}
+
 }  // namespace
 
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) {
     FeatureNames names;
+    names.cameraName = cameraName;
     names.exposureTime = resolveAlias(device, cameraName, "ExposureTime", {{"ExposureTimeAbs", FeatureKind::Float}});
     names.gain =
         resolveAlias(device, cameraName, "Gain", {{"GainAbs", FeatureKind::Float}, {"GainRaw", FeatureKind::Integer}});
@@ -199,40 +180,34 @@ FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) 
             continue;
         }
         const auto* vocabulary = vocabularyOf(feature);
-        if (vocabulary != nullptr && !info.entries.empty() && !hasStandardNames(info, vocabulary->words)) {
+        if (vocabulary != nullptr && !info.entries.empty() && !hasStandardNames(info, *vocabulary)) {
             logDebug("%s: no entry of %s has a standard name; its values are written as integers", cameraName.c_str(),
                      feature);
         }
     }
+    logSelectorChoices(device, names);
     return names;
 }
 
 int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing) {
-    FeatureInfo info;
-    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) {
-        if (status == CAM_E_UNKNOWN_FEATURE) {
-            for (const auto& optional : kOptionalModes) {
-                if (std::strcmp(optional.feature, name) == 0 && optional.value == value) return CAM_OK;
-            }
-        }
-        return status;
+    if (int status = selectFor(device, names, name)) return status;
+    const bool triggerMode = std::strcmp(name, "TriggerMode") == 0;
+    auto write = [&] {
+        return writeEnum(device, names, name, value, grabbing, [&] {
+            // Only once the write is known to happen: a refused value leaves
+            // every trigger as it was.
+            return triggerMode ? turnOtherTriggersOff(device, names) : CAM_OK;
+        });
+    };
+    const int status = write();
+    if (status == CAM_E_NOT_WRITABLE && !grabbing && std::strcmp(name, "TriggerSource") == 0) {
+        return withTriggerOff(device, names, status, write);
     }
-    if (int status = writeGate(name, info, grabbing)) return status;
-    const auto* vocabulary = vocabularyOf(name);
-    const EnumEntry* entry = entryFor(info, vocabulary, value);
-    if (entry == nullptr && value == CAM_PIXEL_RGB8 && std::strcmp(name, "PixelFormat") == 0) {
-        entry = colourFallback(info, vocabulary);
-        if (entry != nullptr && !names.colourFallbackLogged) {
-            names.colourFallbackLogged = true;
-            logWarning("the camera has no RGB8; PixelFormat %s selected instead, delivered as BGR",
-                       quotedForLog(entry->name).c_str());
-        }
-    }
-    if (entry == nullptr) return CAM_E_VALUE_NOT_ALLOWED;
-    return device.writeEnum(name, *entry);
+    return status;
 }
 
-int getEnumFeature(Device& device, const char* name, std::uint32_t& value) {
+int getEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t& value) {
+    if (int status = selectFor(device, names, name)) return status;
     FeatureInfo info;
     if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) return status;
     EnumEntry current;
@@ -251,7 +226,8 @@ int getEnumFeature(Device& device, const char* name, std::uint32_t& value) {
     return CAM_OK;
 }
 
-int setFloatFeature(Device& device, const FeatureNames& names, const char* name, float value, bool grabbing) {
+int setFloatFeature(Device& device, FeatureNames& names, const char* name, float value, bool grabbing) {
+    if (int status = selectFor(device, names, name)) return status;
     FloatTarget target;
     FeatureInfo info;
     if (int status = describeFloat(device, names, name, target, info)) return status;
@@ -264,7 +240,8 @@ int setFloatFeature(Device& device, const FeatureNames& names, const char* name,
     return device.writeFloat(actual, value);
 }
 
-int getFloatFeature(Device& device, const FeatureNames& names, const char* name, floatValue& value) {
+int getFloatFeature(Device& device, FeatureNames& names, const char* name, floatValue& value) {
+    if (int status = selectFor(device, names, name)) return status;
     FloatTarget target;
     FeatureInfo info;
     if (int status = describeFloat(device, names, name, target, info)) return status;
@@ -283,7 +260,8 @@ int getFloatFeature(Device& device, const FeatureNames& names, const char* name,
     return CAM_OK;
 }
 
-int setIntFeature(Device& device, const char* name, std::int64_t value, bool grabbing) {
+int setIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t value, bool grabbing) {
+    if (int status = selectFor(device, names, name)) return status;
     FeatureInfo info;
     if (int status = describeAs(device, name, FeatureKind::Integer, info)) return status;
     if (int status = writeGate(name, info, grabbing)) return status;
@@ -297,17 +275,41 @@ int setIntFeature(Device& device, const char* name, std::int64_t value, bool gra
     return device.writeInt(name, value);
 }
 
-int getIntFeature(Device& device, const char* name, std::int64_t& value) {
+int getIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t& value) {
+    if (int status = selectFor(device, names, name)) return status;
     FeatureInfo info;
     if (int status = describeAs(device, name, FeatureKind::Integer, info)) return status;
     return device.readInt(name, value);
 }
 
-int executeFeature(Device& device, const char* name) {
+int executeFeature(Device& device, FeatureNames& names, const char* name) {
+    if (int status = selectFor(device, names, name)) return status;
     FeatureInfo info;
     if (int status = describeAs(device, name, FeatureKind::Command, info)) return status;
     if (!info.writable) return CAM_E_NOT_WRITABLE;
     return device.execute(name);
+}
+
+int listEnumFeature(Device& device, FeatureNames& names, const char* name, std::vector<std::uint32_t>& values) {
+    if (int status = selectFor(device, names, name)) return status;
+    FeatureInfo info;
+    if (int status = describeAs(device, name, FeatureKind::Enumeration, info)) return status;
+    const Vocabulary* vocabulary = vocabularyOf(name);
+    std::vector<std::uint32_t> listed;
+    for (const auto& entry : info.entries) {
+        std::uint32_t value = 0;
+        if (vocabulary != nullptr && valueFor(info, *vocabulary, entry, value)) {
+            listed.push_back(value);
+            continue;
+        }
+        // Universal values (PFNC codes) mean the same outside our table too.
+        const bool own = vocabulary == nullptr || vocabulary->universalValues;
+        if (own && entry.value >= 0 && entry.value <= std::numeric_limits<std::uint32_t>::max()) {
+            listed.push_back(static_cast<std::uint32_t>(entry.value));
+        }
+    }
+    values = std::move(listed);
+    return CAM_OK;
 }
 
 }  // namespace camsdk

@@ -30,12 +30,28 @@
 // increment, and read back as a float); TriggerDelay <- TriggerDelayAbs. Float
 // calls by the standard name reach the feature actually used.
 //
+// Selected features (FeatureSelectors.h): the trigger features address the
+// frame-start trigger of TriggerSelector, Gain and GainAuto GainSelector All
+// (else AnalogAll). A write of TriggerMode first turns every other trigger of
+// the selector off, so that one trigger gives one frame and free-running is
+// not held back by a trigger another program left on. A TriggerSource that
+// takes no write while its trigger is on (not grabbing) is written with the
+// trigger off for the moment, then on again.
+//
+// Nothing about what a camera offers is kept between calls: every call asks
+// the camera whether the feature and the entry are available and writable now
+// and what the range is now, since they move with other settings.
+//
 // Cameras without auto features: writing Off (0) to an absent ExposureAuto or
 // GainAuto, or Timed (0) to an absent ExposureMode, succeeds; the camera only
 // has that mode. Any other write to an absent feature is CAM_E_UNKNOWN_FEATURE.
+// The same writes to such a feature that takes no write now (ExposureAuto
+// offered only while the trigger is off) succeed when it holds that mode
+// already; otherwise they are CAM_E_NOT_WRITABLE.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Provider.h"
 
@@ -51,18 +67,24 @@ struct FeatureNames {
     Alias gain;
     Alias triggerDelay;
     bool colourFallbackLogged = false;
+    std::string cameraName;     // as log lines name the camera
+    std::string triggerChoice;  // what TriggerSelector addresses, as last logged
+    std::string gainChoice;     // what GainSelector addresses, as last logged
 };
 
-// Resolves the legacy names of `device` and logs (debug) every alias and every
-// enumeration written by integer for want of standard entry names.
+// Resolves the legacy names of `device` and logs (debug) every alias, every
+// enumeration written by integer for want of standard entry names, and what
+// the selectors address.
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName);
 
 int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing);
-int getEnumFeature(Device& device, const char* name, std::uint32_t& value);
-int setFloatFeature(Device& device, const FeatureNames& names, const char* name, float value, bool grabbing);
-int getFloatFeature(Device& device, const FeatureNames& names, const char* name, floatValue& value);
-int setIntFeature(Device& device, const char* name, std::int64_t value, bool grabbing);
-int getIntFeature(Device& device, const char* name, std::int64_t& value);
-int executeFeature(Device& device, const char* name);
+int getEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t& value);
+int setFloatFeature(Device& device, FeatureNames& names, const char* name, float value, bool grabbing);
+int getFloatFeature(Device& device, FeatureNames& names, const char* name, floatValue& value);
+int setIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t value, bool grabbing);
+int getIntFeature(Device& device, FeatureNames& names, const char* name, std::int64_t& value);
+int executeFeature(Device& device, FeatureNames& names, const char* name);
+// The library's values of the entries offered now (MV_CC_GetEnumEntries).
+int listEnumFeature(Device& device, FeatureNames& names, const char* name, std::vector<std::uint32_t>& values);
 
 }  // namespace camsdk

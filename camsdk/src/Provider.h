@@ -50,8 +50,11 @@
 //   wrong kind, locked or not writable, value not allowed), enumeration values
 //   mapped to entry names (Vocabulary.h), float and integer ranges, the
 //   features locked while grabbing, legacy feature names, absent auto features,
-//   and the colour fallback of PixelFormat. A provider describes a feature and
-//   reads or writes it; it checks nothing that the description already says.
+//   the colour fallback of PixelFormat, and the trigger and gain selectors
+//   (FeatureSelectors.h). A provider describes a feature as the camera offers
+//   it now (never from a cache: availability, entries and ranges move with
+//   other settings) and reads or writes it; it checks nothing that the
+//   description already says.
 // - Lost devices: once Device::lost() is true the front answers every call on
 //   the handle with CAM_E_DEVICE_LOST at once, except stop and close, which
 //   still stop the stream and destroy the Device, and succeed.

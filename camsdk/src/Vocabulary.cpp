@@ -1,6 +1,7 @@
 #include "Vocabulary.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,34 @@ const std::vector<FeatureVocabulary>& table() {
     return instance;
 }
 
+const EnumEntry* entryNamed(const FeatureInfo& info, const char* name) {
+    for (const auto& entry : info.entries) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+const EnumEntry* entryValued(const FeatureInfo& info, std::int64_t value) {
+    for (const auto& entry : info.entries) {
+        if (entry.value == value) return &entry;
+    }
+    return nullptr;
+}
+
+const VocabularyWord* wordNamed(const std::vector<VocabularyWord>& words, const std::string& name) {
+    for (const auto& word : words) {
+        if (name == word.name) return &word;
+    }
+    return nullptr;
+}
+
+const VocabularyWord* wordValued(const std::vector<VocabularyWord>& words, std::uint32_t value) {
+    for (const auto& word : words) {
+        if (word.value == value) return &word;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const Vocabulary* vocabularyOf(const char* feature) {
@@ -41,6 +70,41 @@ const Vocabulary* vocabularyOf(const char* feature) {
         if (std::strcmp(entry.feature, feature) == 0) return &entry.vocabulary;
     }
     return nullptr;
+}
+
+bool hasStandardNames(const FeatureInfo& info, const Vocabulary& vocabulary) {
+    for (const auto& entry : info.entries) {
+        if (wordNamed(vocabulary.words, entry.name) != nullptr) return true;
+    }
+    return false;
+}
+
+const EnumEntry* entryFor(const FeatureInfo& info, const Vocabulary* vocabulary, std::uint32_t value) {
+    if (vocabulary == nullptr) return entryValued(info, value);  // no vocabulary: the camera's own integers
+    const auto& words = vocabulary->words;
+    const VocabularyWord* word = wordValued(words, value);
+    if (word == nullptr) return nullptr;
+    if (const EnumEntry* named = entryNamed(info, word->name)) return named;
+    if (vocabulary->universalValues) return entryValued(info, value);
+    if (hasStandardNames(info, *vocabulary)) return nullptr;
+    const EnumEntry* byValue = entryValued(info, value);
+    // Never an entry that bears the standard name of another of our values.
+    if (byValue != nullptr && wordNamed(words, byValue->name) != nullptr) return nullptr;
+    return byValue;
+}
+
+bool valueFor(const FeatureInfo& info, const Vocabulary& vocabulary, const EnumEntry& current, std::uint32_t& value) {
+    const auto& words = vocabulary.words;
+    if (const VocabularyWord* named = wordNamed(words, current.name)) {
+        value = named->value;
+        return true;
+    }
+    if (current.value < 0 || current.value > std::numeric_limits<std::uint32_t>::max()) return false;
+    const VocabularyWord* word = wordValued(words, static_cast<std::uint32_t>(current.value));
+    if (word == nullptr) return false;
+    if (!vocabulary.universalValues && hasStandardNames(info, vocabulary)) return false;
+    value = word->value;
+    return true;
 }
 
 }  // namespace camsdk

@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Provider.h"
+
 namespace camsdk {
 
 struct VocabularyWord {
@@ -44,5 +46,19 @@ struct Vocabulary {
 
 // The vocabulary of an enumeration feature, or null when it has none.
 const Vocabulary* vocabularyOf(const char* feature);
+
+// The camera's entry, among those `info` offers now, for our `value` of
+// `vocabulary` (null: the camera's own integers), or null when it has none.
+// By the value's standard name; else, when the values are universal or the
+// camera has none of the standard names, by the integer, never taking an entry
+// that bears the standard name of another of our values.
+const EnumEntry* entryFor(const FeatureInfo& info, const Vocabulary* vocabulary, std::uint32_t value);
+
+// Our value for the camera's entry `current`, or false when it has none: the
+// inverse of entryFor.
+bool valueFor(const FeatureInfo& info, const Vocabulary& vocabulary, const EnumEntry& current, std::uint32_t& value);
+
+// True when some entry of the camera carries one of the vocabulary's names.
+bool hasStandardNames(const FeatureInfo& info, const Vocabulary& vocabulary);
 
 }  // namespace camsdk

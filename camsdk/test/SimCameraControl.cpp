@@ -58,4 +58,32 @@ int SimCamera::injectFrame(const RawFrameHeader& raw) {
     frameArrived.notify_all();
     return CAM_OK;
 }
+
+void SimCamera::setSelectors(const Selectors& selectors) {
+    std::lock_guard<std::mutex> lock(mutex);
+    features.setSelectors(selectors);
+    if (stream) stream->pendingTriggers.assign(features.triggerCount(), 0);
+}
+
+int SimCamera::writeEntry(const std::string& feature, const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex);
+    FeatureInfo info;
+    if (int status = features.describe(feature.c_str(), info)) return status;
+    if (info.kind != FeatureKind::Enumeration) return CAM_E_FEATURE_TYPE;
+    for (const auto& offered : info.entries) {
+        if (offered.name != entry) continue;
+        FeatureId written = FeatureId::Count;
+        return features.writeEnum(feature.c_str(), offered, written);
+    }
+    return CAM_E_VALUE_NOT_ALLOWED;
+}
+
+int SimCamera::readEntry(const std::string& feature, std::string& entry) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    EnumEntry held;
+    if (int status = features.readEnum(feature.c_str(), held)) return status;
+    entry = held.name;
+    return CAM_OK;
+}
+
 }  // namespace camsdk::sim

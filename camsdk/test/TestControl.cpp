@@ -103,6 +103,28 @@ bool simFeatureValue(const std::string& serial, const std::string& feature, doub
     return camera && camera->featureValue(feature, value);
 }
 
+int setSimSelectors(const std::string& serial, const SimSelectors& selectors) {
+    auto camera = cameraBySerial(serial);
+    if (!camera) return CAM_E_NO_DEVICE;
+    camsdk::sim::Selectors chosen;
+    chosen.triggers = selectors.triggers;
+    chosen.triggerSelectorReadOnly = selectors.triggerSelectorReadOnly;
+    chosen.gains = selectors.gains;
+    chosen.softwareTriggerNeedsSoftwareSource = selectors.softwareTriggerNeedsSoftwareSource;
+    camera->setSelectors(chosen);
+    return CAM_OK;
+}
+
+int setSimEnumEntry(const std::string& serial, const std::string& feature, const std::string& entry) {
+    auto camera = cameraBySerial(serial);
+    return camera ? camera->writeEntry(feature, entry) : CAM_E_NO_DEVICE;
+}
+
+int simEnumEntry(const std::string& serial, const std::string& feature, std::string& entry) {
+    auto camera = cameraBySerial(serial);
+    return camera ? camera->readEntry(feature, entry) : CAM_E_NO_DEVICE;
+}
+
 // --- Counters ------------------------------------------------------------------
 
 Counters counters() {

@@ -68,8 +68,10 @@ PYBIND11_MODULE(tevracamera, module) {
         .def_property("gain", &PyCamera::gain, &PyCamera::setGain,
                       "Gain (0.0 when the camera does not answer). Setting it turns auto gain off.")
         .def_property("pixel_format", &PyCamera::pixelFormat, &PyCamera::setPixelFormat,
-                      "'mono8' or 'rgb8'. A camera that refuses it keeps its format (logged, not raised:\n"
-                      "the frames' shape tells). Reads what this object last set, None before.")
+                      "A PFNC pixel format name in any case: 'mono8', 'rgb8', or any other format the\n"
+                      "library converts ('mono12', 'bayerrg12', 'yuv422_8', ...). A camera that refuses it\n"
+                      "keeps its format (logged, not raised: the frames' shape tells). Reads what this\n"
+                      "object last set, in lower case, None before.")
         .def_property("trigger_mode", &PyCamera::triggerMode, &PyCamera::setTriggerMode,
                       "True: a frame per trigger. Reads what this object last set, None before.")
         .def_property("trigger_source", &PyCamera::triggerSource, &PyCamera::setTriggerSource,

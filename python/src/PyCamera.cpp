@@ -6,6 +6,7 @@
 
 #include "CameraError.h"
 #include "FrameArray.h"
+#include "PixelFormatSetting.h"
 #include "ReconnectOptions.h"
 
 namespace py = pybind11;
@@ -22,8 +23,6 @@ struct NamedSetting {
     int value;
 };
 
-constexpr NamedSetting kPixelFormats[] = {{"mono8", TevraCamera::PIXEL_FORMAT_MONO8},
-                                          {"rgb8", TevraCamera::PIXEL_FORMAT_RGB8}};
 constexpr NamedSetting kTriggerSources[] = {{"software", TevraCamera::TRIGGER_SOURCE_SOFTWARE},
                                             {"line0", TevraCamera::TRIGGER_SOURCE_LINE0},
                                             {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},
@@ -274,10 +273,10 @@ void PyCamera::setGain(float value) {
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {
-    const int format = settingValue(kPixelFormats, name, "pixel_format");
-    check(withCamera([&](TevraCamera&) { return reconnecting->setPixelFormat(format); }),
+    const PixelFormatSetting format = pixelFormatSetting(name);
+    check(withCamera([&](TevraCamera&) { return reconnecting->setPixelFormat(format.value); }),
           "pixel_format = '" + name + "'");
-    lastPixelFormat = name;
+    lastPixelFormat = format.name;
 }
 
 void PyCamera::setTriggerMode(bool on) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@ using camsdk::FeatureInfo;
 using camsdk::FeatureKind;
 
 // A camera described by the test: features with their entries or ranges, the
-// values held, and every write that reached it.
+// values held, and every write that reached it. A feature under a selector
+// (select) is kept once per entry of that selector, as "Feature@Entry"; a
+// test's describeHook may change what the camera offers now from what it holds.
 class FakeDevice final : public camsdk::Device {
 public:
     struct Feature {
@@ -52,41 +56,70 @@ public:
         feature.integer = static_cast<std::int64_t>(minimum);
         features[name] = feature;
     }
+    void addCommand(const std::string& name) {
+        Feature feature;
+        feature.info.kind = FeatureKind::Command;
+        features[name] = feature;
+    }
+    // Moves the features already added by these names under `selector`: one
+    // copy per entry of the selector.
+    void select(const std::string& selector, const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            const Feature feature = features.at(name);
+            features.erase(name);
+            for (const auto& entry : features.at(selector).info.entries) features[name + "@" + entry.name] = feature;
+            selectorOf[name] = selector;
+        }
+    }
+
+    // The key of `name` under the selector's held entry.
+    std::string key(const std::string& name) const {
+        auto it = selectorOf.find(name);
+        return it == selectorOf.end() ? name : name + "@" + features.at(it->second).entry.name;
+    }
+    Feature& at(const std::string& name) { return features.at(key(name)); }
 
     int describe(const char* name, FeatureInfo& info) override {
-        auto it = features.find(name);
+        auto it = features.find(key(name));
         if (it == features.end()) return CAM_E_UNKNOWN_FEATURE;
         info = it->second.info;
+        if (describeHook) describeHook(key(name), info);
         return CAM_OK;
     }
     int readEnum(const char* name, EnumEntry& current) override {
-        current = features.at(name).entry;
+        auto it = features.find(key(name));
+        if (it == features.end()) return CAM_E_UNKNOWN_FEATURE;
+        current = it->second.entry;
         return CAM_OK;
     }
     int writeEnum(const char* name, const EnumEntry& entry) override {
-        features.at(name).entry = entry;
-        writes.push_back(std::string(name) + "=" + entry.name);
+        if (refused.count(std::string(name) + "=" + entry.name) != 0) return CAM_E_VALUE_NOT_ALLOWED;
+        writes.push_back(key(name) + "=" + entry.name);
+        at(name).entry = entry;
         return CAM_OK;
     }
     int readFloat(const char* name, double& value) override {
-        value = features.at(name).real;
+        value = at(name).real;
         return CAM_OK;
     }
     int writeFloat(const char* name, double value) override {
-        features.at(name).real = value;
-        writes.push_back(std::string(name) + "=" + std::to_string(value));
+        at(name).real = value;
+        writes.push_back(key(name) + "=" + std::to_string(value));
         return CAM_OK;
     }
     int readInt(const char* name, std::int64_t& value) override {
-        value = features.at(name).integer;
+        value = at(name).integer;
         return CAM_OK;
     }
     int writeInt(const char* name, std::int64_t value) override {
-        features.at(name).integer = value;
-        writes.push_back(std::string(name) + "=" + std::to_string(value));
+        at(name).integer = value;
+        writes.push_back(key(name) + "=" + std::to_string(value));
         return CAM_OK;
     }
-    int execute(const char*) override { return CAM_OK; }
+    int execute(const char* name) override {
+        executed.push_back(key(name));
+        return CAM_OK;
+    }
     int optimalPacketSize(bool) override { return CAM_E_NOT_SUPPORTED; }
     int startStream() override { return CAM_OK; }
     int stopStream() override { return CAM_OK; }
@@ -95,7 +128,11 @@ public:
     std::size_t framesLent() const override { return 0; }
 
     std::map<std::string, Feature> features;
+    std::map<std::string, std::string> selectorOf;
+    std::function<void(const std::string& key, FeatureInfo& info)> describeHook;
+    std::set<std::string> refused;  // "Feature=Entry" writes the camera refuses
     std::vector<std::string> writes;
+    std::vector<std::string> executed;
 };
 
 // A camera of another maker: standard names, its own integers.
@@ -193,7 +230,8 @@ TEST(FeatureAccess, EnumerationsReadBackInOurValues) {
         FakeDevice device = c.camera();
         device.features.at(c.feature).entry = c.held;
         std::uint32_t value = 12345;
-        EXPECT_EQ(camsdk::getEnumFeature(device, c.feature, value), c.status);
+        camsdk::FeatureNames names;
+        EXPECT_EQ(camsdk::getEnumFeature(device, names, c.feature, value), c.status);
         EXPECT_EQ(value, c.value);
     }
 }
@@ -203,17 +241,18 @@ TEST(FeatureAccess, AnEntryWithoutOurValueReadsAsUnmapped) {
     FakeDevice device = otherMaker();
     device.addEnum("ExposureAuto", {{"Off", 0}, {"Once", 1}, {"Adaptive", 2}});
     device.features.at("ExposureAuto").entry = {"Adaptive", 2};  // 2 is our Continuous, not this entry
+    camsdk::FeatureNames names;
     for (const EnumEntry& held : {EnumEntry{"Encoder0", 2}, EnumEntry{"Action1", 13}}) {  // our Line2, Source13
         SCOPED_TRACE(held.name);
         device.features.at("TriggerSource").entry = held;
         std::uint32_t value = 12345;
-        EXPECT_EQ(camsdk::getEnumFeature(device, "TriggerSource", value), CAM_E_ENTRY_UNMAPPED);
+        EXPECT_EQ(camsdk::getEnumFeature(device, names, "TriggerSource", value), CAM_E_ENTRY_UNMAPPED);
         EXPECT_EQ(value, 12345u);
     }
     for (const char* feature : {"ExposureAuto"}) {
         SCOPED_TRACE(feature);
         std::uint32_t value = 12345;
-        EXPECT_EQ(camsdk::getEnumFeature(device, feature, value), CAM_E_ENTRY_UNMAPPED);
+        EXPECT_EQ(camsdk::getEnumFeature(device, names, feature, value), CAM_E_ENTRY_UNMAPPED);
         EXPECT_EQ(value, 12345u);
     }
     tevralog::setLevel(tevralog::Level::Warn);
@@ -224,7 +263,7 @@ TEST(FeatureAccess, LegacyNamesAreResolvedOnceAndUsedByTheStandardName) {
     device.addFloat("ExposureTimeAbs", 10, 1000000);
     device.addInt("GainRaw", 0, 480, 4);
     device.addFloat("TriggerDelayAbs", 0, 1000000);
-    const camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'LEGACY'");
+    camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'LEGACY'");
     EXPECT_EQ(names.exposureTime.actual, "ExposureTimeAbs");
     EXPECT_EQ(names.gain.actual, "GainRaw");
     EXPECT_TRUE(names.gain.integer);
@@ -258,7 +297,7 @@ TEST(FeatureAccess, StandardNamesWinAndGainAbsBeforeGainRaw) {
     device.addFloat("ExposureTimeAbs", 10, 1000);
     device.addFloat("GainAbs", 0, 24);
     device.addInt("GainRaw", 0, 480, 1);
-    const camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'BOTH'");
+    camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'BOTH'");
     EXPECT_TRUE(names.exposureTime.actual.empty());
     EXPECT_EQ(names.gain.actual, "GainAbs");
     EXPECT_FALSE(names.gain.integer);
@@ -284,6 +323,32 @@ TEST(FeatureAccess, AbsentAutoFeaturesOnlyHaveTheirManualMode) {
     device.addEnum("GainAuto", {{"Continuous", 2}});
     EXPECT_EQ(camsdk::setEnumFeature(device, names, "GainAuto", 0, false), CAM_E_VALUE_NOT_ALLOWED);
     EXPECT_TRUE(device.writes.empty());
+}
+
+TEST(FeatureAccess, AnAutoModeNotOfferedNowIsFineWhenItHoldsTheManualMode) {
+    struct Case {
+        const char* feature;
+        EnumEntry held;
+        std::uint32_t value;
+        int status;
+    };
+    const Case cases[] = {
+        {"ExposureAuto", {"Off", 0}, 0, CAM_OK},
+        {"ExposureAuto", {"Continuous", 2}, 0, CAM_E_NOT_WRITABLE},  // not as asked, and cannot be changed
+        {"ExposureAuto", {"Off", 0}, 2, CAM_E_NOT_WRITABLE},         // only the manual mode
+        {"ExposureMode", {"Timed", 0}, 0, CAM_OK},
+        {"TriggerMode", {"Off", 0}, 0, CAM_E_NOT_WRITABLE},  // not an auto mode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + c.held.name + " " + std::to_string(c.value));
+        FakeDevice device;
+        device.addEnum(c.feature, {{"Off", 0}, {"Timed", 0}, {"Continuous", 2}});
+        device.features.at(c.feature).entry = c.held;
+        device.features.at(c.feature).info.writable = false;  // unavailable under the current settings
+        camsdk::FeatureNames names;
+        EXPECT_EQ(camsdk::setEnumFeature(device, names, c.feature, c.value, false), c.status);
+        EXPECT_TRUE(device.writes.empty());
+    }
 }
 
 TEST(FeatureAccess, RgbFallsBackToTheCamerasColourFormat) {
@@ -324,14 +389,278 @@ TEST(FeatureAccess, LocksAndRangesComeBeforeTheDevice) {
     device.addFloat("ExposureTime", 15, 1000);
     camsdk::FeatureNames names;
     EXPECT_EQ(camsdk::setEnumFeature(device, names, "PixelFormat", CAM_PIXEL_RGB8, true), CAM_E_NOT_WRITABLE);
-    EXPECT_EQ(camsdk::setIntFeature(device, "GevSCPSPacketSize", 1500, true), CAM_E_NOT_WRITABLE);
-    EXPECT_EQ(camsdk::setIntFeature(device, "GevSCPSPacketSize", 1501, false), CAM_E_VALUE_NOT_ALLOWED);  // off-step
+    EXPECT_EQ(camsdk::setIntFeature(device, names, "GevSCPSPacketSize", 1500, true), CAM_E_NOT_WRITABLE);
+    EXPECT_EQ(camsdk::setIntFeature(device, names, "GevSCPSPacketSize", 1501, false),
+              CAM_E_VALUE_NOT_ALLOWED);  // off-step
     EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 1e9f, false), CAM_E_VALUE_NOT_ALLOWED);
     EXPECT_EQ(camsdk::setFloatFeature(device, names, "TriggerMode", 1, false), CAM_E_FEATURE_TYPE);
     device.features.at("ExposureTime").info.writable = false;  // the camera's own lock (auto mode)
     EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 100, false), CAM_E_NOT_WRITABLE);
     EXPECT_TRUE(device.writes.empty());
-    EXPECT_EQ(camsdk::setIntFeature(device, "GevSCPSPacketSize", 1500, false), CAM_OK);
+    EXPECT_EQ(camsdk::setIntFeature(device, names, "GevSCPSPacketSize", 1500, false), CAM_OK);
+}
+
+// --- Selectors -----------------------------------------------------------------
+
+const std::vector<EnumEntry> kOffOn = {{"Off", 0}, {"On", 1}};
+const std::vector<EnumEntry> kSources = {{"Software", 0}, {"Line1", 1}, {"Line0", 4}};
+
+// A camera with TriggerSelector entries `triggers` (the first held), each
+// trigger with its own TriggerMode, TriggerSource and TriggerSoftware.
+FakeDevice cameraWithTriggers(const std::vector<std::string>& triggers) {
+    FakeDevice device;
+    std::vector<EnumEntry> entries;
+    for (const auto& name : triggers) entries.push_back({name, static_cast<std::int64_t>(entries.size() + 10)});
+    device.addEnum("TriggerSelector", entries);
+    device.addEnum("TriggerMode", kOffOn);
+    device.addEnum("TriggerSource", kSources);
+    device.addCommand("TriggerSoftware");
+    device.select("TriggerSelector", {"TriggerMode", "TriggerSource", "TriggerSoftware"});
+    return device;
+}
+
+std::string modesOf(FakeDevice& device, const std::vector<std::string>& triggers) {
+    std::string modes;
+    for (const auto& trigger : triggers) {
+        modes += (modes.empty() ? "" : " ") + trigger + ":" + device.features.at("TriggerMode@" + trigger).entry.name;
+    }
+    return modes;
+}
+
+TEST(FeatureSelectors, TriggerModeReachesTheFrameStartTriggerAndTurnsTheOthersOff) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> triggers;  // the first one held by the selector
+        std::vector<std::string> leftOn;    // by another program
+        bool readOnly;
+        const char* selected;  // the selector's entry afterwards
+        const char* modes;     // every trigger's mode after TriggerMode On
+    };
+    const Case cases[] = {
+        {"AcquisitionStart left on and selected",
+         {"AcquisitionStart", "FrameStart"},
+         {"AcquisitionStart"},
+         false,
+         "FrameStart",
+         "AcquisitionStart:Off FrameStart:On"},
+        {"no FrameStart: FrameBurstStart before AcquisitionStart",
+         {"AcquisitionStart", "FrameBurstStart", "ExposureStart"},
+         {"AcquisitionStart", "ExposureStart"},
+         false,
+         "FrameBurstStart",
+         "AcquisitionStart:Off FrameBurstStart:On ExposureStart:Off"},
+        {"AcquisitionStart before ExposureStart",
+         {"ExposureStart", "LineStart", "AcquisitionStart"},
+         {"LineStart"},
+         false,
+         "AcquisitionStart",
+         "ExposureStart:Off LineStart:Off AcquisitionStart:On"},
+        {"only ExposureStart among the frame starts",
+         {"ExposureActive", "ExposureStart"},
+         {"ExposureActive"},
+         false,
+         "ExposureStart",
+         "ExposureActive:Off ExposureStart:On"},
+        {"none of the frame starts: left as it is",
+         {"LineStart", "FrameEnd"},
+         {"FrameEnd"},
+         false,
+         "LineStart",
+         "LineStart:On FrameEnd:On"},
+        {"read-only selector: left as it is",
+         {"ExposureActive", "FrameStart"},
+         {},
+         true,
+         "ExposureActive",
+         "ExposureActive:On FrameStart:Off"},
+    };
+    tevralog::setLevel(tevralog::Level::Error);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDevice device = cameraWithTriggers(c.triggers);
+        device.features.at("TriggerSelector").info.writable = !c.readOnly;
+        for (const auto& trigger : c.leftOn) device.features.at("TriggerMode@" + trigger).entry = {"On", 1};
+        camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'SEL'");
+        ASSERT_EQ(camsdk::setEnumFeature(device, names, "TriggerMode", 1, false), CAM_OK);
+        EXPECT_EQ(device.features.at("TriggerSelector").entry.name, c.selected);
+        EXPECT_EQ(modesOf(device, c.triggers), c.modes);
+        // The other trigger features reach the same trigger.
+        ASSERT_EQ(camsdk::setEnumFeature(device, names, "TriggerSource", 1, false), CAM_OK);
+        EXPECT_EQ(device.features.at(std::string("TriggerSource@") + c.selected).entry.name, "Line1");
+        ASSERT_EQ(camsdk::executeFeature(device, names, "TriggerSoftware"), CAM_OK);
+        EXPECT_EQ(device.executed, std::vector<std::string>{std::string("TriggerSoftware@") + c.selected});
+    }
+    tevralog::setLevel(tevralog::Level::Warn);
+}
+
+TEST(FeatureSelectors, ReadsSelectTooAndARefusedValueTouchesNoTrigger) {
+    FakeDevice device = cameraWithTriggers({"AcquisitionStart", "FrameStart"});
+    device.features.at("TriggerMode@AcquisitionStart").entry = {"On", 1};
+    camsdk::FeatureNames names;
+    std::uint32_t mode = 12345;
+    ASSERT_EQ(camsdk::getEnumFeature(device, names, "TriggerMode", mode), CAM_OK);
+    EXPECT_EQ(mode, 0u);  // FrameStart's, not AcquisitionStart's
+    EXPECT_EQ(device.writes, std::vector<std::string>{"TriggerSelector=FrameStart"});
+    device.writes.clear();
+    EXPECT_EQ(camsdk::setEnumFeature(device, names, "TriggerMode", 2, false), CAM_E_VALUE_NOT_ALLOWED);
+    EXPECT_TRUE(device.writes.empty());  // already selected; AcquisitionStart still on
+    EXPECT_EQ(device.features.at("TriggerMode@AcquisitionStart").entry.name, "On");
+}
+
+TEST(FeatureSelectors, ASelectionTheCameraRefusesLeavesTheFeatureAlone) {
+    FakeDevice device = cameraWithTriggers({"AcquisitionStart", "FrameStart"});
+    device.refused.insert("TriggerSelector=FrameStart");
+    camsdk::FeatureNames names;
+    EXPECT_EQ(camsdk::setEnumFeature(device, names, "TriggerMode", 1, false), CAM_E_VALUE_NOT_ALLOWED);
+    EXPECT_EQ(camsdk::executeFeature(device, names, "TriggerSoftware"), CAM_E_VALUE_NOT_ALLOWED);
+    EXPECT_EQ(modesOf(device, {"AcquisitionStart", "FrameStart"}), "AcquisitionStart:Off FrameStart:Off");
+    EXPECT_TRUE(device.executed.empty());
+}
+
+TEST(FeatureSelectors, WhatIsOfferedIsAskedAtEveryAccess) {
+    FakeDevice device = cameraWithTriggers({"AcquisitionStart", "FrameBurstStart", "FrameStart"});
+    bool frameStartOffered = false;
+    device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+        if (key != "TriggerSelector" || frameStartOffered) return;
+        info.entries.pop_back();  // FrameStart is not available under the current settings
+    };
+    camsdk::FeatureNames names;
+    std::vector<std::string> debug;
+    tevralog::setLevel(tevralog::Level::Debug);
+    tevralog::setCallback([&](tevralog::Level level, const char* line) {
+        if (level == tevralog::Level::Debug && std::string(line).find("TriggerSelector") != std::string::npos) {
+            debug.push_back(line);
+        }
+    });
+    names = camsdk::resolveFeatureNames(device, "'MOVING'");
+    ASSERT_EQ(camsdk::setEnumFeature(device, names, "TriggerMode", 1, false), CAM_OK);
+    ASSERT_EQ(camsdk::setEnumFeature(device, names, "TriggerSource", 0, false), CAM_OK);
+    EXPECT_EQ(device.features.at("TriggerSelector").entry.name, "FrameBurstStart");
+    frameStartOffered = true;
+    ASSERT_EQ(camsdk::setEnumFeature(device, names, "TriggerMode", 1, false), CAM_OK);
+    EXPECT_EQ(device.features.at("TriggerSelector").entry.name, "FrameStart");
+    EXPECT_EQ(modesOf(device, {"AcquisitionStart", "FrameBurstStart", "FrameStart"}),
+              "AcquisitionStart:Off FrameBurstStart:Off FrameStart:On");
+    tevralog::setCallback(nullptr);
+    tevralog::setLevel(tevralog::Level::Warn);
+    // One line at open, one when the choice moved; none per access.
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[0].find("'FrameBurstStart'"), std::string::npos) << debug[0];
+    EXPECT_NE(debug[1].find("'FrameStart'"), std::string::npos) << debug[1];
+}
+
+TEST(FeatureAccess, RangesAreTheCamerasOwnAtEachCall) {
+    FakeDevice device;
+    device.addFloat("ExposureTime", 15, 1000);
+    double longest = 1000;  // moves with the frame rate, as on real cameras
+    device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+        if (key == "ExposureTime") info.maximum = longest;
+    };
+    camsdk::FeatureNames names;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
+    longest = 33000;
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_OK);
+    floatValue value{};
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 33000.f);
+    longest = 2000;
+    ASSERT_EQ(camsdk::getFloatFeature(device, names, "ExposureTime", value), CAM_OK);
+    EXPECT_EQ(value.maximum, 2000.f);
+    EXPECT_EQ(camsdk::setFloatFeature(device, names, "ExposureTime", 5000, false), CAM_E_VALUE_NOT_ALLOWED);
+}
+
+TEST(FeatureSelectors, ACommandAvailableOnlyOnceModeAndSourceAllowIt) {
+    FakeDevice device = cameraWithTriggers({"FrameStart"});
+    device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+        if (key != "TriggerSoftware@FrameStart") return;
+        info.writable = device.features.at("TriggerMode@FrameStart").entry.name == "On" &&
+                        device.features.at("TriggerSource@FrameStart").entry.name == "Software";
+    };
+    device.features.at("TriggerSource@FrameStart").entry = {"Line1", 1};
+    camsdk::FeatureNames names;
+    struct Step {
+        const char* feature;  // null: TriggerSoftware
+        std::uint32_t value;
+        int status;
+    };
+    const Step steps[] = {
+        {nullptr, 0, CAM_E_NOT_WRITABLE}, {"TriggerMode", 1, CAM_OK}, {nullptr, 0, CAM_E_NOT_WRITABLE},
+        {"TriggerSource", 7, CAM_OK},     {nullptr, 0, CAM_OK},       {"TriggerMode", 0, CAM_OK},
+        {nullptr, 0, CAM_E_NOT_WRITABLE},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.feature ? std::string(step.feature) + " " + std::to_string(step.value) : "TriggerSoftware");
+        const int status = step.feature ? camsdk::setEnumFeature(device, names, step.feature, step.value, false)
+                                        : camsdk::executeFeature(device, names, "TriggerSoftware");
+        EXPECT_EQ(status, step.status);
+    }
+    EXPECT_EQ(device.executed.size(), 1u);
+}
+
+TEST(FeatureSelectors, ASourceLockedWhileTheTriggerIsOnIsWrittenWithItOff) {
+    struct Case {
+        const char* what;
+        bool grabbing;
+        bool modeOn;
+        int status;
+        std::vector<std::string> writes;
+    };
+    const Case cases[] = {
+        {"trigger on",
+         false,
+         true,
+         CAM_OK,
+         {"TriggerMode@FrameStart=Off", "TriggerSource@FrameStart=Line0", "TriggerMode@FrameStart=On"}},
+        {"trigger off: writable as it is", false, false, CAM_OK, {"TriggerSource@FrameStart=Line0"}},
+        {"grabbing: a moment off could start a frame", true, true, CAM_E_NOT_WRITABLE, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDevice device = cameraWithTriggers({"FrameStart"});
+        device.describeHook = [&](const std::string& key, FeatureInfo& info) {
+            if (key == "TriggerSource@FrameStart") info.writable = device.at("TriggerMode").entry.name == "Off";
+        };
+        device.features.at("TriggerMode@FrameStart").entry = c.modeOn ? kOffOn[1] : kOffOn[0];
+        camsdk::FeatureNames names;
+        EXPECT_EQ(camsdk::setEnumFeature(device, names, "TriggerSource", 0 /* Line0 */, c.grabbing), c.status);
+        EXPECT_EQ(device.writes, c.writes);
+        EXPECT_EQ(device.at("TriggerMode").entry.name, c.modeOn ? "On" : "Off");
+    }
+}
+
+TEST(FeatureSelectors, GainIsWrittenAndReadUnderAllElseAnalogAll) {
+    struct Case {
+        std::vector<EnumEntry> selectors;  // the first held at power-on
+        const char* addressed;             // where Gain and GainAuto go; the selector's entry afterwards
+    };
+    const Case cases[] = {
+        {{{"AnalogAll", 1}, {"All", 0}, {"DigitalAll", 2}}, "All"},
+        {{{"DigitalAll", 2}, {"AnalogAll", 1}}, "AnalogAll"},
+        {{{"DigitalAll", 2}, {"Tap1", 3}}, "DigitalAll"},  // neither: left as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.addressed);
+        FakeDevice device;
+        device.addEnum("GainSelector", c.selectors);
+        device.addEnum("GainAuto", {{"Continuous", 2}, {"Off", 0}});
+        device.addFloat("Gain", 0, 24);
+        device.select("GainSelector", {"GainAuto", "Gain"});
+        camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'GAIN'");
+        ASSERT_EQ(camsdk::setEnumFeature(device, names, "GainAuto", 0, false), CAM_OK);
+        ASSERT_EQ(camsdk::setFloatFeature(device, names, "Gain", 6, false), CAM_OK);
+        const std::string under = std::string("@") + c.addressed;
+        std::vector<std::string> gainWrites;
+        for (const auto& write : device.writes) {
+            if (write.rfind("GainSelector=", 0) != 0) gainWrites.push_back(write);
+        }
+        EXPECT_EQ(gainWrites, (std::vector<std::string>{"GainAuto" + under + "=Off", "Gain" + under + "=6.000000"}));
+        EXPECT_EQ(device.features.at("GainSelector").entry.name, c.addressed);
+        // A host that moved the selector meanwhile still reads the same gain.
+        device.features.at("GainSelector").entry = c.selectors.back();
+        floatValue gain{};
+        ASSERT_EQ(camsdk::getFloatFeature(device, names, "Gain", gain), CAM_OK);
+        EXPECT_EQ(gain.current, c.addressed == std::string("DigitalAll") ? 0.f : 6.f);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "SimFixture.h"
 
@@ -221,6 +222,39 @@ TEST_F(SimFeature, CameraKeepsSettingsAcrossHandlesUntilReplaced) {
     camtest::setSimCameras(kCameras);  // power-off: fresh cameras
     EXPECT_EQ(MV_CC_GetFloatValue(open("G1"), "Gain", &value), CAM_OK);
     EXPECT_EQ(value.current, 0);
+}
+
+TEST_F(SimFeature, EnumEntriesListWhatTheCameraOffersInTheLibrarysValues) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> entries;
+    };
+    const Case cases[] = {
+        {"PixelFormat", {CAM_PIXEL_MONO8, CAM_PIXEL_RGB8}},
+        {"TriggerSource", {0, 1, 2, 3, 7, 13}},
+        {"TriggerMode", {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned> values(8, 99);
+        unsigned count = 0;
+        ASSERT_EQ(MV_CC_GetEnumEntries(gige, c.name, values.data(), 8, &count), CAM_OK);
+        ASSERT_EQ(count, c.entries.size());
+        values.resize(count);
+        EXPECT_EQ(values, c.entries);
+        // Fewer places than entries: those places filled, the whole count said.
+        unsigned first = 99;
+        ASSERT_EQ(MV_CC_GetEnumEntries(gige, c.name, &first, 1, &count), CAM_OK);
+        EXPECT_EQ(first, c.entries.front());
+        EXPECT_EQ(count, c.entries.size());
+    }
+    unsigned count = 0;
+    EXPECT_EQ(MV_CC_GetEnumEntries(gige, "PixelFormat", nullptr, 0, &count), CAM_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(MV_CC_GetEnumEntries(gige, "PixelFormat", nullptr, 4, &count), CAM_E_PARAMETER);
+    EXPECT_EQ(MV_CC_GetEnumEntries(gige, "PixelFormat", &count, 1, nullptr), CAM_E_PARAMETER);
+    EXPECT_EQ(MV_CC_GetEnumEntries(gige, "Gain", &count, 1, &count), CAM_E_FEATURE_TYPE);
+    EXPECT_EQ(MV_CC_GetEnumEntries(gige, "NoSuchFeature", &count, 1, &count), CAM_E_UNKNOWN_FEATURE);
 }
 
 }  // namespace

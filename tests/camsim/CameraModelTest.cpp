@@ -268,3 +268,51 @@ TEST(CameraModelLoad, IdentityIsTheFilesOwnUnlessTheSerialIsGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+class CameraFromTheZoo : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CameraFromTheZoo, StartsWithAUsableImageAndStreamsTheHostsFrames) {
+    SimulatedCamera camera;
+    CameraOptions options;
+    options.descriptionPath = std::string(TEVRA_CAMSIM_CAMERAS_DIR) + "/" + GetParam();
+    std::string error;
+    ASSERT_TRUE(camera.load(options, error)) << error;
+    camsim::DescriptionFile parsed;
+    ASSERT_TRUE(camsim::readDescriptionFile(options.descriptionPath, parsed, error)) << error;
+    HostPort port(camera);
+    auto host = Description::parse(parsed.xml, &port, error);
+    ASSERT_TRUE(host) << error;
+
+    std::string format;
+    EXPECT_TRUE(host->entry("PixelFormat", format));
+    EXPECT_EQ(format, "Mono8");
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    ASSERT_TRUE(host->integer("Width", width));
+    ASSERT_TRUE(host->integer("Height", height));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    ASSERT_TRUE(camera.acquisitionStartWrite().known);
+    ASSERT_TRUE(host->execute("AcquisitionStart", error)) << error;
+    camsim::Frame frame;
+    ASSERT_TRUE(camera.nextFrame(frame, 2000ms));
+    EXPECT_EQ(frame.width, static_cast<std::uint32_t>(width));
+    EXPECT_EQ(frame.height, static_cast<std::uint32_t>(height));
+    ASSERT_EQ(frame.data.size(), static_cast<std::size_t>(width * height));
+    std::int64_t payload = 0;
+    if (host->integer("PayloadSize", payload)) {
+        EXPECT_GE(payload, static_cast<std::int64_t>(frame.data.size())) << "the host's buffers would be too small";
+    }
+    EXPECT_EQ(frame.data[static_cast<std::size_t>(width) + 3], static_cast<std::uint8_t>(3 + 2));
+    ASSERT_TRUE(host->execute("AcquisitionStop", error)) << error;
+    EXPECT_FALSE(camera.acquiring());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CameraFromTheZoo,
+                         ::testing::Values("Basler-a2A2600-20gmBAS.xml", "Basler-acA1300-60gm.xml",
+                                           "FLIR-BFS-PGE-23S6C.xml", "PGR_Flea3_GE_28S4C.xml", "PGR_GS3_PGE_23S6C.xml",
+                                           "FLIR-BFS-U3-161S7M.xml", "PGR_GS3_U3_51S5C.xml", "FLIR_FL3_U3_13S2C.xml"));
+
+}  // namespace

@@ -129,6 +129,28 @@ TEST_F(HostTest, WithoutResendTheDamagedFramesAreRefused) {
             << status;
 }
 
+// Real cameras' own descriptions, served as they are: the library opens each
+// and grabs its frames, with no seed at all. (The acA1300-60gm's file tells
+// its features implemented through tables at computed addresses, which only a
+// seed can fill.)
+class RealDescriptionTest : public HostTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RealDescriptionTest, OpensAndGrabsPatternedFrames) {
+    startCamera("CSIM-REAL", {}, std::string(TEVRA_CAMSIM_CAMERAS_DIR) + "/" + GetParam());
+    openFreeRunning("CSIM-REAL");
+    cv::Mat image;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host->grabImage(image), TevraCamera::OK) << "frame " << i;
+        ASSERT_EQ(image.type(), CV_8UC1);
+        EXPECT_GT(image.cols, 0);
+        EXPECT_EQ(mono8PatternErrors(image), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GigECameras, RealDescriptionTest,
+                         ::testing::Values("Basler-a2A2600-20gmBAS.xml", "FLIR-BFS-PGE-23S6C.xml",
+                                           "PGR_Flea3_GE_28S4C.xml", "PGR_GS3_PGE_23S6C.xml"));
+
 // A raw GVCP client on its own UDP socket.
 class GvcpClient {
 public:
@@ -148,8 +170,11 @@ public:
     // Sends one command; the acknowledge's status and data, false when none came.
     bool command(const char* to, std::uint16_t command, const std::vector<std::uint32_t>& words, std::uint16_t& status,
                  std::vector<std::uint8_t>& data) {
+        // Acknowledge required; for discovery also "broadcast acknowledge
+        // allowed", which for other commands would mean extended ids.
+        const std::uint8_t flags = command == 0x0002 ? 0x11 : 0x01;
         std::vector<std::uint8_t> packet = {0x42,
-                                            0x11,
+                                            flags,
                                             static_cast<std::uint8_t>(command >> 8),
                                             static_cast<std::uint8_t>(command),
                                             static_cast<std::uint8_t>((words.size() * 4) >> 8),
@@ -241,6 +266,164 @@ TEST_F(ControlTest, ASecondControllerIsRefusedUntilTheFirstsHeartbeatStops) {
     EXPECT_TRUE(taken) << "the privilege outlived the heartbeat";
     ASSERT_TRUE(first.writeRegister(kPrivilegeRegister, 2, status));
     EXPECT_EQ(status, kAccessDenied);
+}
+
+// A raw GVSP receiver: the stream socket the camera is told to send to.
+class StreamReceiver {
+public:
+    StreamReceiver() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        socklen_t length = sizeof local;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+        port = ntohs(local.sin_port);
+        const int buffer = 8 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
+    ~StreamReceiver() { ::close(fd); }
+    StreamReceiver(const StreamReceiver&) = delete;
+    StreamReceiver& operator=(const StreamReceiver&) = delete;
+
+    // The next packet, empty after a second without one.
+    std::vector<std::uint8_t> next(int timeoutMs = 1000) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, timeoutMs) <= 0) return {};
+        std::vector<std::uint8_t> packet(65536);
+        const ssize_t got = ::recv(fd, packet.data(), packet.size(), 0);
+        packet.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return packet;
+    }
+
+    std::uint16_t port = 0;
+
+private:
+    int fd = -1;
+};
+
+std::uint16_t blockOf(const std::vector<std::uint8_t>& packet) {
+    return static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
+}
+std::uint8_t formatOf(const std::vector<std::uint8_t>& packet) { return packet[4]; }
+std::uint32_t packetIdOf(const std::vector<std::uint8_t>& packet) {
+    return (std::uint32_t{packet[5]} << 16) | (std::uint32_t{packet[6]} << 8) | packet[7];
+}
+std::uint32_t word(const std::vector<std::uint8_t>& packet, std::size_t at) {
+    return (std::uint32_t{packet[at]} << 24) | (std::uint32_t{packet[at + 1]} << 16) |
+           (std::uint32_t{packet[at + 2]} << 8) | packet[at + 3];
+}
+
+constexpr std::uint8_t kLeader = 1;
+constexpr std::uint8_t kTrailer = 2;
+constexpr std::uint8_t kPayload = 3;
+
+class StreamTest : public ControlTest {
+protected:
+    // Takes control, points the stream at the receiver with `packetSize` and
+    // starts acquisition through tevra-gige-sim.xml's AcquisitionRegister.
+    void startStream(std::uint32_t packetSize) {
+        std::uint16_t status = 0xffff;
+        ASSERT_TRUE(control.writeRegister(kPrivilegeRegister, 2, status));
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(control.writeRegister(0x0d18, 0x7f000001, status));  // destination 127.0.0.1
+        ASSERT_TRUE(control.writeRegister(0x0d04, packetSize, status));
+        ASSERT_TRUE(control.writeRegister(0x0d00, receiver.port, status));
+        ASSERT_TRUE(control.writeRegister(0x0124, 1, status));  // AcquisitionStart
+        ASSERT_EQ(status, 0);
+    }
+
+    // The packets of the next whole frame, from its leader to its trailer.
+    std::vector<std::vector<std::uint8_t>> nextFrame() {
+        std::vector<std::vector<std::uint8_t>> packets;
+        for (int i = 0; i < 100000; ++i) {
+            auto packet = receiver.next();
+            if (packet.size() < 8) break;
+            if (packets.empty() && formatOf(packet) != kLeader) continue;
+            packets.push_back(std::move(packet));
+            if (formatOf(packets.back()) == kTrailer) return packets;
+        }
+        ADD_FAILURE() << "no whole frame came";
+        return packets;
+    }
+
+    GvcpClient control;
+    StreamReceiver receiver;
+};
+
+TEST_F(ControlTest, TheLibraryIsRefusedWhileAnotherHostHoldsControl) {
+    startCamera("CSIM-HELD");
+    GvcpClient holder;
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(holder.writeRegister(kHeartbeatRegister, 30000, status));  // outlasts the open
+    auto host = TevraCamera::createInstance(HaiKang);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OPEN_FAILED);
+    ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 0, status));
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OK) << "released, the camera opens";
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+}
+
+TEST_F(StreamTest, FramesComeAsLeaderPayloadAndTrailerOfTheNegotiatedSize) {
+    startCamera("CSIM-GVSP", {"--seed", seedFile("Width=64\nHeight=48\nPixelFormat=Mono8\n")});
+    constexpr std::uint32_t kPacketSize = 576;  // 540 payload bytes after IP, UDP and GVSP headers
+    startStream(kPacketSize);
+    const auto frame = nextFrame();
+    ASSERT_GE(frame.size(), 3u);
+    const auto& leader = frame.front();
+    ASSERT_GE(leader.size(), 8u + 36u);
+    EXPECT_EQ(word(leader, 8 + 12), 0x01080001u) << "Mono8";
+    EXPECT_EQ(word(leader, 8 + 16), 64u);
+    EXPECT_EQ(word(leader, 8 + 20), 48u);
+    std::vector<std::uint8_t> image;
+    for (std::size_t i = 1; i + 1 < frame.size(); ++i) {
+        EXPECT_EQ(formatOf(frame[i]), kPayload);
+        EXPECT_EQ(packetIdOf(frame[i]), i);
+        EXPECT_EQ(blockOf(frame[i]), blockOf(leader));
+        if (i + 2 < frame.size()) {
+            EXPECT_EQ(frame[i].size() + 28, kPacketSize) << "packet " << i;
+        }
+        image.insert(image.end(), frame[i].begin() + 8, frame[i].end());
+    }
+    EXPECT_EQ(packetIdOf(frame.back()), frame.size() - 1);
+    ASSERT_EQ(image.size(), 64u * 48u);
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(image[at], static_cast<std::uint8_t>(at % 64 + 2 * (at / 64))) << at;
+    // The next frame's block id is the next frame number.
+    const auto following = nextFrame();
+    ASSERT_FALSE(following.empty());
+    EXPECT_EQ(blockOf(following.front()), blockOf(leader) + 1);
+}
+
+TEST_F(StreamTest, PacketsAskedForAgainAreSentAgainUnlessResendIsOff) {
+    for (const bool resend : {true, false}) {
+        SCOPED_TRACE(resend ? "resend on" : "--no-resend");
+        std::vector<std::string> options = {"--seed", seedFile("Width=64\nHeight=48\nAcquisitionFrameRate=5\n")};
+        if (!resend) options.push_back("--no-resend");
+        startCamera(resend ? "CSIM-RS" : "CSIM-NORS", options);
+        startStream(576);
+        const auto frame = nextFrame();
+        ASSERT_GE(frame.size(), 5u);
+        const std::uint16_t block = blockOf(frame.front());
+        std::uint16_t status = 0;
+        std::vector<std::uint8_t> data;
+        control.command(kCameraAddress, 0x0040, {block, 2, 3}, status, data);  // no acknowledge comes
+        std::vector<std::vector<std::uint8_t>> again;
+        // At 5 frames/s the next frame is 200 ms away: what comes first is the resend.
+        for (auto packet = receiver.next(100); packet.size() >= 8; packet = receiver.next(100))
+            if (blockOf(packet) == block) again.push_back(packet);
+        if (resend) {
+            ASSERT_EQ(again.size(), 2u);
+            EXPECT_EQ(again[0], frame[2]);
+            EXPECT_EQ(again[1], frame[3]);
+        } else {
+            EXPECT_TRUE(again.empty());
+        }
+        camera.kill();
+    }
 }
 
 TEST_F(ControlTest, StopsAnsweringOnceTerminated) {

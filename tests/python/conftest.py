@@ -9,8 +9,10 @@ import pytest
 os.environ["TEVRA_PROVIDERS"] = "sim"
 os.environ.setdefault("TEVRA_LOG_LEVEL", "off")
 # FPS 0: a frame whenever one is asked for, so free-running grabs never wait.
-CAMERAS = {"PY-GIGE": (64, 48), "PY-USB3": (40, 30)}
-os.environ["TEVRA_SIM_CAMERAS"] = "gige:PY-GIGE:64x48:0,usb3:PY-USB3:40x30:0"
+# PY-DEEP also offers 12-bit formats.
+CAMERAS = {"PY-GIGE": (64, 48), "PY-USB3": (40, 30), "PY-DEEP": (32, 16)}
+os.environ["TEVRA_SIM_CAMERAS"] = ("gige:PY-GIGE:64x48:0,usb3:PY-USB3:40x30:0,"
+                                   "gige:PY-DEEP:32x16:0:Mono8+RGB8+Mono12+BayerRG12")
 
 import tevracamera  # noqa: E402
 

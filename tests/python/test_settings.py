@@ -60,7 +60,7 @@ def test_values_out_of_range_are_refused(open_camera, name, value):
 
 
 @pytest.mark.parametrize("name, value, words", [
-    ("pixel_format", "bayerrg8", "pixel_format 'bayerrg8' is not one of 'mono8', 'rgb8'"),
+    ("pixel_format", "bayer8", "pixel_format 'bayer8' is not one of 'mono8', 'mono10', 'mono12'"),
     ("trigger_source", "line1", "trigger_source 'line1' is not one of 'software', 'line0'"),
 ])
 def test_unknown_names_raise_value_error_and_change_nothing(open_camera, name, value, words):
@@ -69,6 +69,21 @@ def test_unknown_names_raise_value_error_and_change_nothing(open_camera, name, v
     with pytest.raises(ValueError, match=words):
         setattr(camera, name, value)
     assert (camera.pixel_format, camera.trigger_source) == ("rgb8", "line0")
+
+
+@pytest.mark.parametrize("name, read_back, shape, dtype", [
+    ("Mono12", "mono12", (16, 32), np.uint16),
+    ("BAYERRG12", "bayerrg12", (16, 32, 3), np.uint16),
+    ("RGB8", "rgb8", (16, 32, 3), np.uint8),
+])
+def test_every_converted_format_is_set_by_its_name_in_any_case(open_camera, name, read_back, shape, dtype):
+    camera = open_camera("PY-DEEP", pixel_format=name)
+    assert camera.pixel_format == read_back
+    frame = camera.grab()
+    assert (frame.shape, frame.dtype) == (shape, dtype)
+    if read_back == "mono12":
+        x, y = np.meshgrid(np.arange(32), np.arange(16))
+        np.testing.assert_array_equal(frame, (x + 2 * y) % 4096)
 
 
 @pytest.mark.parametrize("source", ["software", "line0", "line2", "line3", "source13"])

@@ -112,6 +112,15 @@ TEST(TevracamInfo, ReportsSizeFormatSettingsAndAFrameNumber) {
     EXPECT_GE(std::stoull(fields.at("frame number")), 1u) << describe(run);
 }
 
+TEST(TevracamInfo, ShowsTheFormatTheCameraHoldsAndEveryFormatItOffers) {
+    const ToolRun run = runTool({"info", "--serial", "DEEP", "--simulate", "gige:DEEP:32x16:0:BayerRG12+Mono8+Mono12"});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    auto fields = infoFields(run.out);
+    EXPECT_EQ(fields["camera format"], "BayerRG12");
+    EXPECT_EQ(fields["formats"], "BayerRG12, Mono8, Mono12");
+    EXPECT_EQ(fields["pixel format"], "colour, 16-bit container");
+}
+
 #if defined(TEVRACAM_TEST_ARAVIS)
 // Aravis's in-process fake camera (no network) names its features in the
 // older style; what the interface cannot read is said to be unavailable,
@@ -192,6 +201,32 @@ INSTANTIATE_TEST_SUITE_P(
                  240,
                  CV_8UC3}),
     caseName<GrabCase>);
+
+// Any format the interface converts, by its PFNC name in any case.
+TEST(TevracamGrabFormats, EveryConvertedFormatIsAcceptedByName) {
+    struct Case {
+        const char* typed;
+        int type;
+    };
+    for (const auto& c : {Case{"Mono12", CV_16UC1}, Case{"BAYERRG12", CV_16UC3}, Case{"mono8", CV_8UC1}}) {
+        SCOPED_TRACE(c.typed);
+        TempDir temp;
+        const ToolRun run = runTool({"grab", "--simulate", "usb3:DEEP:32x16:0:Mono8+RGB8+Mono12+BayerRG12", "--serial",
+                                     "DEEP", "--count", "1", "--out", temp.path().string(), "--format", c.typed});
+        ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+        const auto pngs = pngFiles(temp.path());
+        ASSERT_EQ(pngs.size(), 1u) << describe(run);
+        const cv::Mat image = cv::imread((temp.path() / pngs[0]).string(), cv::IMREAD_UNCHANGED);
+        EXPECT_EQ(image.type(), c.type);
+        if (c.type == CV_16UC1) {
+            EXPECT_EQ(patternMismatch(image, 12), "");
+        }
+    }
+    const ToolRun help = runTool({"grab", "--help"});
+    for (const char* name : {"mono12p", "bayergb16", "yuv422_8_uyvy", "bgr8"}) {
+        EXPECT_NE(help.out.find(name), std::string::npos) << name << "\n" << help.out;
+    }
+}
 
 TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
     TempDir temp;

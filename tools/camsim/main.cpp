@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -22,6 +23,10 @@ struct Options {
 };
 
 int runGigE(const Options& options) {
+    if (options.serial.size() > 15) {
+        std::fprintf(stderr, "tevra-camsim: --serial: GigE Vision's serial field holds at most 15 characters\n");
+        return 2;
+    }
     camsim::gige::GigEOptions gige;
     gige.address = options.gigeAddress;
     gige.descriptionPath = options.descriptionPath;
@@ -50,14 +55,11 @@ int main(int argc, char** argv) {
     app.add_option("FILE", options.descriptionPath, "the camera's GenICam description (.xml or .zip)")
         ->required()
         ->check(CLI::ExistingFile);
-    app.add_option("--gige", options.gigeAddress,
-                   "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)")
-        ->required();
-    app.add_option("--serial", options.serial,
-                   "the serial number to report instead of the description's own (at most 15 characters)")
-        ->check([](const std::string& serial) {
-            return serial.size() <= 15 ? std::string() : "at most 15 characters fit GigE Vision's serial field";
-        });
+    // One transport per process: each front end adds its option here and its
+    // branch below.
+    auto* gige = app.add_option("--gige", options.gigeAddress,
+                                "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)");
+    app.add_option("--serial", options.serial, "the serial number to report instead of the description's own");
     app.add_option("--seed", options.seedPath,
                    "a seed file of starting values, one per line: ADDRESS=VALUE (32-bit big-endian; "
                    "ADDRESS/le32=VALUE and u8, be16, le16, be64, le64 for other layouts; ADDRESS=\"text\") or "
@@ -69,5 +71,7 @@ int main(int argc, char** argv) {
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     CLI11_PARSE(app, argc, argv);
-    return runGigE(options);
+    if (gige->count() > 0) return runGigE(options);
+    std::fprintf(stderr, "tevra-camsim: say which transport to serve: --gige ADDRESS (see --help)\n");
+    return 2;
 }

@@ -4,8 +4,7 @@ namespace tevracam {
 
 tevra::KeptSettings keptSettingsOf(const CameraSettings& settings) {
     tevra::KeptSettings kept;
-    kept.pixelFormat =
-        settings.format == PixelFormat::Mono8 ? TevraCamera::PIXEL_FORMAT_MONO8 : TevraCamera::PIXEL_FORMAT_RGB8;
+    kept.pixelFormat = settings.format;
     if (settings.trigger == TriggerChoice::Software) {
         kept.triggerMode = TevraCamera::TRIGGER_MODE_ON;
         kept.triggerSource = TevraCamera::TRIGGER_SOURCE_SOFTWARE;

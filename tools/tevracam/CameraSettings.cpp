@@ -1,10 +1,13 @@
 #include "CameraSettings.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include <TevraCamera.h>
 
 #include "ExitCode.h"
+#include "PixelFormatNames.h"
 
 namespace tevracam {
 
@@ -18,8 +21,7 @@ std::string numberText(double value) {
 // tells whether it was applied.
 int applySettings(CameraSession& session, const CameraSettings& settings) {
     TevraCamera& camera = session.camera();
-    camera.setPixelFormat(settings.format == PixelFormat::Mono8 ? TevraCamera::PIXEL_FORMAT_MONO8
-                                                                : TevraCamera::PIXEL_FORMAT_RGB8);
+    camera.setPixelFormat(settings.format);
     if (settings.trigger == TriggerChoice::Software) {
         if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
@@ -52,9 +54,17 @@ int applySettings(CameraSession& session, const CameraSettings& settings) {
     return kExitSuccess;
 }
 
-const char* formatName(PixelFormat format) { return format == PixelFormat::Mono8 ? "mono8" : "rgb8"; }
+const char* formatName(PixelFormat format) {
+    // Kept for the program's life, so that the name outlives any caller.
+    static auto& names = *new std::map<PixelFormat, std::string>;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = names.find(format);
+    if (found == names.end()) found = names.emplace(format, pixelFormatSettingName(format)).first;
+    return found->second.c_str();
+}
 
-int expectedChannels(PixelFormat format) { return format == PixelFormat::Mono8 ? 1 : 3; }
+int expectedChannels(PixelFormat format) { return pixelFormatChannels(format); }
 
 std::string imageKind(const cv::Mat& image) {
     const bool mono = image.channels() == 1;

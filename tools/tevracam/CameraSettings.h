@@ -13,11 +13,13 @@
 
 namespace tevracam {
 
-enum class PixelFormat { Mono8, Rgb8 };
+// What setPixelFormat is given: 0 (Mono8), 1 (RGB8) or a PFNC code
+// (PixelFormatNames.h).
+using PixelFormat = int;
 enum class TriggerChoice { FreeRunning, Software };
 
 struct CameraSettings {
-    PixelFormat format = PixelFormat::Mono8;
+    PixelFormat format = 0;
     TriggerChoice trigger = TriggerChoice::Software;
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
@@ -28,7 +30,7 @@ struct CameraSettings {
 // while a camera grabs. kExitSuccess, or the exit code after an error line.
 int applySettings(CameraSession& session, const CameraSettings& settings);
 
-// "mono8" or "rgb8", as the user types it.
+// "mono8", "rgb8", "bayerrg12"...: the format's name as the user types it.
 const char* formatName(PixelFormat format);
 // Channels of the images that `format` gives.
 int expectedChannels(PixelFormat format);

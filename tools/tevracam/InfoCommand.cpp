@@ -4,7 +4,8 @@
 // to free-running and started for the length of the command; the pixel format
 // is what a grabbed image carries. Exposure time and gain are read after
 // grabbing stops; the interface reads 0 for a feature the camera lacks, shown
-// as such (CameraSettings.h).
+// as such (CameraSettings.h). The format the camera holds and the formats it
+// offers are read first, through the camera library (CameraFormats.h).
 
 #include <cinttypes>
 #include <cstdint>
@@ -14,13 +15,14 @@
 #include <TevraCamera.h>
 #include <opencv2/core/mat.hpp>
 
+#include "CameraFormats.h"
 #include "CameraSession.h"
 #include "CameraSettings.h"
 #include "Commands.h"
 #include "ExitCode.h"
+#include "PixelFormatNames.h"
 #include "Printable.h"
 #include "StatusText.h"
-#include "Transport.h"
 
 namespace tevracam {
 namespace {
@@ -66,10 +68,17 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     return kExitSuccess;
 }
 
+std::string offeredText(const CameraFormats& formats) {
+    if (formats.status != 0) return "unavailable (" + statusText(formats.status) + ")";
+    std::string text;
+    for (const unsigned code : formats.offered) text += (text.empty() ? "" : ", ") + pixelFormatCodeName(code);
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
 int runInfo(const std::string& serial) {
-    const auto transports = listTransports();
+    const CameraFormats formats = readCameraFormats(serial);
     CameraSession session;
     if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
@@ -86,10 +95,13 @@ int runInfo(const std::string& serial) {
     if (exitCode != kExitSuccess) return exitCode;
 
     std::printf("serial:         %s\n", printable(serial).c_str());
-    std::printf("transport:      %s\n", transportOf(transports, serial).c_str());
+    std::printf("transport:      %s\n", formats.transport.c_str());
     std::printf("width:          %" PRIu64 "\n", facts.width);
     std::printf("height:         %" PRIu64 "\n", facts.height);
     std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
+    std::printf("camera format:  %s\n",
+                formats.status == 0 ? pixelFormatCodeName(formats.current).c_str() : offeredText(formats).c_str());
+    std::printf("formats:        %s\n", offeredText(formats).c_str());
     std::printf("exposure time:  %s\n", exposureText(camera.getExposureTime()).c_str());
     std::printf("gain:           %s\n", gainText(camera.getGain()).c_str());
     std::printf("frame number:   %" PRIu64 "\n", facts.frameNumber);

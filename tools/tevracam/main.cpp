@@ -15,6 +15,7 @@
 
 #include "Commands.h"
 #include "ExitCode.h"
+#include "PixelFormatNames.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool toFloat(const char* name, double value, float& out) {
 
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
-    settings.format = arguments.format == "rgb8" ? PixelFormat::Rgb8 : PixelFormat::Mono8;
+    settings.format = pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
     settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
@@ -139,8 +140,15 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 void addSettingOptions(CLI::App& command, SettingArguments& arguments, const char* defaultTrigger,
                        const char* triggerHelp, bool withDelay) {
     arguments.trigger = defaultTrigger;
-    command.add_option("--format", arguments.format, "Pixel format: mono8 or rgb8")
-        ->check(CLI::IsMember({"mono8", "rgb8"}))
+    command
+        .add_option("--format", arguments.format,
+                    "Pixel format, by its PFNC name in any case: " + pixelFormatList() +
+                        " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format)")
+        ->check(CLI::Validator(
+            [](const std::string& typed) {
+                return pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
+            },
+            "FORMAT"))
         ->capture_default_str();
     command.add_option("--trigger", arguments.trigger, triggerHelp)
         ->check(CLI::IsMember({"free", "software"}))

@@ -44,6 +44,14 @@ CAMSDK_API int MV_CC_GetIntValueEx(void* handle, const char* name, std::int64_t*
 CAMSDK_API int MV_CC_SetCommandValue(void* handle, const char* name);
 CAMSDK_API int MV_CC_GetOptimalPacketSize(void* handle);
 
+// The entries of enumeration `name` that the camera offers now, each as the
+// value MV_CC_GetEnumValue would read for it (PixelFormat: PFNC codes, also of
+// formats outside the library's table; entries without a value of ours are
+// left out). The first `capacity` go to `values`; `*count` is their number,
+// which may exceed `capacity`.
+CAMSDK_API int MV_CC_GetEnumEntries(void* handle, const char* name, unsigned* values, unsigned capacity,
+                                    unsigned* count);
+
 // The name of a status code ("CAM_E_TIMEOUT"), "CAM_OK", or "unknown status".
 CAMSDK_API const char* MV_CC_StatusName(int status);
 

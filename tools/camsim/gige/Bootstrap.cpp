@@ -66,6 +66,8 @@ void storeBootstrap(CameraModel& model, const BootstrapSettings& settings) {
     storeWord(model, reg::kStreamPacketDelay, 0);
     storeWord(model, reg::kStreamDestination, 0);
     storeWord(model, reg::kStreamSourcePort, settings.streamSourcePort);
+    storeWord(model, reg::kPacketSizeMinimum, kSmallestPacketSize);
+    storeWord(model, reg::kPacketSizeMaximum, kLargestPacketSize);
 
     const auto& file = model.descriptionFile();
     const std::uint64_t at = model.freeAddress(kDescriptionSearchStart, file.size(), kDescriptionAlignment);

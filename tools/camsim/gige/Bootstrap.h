@@ -45,6 +45,8 @@ constexpr std::uint32_t kStreamPacketSize = 0x0d04;
 constexpr std::uint32_t kStreamPacketDelay = 0x0d08;
 constexpr std::uint32_t kStreamDestination = 0x0d18;
 constexpr std::uint32_t kStreamSourcePort = 0x0d1c;
+constexpr std::uint32_t kPacketSizeMinimum = 0xc000;
+constexpr std::uint32_t kPacketSizeMaximum = 0xc004;
 constexpr std::uint32_t kBootstrapEnd = 0x10000;
 }  // namespace reg
 
@@ -54,6 +56,8 @@ constexpr std::uint32_t kCapabilityPacketResend = 1u << 2;
 constexpr std::uint32_t kCapabilityWriteMemory = 1u << 1;
 constexpr std::uint32_t kPacketSizeFireTest = 1u << 31;
 constexpr std::uint32_t kDefaultPacketSize = 1500;
+constexpr std::uint32_t kSmallestPacketSize = 576;
+constexpr std::uint32_t kLargestPacketSize = 9000;
 constexpr std::uint32_t kDefaultHeartbeatMs = 3000;
 
 struct BootstrapSettings {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint8_t kCommandKey = 0x42;
 constexpr std::uint8_t kAckRequired = 0x01;
+constexpr std::uint8_t kExtendedIds = 0x10;
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kMostReadBytes = 536;
 
@@ -122,9 +123,12 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
             return;
         }
         case kPacketResend: {
-            if (resendEnabled && dataLength >= 12)
-                stream.resend(static_cast<std::uint16_t>(get32(data)), get32(data + 4) & 0x00ffffff,
-                              get32(data + 8) & 0x00ffffff);
+            // With extended ids the block id is a 64-bit word after the
+            // packet ids; this camera's block ids fit in its low 16 bits.
+            const bool extended = (packet[1] & kExtendedIds) != 0;
+            if (resendEnabled && dataLength >= (extended ? 20u : 12u))
+                stream.resend(static_cast<std::uint16_t>(extended ? get32(data + 16) : get32(data)),
+                              get32(data + 4) & 0x00ffffff, get32(data + 8) & 0x00ffffff);
             return;  // no acknowledge: the packets are the answer
         }
         case kReadRegister: {

@@ -85,7 +85,8 @@ public:
 
     // Waits for the next frame the settings ask for (the camera's rate when
     // free-running, one per software trigger when triggered) up to `timeout`.
-    // False on time-out or while acquisition is stopped.
+    // False on time-out; while acquisition is stopped it waits the same way
+    // (for a start and a frame), so a caller's loop does not spin.
     virtual bool nextFrame(Frame& out, std::chrono::milliseconds timeout) = 0;
 
     virtual bool acquiring() const = 0;

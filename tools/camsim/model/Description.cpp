@@ -1,5 +1,6 @@
 #include "Description.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,34 @@ std::string takeError(GError*& error) {
     std::string message = error->message != nullptr ? error->message : "error";
     g_clear_error(&error);
     return message;
+}
+
+// The value of the enumeration's entry `name` (which must exist).
+gint64 entryValue(void* enumeration, const std::string& name) {
+    for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(enumeration)); item != nullptr;
+         item = item->next) {
+        if (!ARV_IS_GC_ENUM_ENTRY(item->data) || name != arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)))
+            continue;
+        GError* error = nullptr;
+        const gint64 value = arv_gc_enum_entry_get_value(ARV_GC_ENUM_ENTRY(item->data), &error);
+        g_clear_error(&error);
+        return value;
+    }
+    return 0;
+}
+
+// Writes an enumeration's value straight to its pValue, past Aravis's check
+// of the entry's availability.
+void setEnumerationValue(void* enumeration, gint64 value, GError** error) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(enumeration)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_PROPERTY_NODE(child) &&
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == ARV_GC_PROPERTY_NODE_TYPE_P_VALUE) {
+            arv_gc_property_node_set_int64(ARV_GC_PROPERTY_NODE(child), value, error);
+            return;
+        }
+    }
+    arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(enumeration), value, error);
 }
 
 void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges) {
@@ -208,7 +237,13 @@ bool Description::setFromString(const std::string& name, const std::string& valu
         return false;
     }
     GError* failure = nullptr;
-    arv_gc_feature_node_set_value_from_string(ARV_GC_FEATURE_NODE(found), value.c_str(), &failure);
+    if (ARV_IS_GC_ENUMERATION(found)) {
+        // By the entry's value: the camera sets entries that its inquiry
+        // registers (still empty, say) would not show a host as available.
+        setEnumerationValue(found, entryValue(found, value), &failure);
+    } else {
+        arv_gc_feature_node_set_value_from_string(ARV_GC_FEATURE_NODE(found), value.c_str(), &failure);
+    }
     error = takeError(failure);
     if (!error.empty()) {
         error = name + "=" + value + ": " + error;
@@ -223,6 +258,59 @@ bool Description::setInteger(const std::string& name, std::int64_t value) {
     GError* error = nullptr;
     arv_gc_integer_set_value(ARV_GC_INTEGER(found), value, &error);
     return takeError(error).empty();
+}
+
+bool Description::setMaximum(const std::string& name, std::int64_t value) {
+    void* found = node(name);
+    if (!ARV_IS_GC_FEATURE_NODE(found)) return false;
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(found)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (!ARV_IS_GC_PROPERTY_NODE(child) ||
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) != ARV_GC_PROPERTY_NODE_TYPE_P_MAXIMUM)
+            continue;
+        ArvGcNode* linked = arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child));
+        if (!ARV_IS_GC_INTEGER(linked)) return false;
+        GError* error = nullptr;
+        arv_gc_integer_set_value(ARV_GC_INTEGER(linked), value, &error);
+        return takeError(error).empty();
+    }
+    return false;
+}
+
+namespace {
+
+// Sets to 1 the inquiry integers behind a node's pIsImplemented and
+// pIsAvailable that read 0.
+void offerNode(ArvDomNode* feature) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(feature); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (!ARV_IS_GC_PROPERTY_NODE(child)) continue;
+        const auto type = arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child));
+        if (type != ARV_GC_PROPERTY_NODE_TYPE_P_IS_IMPLEMENTED && type != ARV_GC_PROPERTY_NODE_TYPE_P_IS_AVAILABLE)
+            continue;
+        ArvGcNode* linked = arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child));
+        if (!ARV_IS_GC_INTEGER(linked) || ARV_IS_GC_SWISS_KNIFE(linked)) continue;
+        GError* error = nullptr;
+        const gint64 value = arv_gc_integer_get_value(ARV_GC_INTEGER(linked), &error);
+        if (error == nullptr && value == 0) arv_gc_integer_set_value(ARV_GC_INTEGER(linked), 1, &error);
+        g_clear_error(&error);
+    }
+}
+
+}  // namespace
+
+void Description::offer(const std::string& name, const std::vector<std::string>& entries) {
+    void* found = node(name);
+    if (!ARV_IS_GC_FEATURE_NODE(found)) return;
+    offerNode(ARV_DOM_NODE(found));
+    if (!ARV_IS_GC_ENUMERATION(found)) return;
+    for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
+         item = item->next) {
+        if (!ARV_IS_GC_FEATURE_NODE(item->data)) continue;
+        const std::string entry = arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data));
+        if (entries.empty() || std::find(entries.begin(), entries.end(), entry) != entries.end())
+            offerNode(ARV_DOM_NODE(item->data));
+    }
 }
 
 bool Description::execute(const std::string& name, std::string& error) {

@@ -63,6 +63,13 @@ public:
     bool setFromString(const std::string& name, const std::string& value, std::string& error);
     bool setInteger(const std::string& name, std::int64_t value);
     bool execute(const std::string& name, std::string& error);
+    // Sets the integer that the feature's pMax points at, as a camera's own
+    // inquiry register would read; false when its maximum is no such integer.
+    bool setMaximum(const std::string& name, std::int64_t value);
+    // Makes the feature (and the entries named, for an enumeration) read as
+    // implemented and available where that is an integer (an inquiry bit)
+    // that reads 0; computed conditions stay as they are.
+    void offer(const std::string& name, const std::vector<std::string>& entries = {});
 
     // Every register node's address and length under the current settings.
     std::vector<RegisterRange> registerRanges() const;

@@ -18,6 +18,7 @@ constexpr const char* kFallbackSerial = "CAMSIM-1";
 constexpr std::int64_t kFallbackWidth = 640;
 constexpr std::int64_t kFallbackHeight = 480;
 constexpr std::int64_t kLargestSide = 16384;
+constexpr std::int64_t kLargestPacket = 9000;  // jumbo frames
 
 std::uint64_t alignUp(std::uint64_t value, std::size_t alignment) {
     if (alignment <= 1) return value;
@@ -41,7 +42,7 @@ std::unique_ptr<CameraModel> CameraModel::load(const CameraOptions& options, std
 }
 
 bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     if (!readDescriptionFile(options.descriptionPath, file, error)) return false;
     description = Description::parse(file.xml, this, error);
     if (!description) {
@@ -57,10 +58,11 @@ bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
     usedRanges = description->registerRanges();
     if (options.beforeSeed) {
         // The front end stores through this model; let it in.
-        lock.unlock();
+        guard.unlock();
         options.beforeSeed(*this);
-        lock.lock();
+        guard.lock();
     }
+    offerStandardFeatures();
     if (!options.seedPath.empty() && !applySeed(options.seedPath, error)) return false;
     applyStartupDefaults();
     startWrite = learnCommand("AcquisitionStart", false);
@@ -107,6 +109,34 @@ bool SimulatedCamera::applySeed(const std::string& path, std::string& error) {
     return true;
 }
 
+void SimulatedCamera::offerStandardFeatures() {
+    // Inquiry registers start empty, so a description would show a host none
+    // of the features this simulator implements. It offers them (before the
+    // seed, which may say otherwise): the features, every entry of their
+    // enumerations but the pixel formats, and of those Mono8.
+    const char* const features[] = {"Width",
+                                    "Height",
+                                    "OffsetX",
+                                    "OffsetY",
+                                    "PayloadSize",
+                                    "AcquisitionMode",
+                                    "AcquisitionStart",
+                                    "AcquisitionStop",
+                                    "AcquisitionFrameRate",
+                                    "AcquisitionFrameRateAbs",
+                                    "TriggerSelector",
+                                    "TriggerMode",
+                                    "TriggerSource",
+                                    "TriggerSoftware",
+                                    "ExposureMode",
+                                    "ExposureAuto",
+                                    "ExposureTime",
+                                    "ExposureTimeAbs",
+                                    "GevSCPSPacketSize"};
+    for (const char* name : features) description->offer(name);
+    description->offer("PixelFormat", {"Mono8"});
+}
+
 void SimulatedCamera::applyStartupDefaults() {
     // Memory starts empty, where a camera would power up with a usable image:
     // a size left at 0 becomes the feature's maximum (or VGA when the
@@ -118,9 +148,18 @@ void SimulatedCamera::applyStartupDefaults() {
         if (description->integer(name, value) && value > 0) continue;
         std::int64_t maximum = 0;
         const bool plausible = description->integerMaximum(name, maximum) && maximum > 0 && maximum <= kLargestSide;
+        const std::int64_t chosen = plausible ? maximum : fallback;
         std::string why;
-        description->setFromString(name, std::to_string(plausible ? maximum : fallback), why);
+        description->setFromString(name, std::to_string(chosen), why);
+        // A maximum read from an inquiry register never written would refuse
+        // the host its own camera's size.
+        if (!plausible) description->setMaximum(name, chosen);
     }
+    // The same for the packet size, which a host sets at once on a GigE
+    // Vision camera.
+    std::int64_t packetMaximum = 0;
+    if (description->integerMaximum("GevSCPSPacketSize", packetMaximum) && packetMaximum <= 0)
+        description->setMaximum("GevSCPSPacketSize", kLargestPacket);
     std::string format;
     if (!description->entry("PixelFormat", format)) {
         const auto names = description->entries("PixelFormat");

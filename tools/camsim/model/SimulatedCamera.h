@@ -65,6 +65,7 @@ private:
 
     void readIdentity(const std::string& serialOverride);
     bool applySeed(const std::string& path, std::string& error);
+    void offerStandardFeatures();
     void applyStartupDefaults();
     CommandWrite learnCommand(const std::string& name, bool atFrameStart);
     // Runs `body` with TriggerSelector on FrameStart, when the description has

@@ -112,6 +112,37 @@ CAMSDK_API int injectFrame(const std::string& serial, const RawFrame& frame);
 // feature does not exist.
 CAMSDK_API bool simFeatureValue(const std::string& serial, const std::string& feature, double& value);
 
+// Selectors as real cameras have them, on a simulated camera (until the camera
+// list is replaced). A feature under a selector is held once per entry.
+struct SimSelectors {
+    // TriggerSelector's entries, the first one selected; each with its own
+    // TriggerMode, TriggerSource, TriggerDelay and TriggerSoftware (which fires
+    // the selected trigger). Each trigger that is on needs a trigger of its own
+    // source for every frame, except AcquisitionStart, which when on holds
+    // every frame until it fires once after grabbing starts. Empty: one
+    // trigger and no TriggerSelector, as a camera has by default.
+    std::vector<std::string> triggers;
+    bool triggerSelectorReadOnly = false;
+    // GainSelector's entries, the first one selected; each with its own Gain
+    // and GainAuto. Empty: no GainSelector.
+    std::vector<std::string> gains;
+    // TriggerSoftware takes a write only while the selected trigger is On with
+    // source Software.
+    bool softwareTriggerNeedsSoftwareSource = false;
+};
+
+// Gives the camera these selectors; the features under them are back at their
+// power-on values. CAM_E_NO_DEVICE for an unknown serial.
+CAMSDK_API int setSimSelectors(const std::string& serial, const SimSelectors& selectors);
+
+// Writes an enumeration entry by name as the camera itself takes it, past the
+// camera library's conventions (no selector is chosen): what another program
+// leaves behind, e.g. TriggerSelector AcquisitionStart then TriggerMode On.
+CAMSDK_API int setSimEnumEntry(const std::string& serial, const std::string& feature, const std::string& entry);
+
+// The name of the entry an enumeration holds, under the selector as it is.
+CAMSDK_API int simEnumEntry(const std::string& serial, const std::string& feature, std::string& entry);
+
 // --- Counters --------------------------------------------------------------
 
 struct Counters {

@@ -1,0 +1,37 @@
+#pragma once
+
+// tevra-camsim serving one zoo camera on 127.0.0.1, a child process of the
+// test. Start it only inside a loopback-only network namespace
+// (LoopbackNamespace.h): the child inherits it.
+
+#include <string>
+#include <vector>
+
+#include "Processes.h"
+
+namespace zootest {
+
+class CamsimProcess {
+public:
+    CamsimProcess() = default;
+    ~CamsimProcess();
+    CamsimProcess(const CamsimProcess&) = delete;
+    CamsimProcess& operator=(const CamsimProcess&) = delete;
+
+    // Serves tests/cameras/<name>.xml with <name>.seed followed by
+    // `extraSeedLines`, reporting `serial`, and waits until it answers a
+    // register read (up to 20 s: the largest descriptions take a while to
+    // parse under the sanitizers). False, with the reason in error().
+    bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines);
+    const std::string& error() const { return problem; }
+
+private:
+    tevratest::ChildProcess process;
+    std::string seedPath;
+    std::string problem;
+};
+
+// Why tevra-camsim cannot run here; empty when it can.
+std::string camsimProblem();
+
+}  // namespace zootest
