@@ -38,7 +38,8 @@ def sim():
 
         def replace_all(self):
             """Every camera anew, with its defaults: a camera power-cycled."""
-            assert library.simSetCameras(os.environ["TEVRA_SIM_CAMERAS"].encode()) == 2
+            cameras = os.environ["TEVRA_SIM_CAMERAS"]
+            assert library.simSetCameras(cameras.encode()) == len(cameras.split(","))
 
         def feature(self, name, serial=SERIAL):
             value = ctypes.c_double()
