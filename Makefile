@@ -121,6 +121,15 @@ bench: build
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 
+# Frames per second through the library against Aravis alone, on tevra-camsim's
+# USB3 Vision camera (2448x2048 Mono8) through the test libusb. The program runs
+# itself again with the test libusb in LD_LIBRARY_PATH and moves into a private
+# network namespace with only loopback (the aravis provider also runs GigE
+# Vision discovery); it exits with status 77 where it cannot.
+.PHONY: bench-usb3
+bench-usb3: build
+	$(or $(DEFAULT_DIR),build/default)/bench/usb3/tevra-bench-usb3 --benchmark_enable_random_interleaving=true
+
 # Frames through payload packet loss (1 % and 5 %, with and without resend)
 # from tevra-camsim, 1280x1024 Mono8 at 30 frames/s, 300 frames a case, each
 # checked against the pattern. Same namespace rule as bench-aravis.

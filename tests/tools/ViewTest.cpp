@@ -30,6 +30,8 @@ constexpr int kExitNoDisplay = 2;
 // 768 / 2048 = 0.375, 918x768.
 constexpr const char* kCamera = "gige:VIEW1:2448x2048:30";
 constexpr const char* kTitle = "tevracam view VIEW1";
+// A sanitized viewer on a loaded machine can take a while to map its window.
+constexpr std::chrono::seconds kWindowWait{60};
 constexpr double kScale = 0.375;
 constexpr int kShownWidth = 918;
 constexpr int kShownHeight = 768;
@@ -39,9 +41,9 @@ std::string describe(const ToolProcess& tool) { return "stdout:\n" + tool.out() 
 // Presses `key` until the viewer's stdout shows `answer`: a window that has
 // just appeared may not take keys yet, and a frame may not have arrived.
 bool pressUntil(const std::string& display, unsigned long window, const std::string& key, const ToolProcess& view,
-                const std::string& answer) {
+                const std::string& answer, int attempts = 60) {
     // A window not yet mapped refuses the focus: that attempt just fails.
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const bool pressed = pressKey(display, window, key);
         if (view.waitForOutput(answer, milliseconds(pressed ? 250 : 100))) return true;
     }
@@ -109,7 +111,7 @@ TEST(TevracamViewWithoutDisplay, SaysSoAndExitsTwo) {
 // q quits with 0.
 TEST_F(TevracamView, ShowsThePatternScaledWithAnOverlayAndAnswersTheKeys) {
     auto view = startView({});
-    const unsigned long window = findWindow(server.display(), kTitle, seconds(20));
+    const unsigned long window = findWindow(server.display(), kTitle, kWindowWait);
     ASSERT_NE(window, 0u) << describe(*view);
     // The first frame is up once s can save it; the window then takes the
     // frame's fitted size (before, it shows a smaller blank picture).
@@ -185,7 +187,7 @@ TEST_F(TevracamView, ShowsThePatternScaledWithAnOverlayAndAnswersTheKeys) {
 
 TEST_F(TevracamView, ClosingTheWindowQuitsWithZero) {
     auto view = startView({});
-    const unsigned long window = findWindow(server.display(), kTitle, seconds(20));
+    const unsigned long window = findWindow(server.display(), kTitle, kWindowWait);
     ASSERT_NE(window, 0u) << describe(*view);
     // Once a key is answered, the window is fully set up.
     ASSERT_TRUE(pressUntil(server.display(), window, "s", *view, "VIEW1: saved ")) << describe(*view);
@@ -196,12 +198,18 @@ TEST_F(TevracamView, ClosingTheWindowQuitsWithZero) {
 // Software-triggered, nothing arrives until t is pressed.
 TEST_F(TevracamView, SoftwareTriggerShowsAFrameOnlyOnT) {
     auto view = startView({"--trigger", "software", "--file-format", "pgm"});
-    const unsigned long window = findWindow(server.display(), kTitle, seconds(20));
+    const unsigned long window = findWindow(server.display(), kTitle, kWindowWait);
     ASSERT_NE(window, 0u) << describe(*view);
     ASSERT_TRUE(pressUntil(server.display(), window, "s", *view, "VIEW1: no frame to save yet")) << describe(*view);
-    ASSERT_TRUE(pressKey(server.display(), window, "t"));
     // The frame is shown once the camera thread has it; s until then says so.
-    ASSERT_TRUE(pressUntil(server.display(), window, "s", *view, "VIEW1: saved ")) << describe(*view);
+    // A key press can be lost on a loaded X server, so t is pressed again
+    // when a few seconds pass without a frame.
+    bool saved = false;
+    for (int trigger = 0; trigger < 5 && !saved; ++trigger) {
+        ASSERT_TRUE(pressKey(server.display(), window, "t"));
+        saved = pressUntil(server.display(), window, "s", *view, "VIEW1: saved ", 16);
+    }
+    ASSERT_TRUE(saved) << describe(*view);
     const cv::Mat frame = cv::imread((scratch.path() / "VIEW1-view-000001.ppm").string(), cv::IMREAD_UNCHANGED);
     ASSERT_FALSE(frame.empty()) << describe(*view);
     EXPECT_EQ(patternMismatch(frame), "");

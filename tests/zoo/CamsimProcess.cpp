@@ -67,6 +67,10 @@ bool CamsimProcess::start(const std::string& name, const std::string& serial,
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
+        if (process.ended()) {
+            problem = "tevra-camsim serving " + name + " ended before it answered (its reason is on stderr)";
+            return false;
+        }
         if (tevratest::cameraAnswers(100)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

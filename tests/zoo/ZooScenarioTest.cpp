@@ -28,9 +28,6 @@
 namespace zootest {
 namespace {
 
-constexpr int kSoftware = 0;  // setTriggerSource selectors
-constexpr int kLine0 = 1;
-
 void expectMonoPattern(const cv::Mat& image, const std::string& what) {
     ASSERT_EQ(image.type(), CV_8UC1) << what;
     ASSERT_EQ(image.cols, kWidth) << what;
@@ -90,13 +87,14 @@ TEST_P(ZooScenarioTest, HostScenario) {
     EXPECT_EQ(camera->initCamera(), TevraCamera::OK);
 
     // Trigger on, from software; Line0 only where the camera has it.
-    ASSERT_EQ(camera->setTriggerMode(1), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_ON), TevraCamera::OK);
     if (c.hasLine0) {
-        EXPECT_EQ(camera->setTriggerSource(kLine0), TevraCamera::OK);
+        EXPECT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_LINE0), TevraCamera::OK);
     } else {
-        EXPECT_NE(camera->setTriggerSource(kLine0), TevraCamera::OK) << "the camera has no Line0";
+        EXPECT_NE(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_LINE0), TevraCamera::OK)
+            << "the camera has no Line0";
     }
-    ASSERT_EQ(camera->setTriggerSource(kSoftware), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE), TevraCamera::OK);
 
     // Exposure and gain read back as written, to the camera's resolution.
     ASSERT_EQ(camera->setExposureTime(2500.0f), TevraCamera::OK);
@@ -113,7 +111,7 @@ TEST_P(ZooScenarioTest, HostScenario) {
     EXPECT_EQ(camera->setTriggerDelay(0), TevraCamera::OK);
 
     // Mono8: nothing before a trigger, then exactly one frame per trigger.
-    ASSERT_EQ(camera->setPixelFormat(0), TevraCamera::OK);
+    ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     cv::Mat image;
     EXPECT_EQ(camera->grabImage(image), TevraCamera::TIMEOUT) << "a frame came before any trigger";
@@ -142,7 +140,7 @@ TEST_P(ZooScenarioTest, HostScenario) {
 
     // Colour: RGB8 where the camera has it; a monochrome camera refuses it
     // and keeps sending Mono8.
-    ASSERT_EQ(camera->setPixelFormat(1), TevraCamera::OK);
+    ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_RGB8), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     ASSERT_EQ(camera->triggerGrabImage(image), TevraCamera::OK);
     if (c.colour == Colour::Rgb8) {
@@ -153,7 +151,7 @@ TEST_P(ZooScenarioTest, HostScenario) {
     ASSERT_EQ(camera->stopGrabbing(), TevraCamera::OK);
 
     // Free-running at the camera's frame rate: consecutive frames, no trigger.
-    ASSERT_EQ(camera->setTriggerMode(0), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     ASSERT_EQ(camera->getFrameNumber(previous), TevraCamera::OK);
     std::uint64_t next = 0;

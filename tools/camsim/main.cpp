@@ -4,6 +4,7 @@
 // front end function of its own.
 
 #include "gige/GigECamera.h"
+#include "usb3/Usb3FrontEnd.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +15,8 @@ namespace {
 
 struct Options {
     std::string gigeAddress;
+    bool usb3 = false;
+    std::string socketPath;
     std::string descriptionPath;
     std::string seedPath;
     std::string serial;
@@ -38,6 +41,15 @@ int runGigE(const Options& options) {
     return camsim::gige::runGigECamera(gige);
 }
 
+int runUsb3(const Options& options) {
+    camsim::usb3::Usb3Options usb3;
+    usb3.socketPath = options.socketPath;
+    usb3.descriptionPath = options.descriptionPath;
+    usb3.seedPath = options.seedPath;
+    usb3.serial = options.serial;
+    return camsim::usb3::runUsb3Camera(usb3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +61,10 @@ int main(int argc, char** argv) {
         "test patterns at the rate the settings ask (one per TriggerSoftware when triggered).\n"
         "Prints 'ready' once it answers discovery; runs until ended (SIGTERM, SIGKILL).\n"
         "GigE Vision discovery broadcasts: run it only in a loopback-only network namespace, e.g.\n"
-        "  unshare -n sh -c 'ip link set lo up; tevra-camsim --gige 127.0.0.2 camera.xml'",
+        "  unshare -n sh -c 'ip link set lo up; tevra-camsim --gige 127.0.0.2 camera.xml'\n"
+        "With --usb3 --socket PATH it is a USB3 Vision camera instead, on a Unix socket that the test libusb\n"
+        "(<prefix>/lib/tevra-camsim/libusb-1.0.so.0) reaches: run a host with\n"
+        "  LD_LIBRARY_PATH=<prefix>/lib/tevra-camsim TEVRA_CAMSIM_SOCKETS=PATH[:PATH...] host",
         "tevra-camsim"};
     Options options;
     app.add_option("FILE", options.descriptionPath, "the camera's GenICam description (.xml or .zip)")
@@ -59,6 +74,10 @@ int main(int argc, char** argv) {
     // branch below.
     auto* gige = app.add_option("--gige", options.gigeAddress,
                                 "serve GigE Vision on UDP port 3956 of this IPv4 address (e.g. 127.0.0.2)");
+    auto* usb3 = app.add_flag("--usb3", options.usb3, "serve USB3 Vision on the Unix socket --socket names");
+    auto* socket = app.add_option("--socket", options.socketPath, "the USB3 Vision camera's Unix socket path");
+    usb3->needs(socket)->excludes(gige);
+    socket->needs(usb3);
     app.add_option("--serial", options.serial, "the serial number to report instead of the description's own");
     app.add_option("--seed", options.seedPath,
                    "a seed file of starting values, one per line: ADDRESS=VALUE (32-bit big-endian; "
@@ -72,6 +91,8 @@ int main(int argc, char** argv) {
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
-    std::fprintf(stderr, "tevra-camsim: say which transport to serve: --gige ADDRESS (see --help)\n");
+    if (options.usb3) return runUsb3(options);
+    std::fprintf(stderr,
+                 "tevra-camsim: say which transport to serve: --gige ADDRESS or --usb3 --socket PATH (see --help)\n");
     return 2;
 }

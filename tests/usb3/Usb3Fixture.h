@@ -1,0 +1,95 @@
+#pragma once
+
+// The USB3 Vision tests: tevra-camsim's USB3 front end serving the zoo's USB3
+// cameras, reached by the aravis provider through the test libusb
+// (support/TestUsbStack.h). The aravis provider also runs GigE Vision
+// discovery when it lists cameras, so main (Usb3Main.cpp) first moves the
+// process into a loopback-only network namespace; every test that lists
+// cameras is skipped where none can be made.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "TestUsbStack.h"
+#include "TevraCamera.h"
+#include "Usb3Simulator.h"
+#include "ZooCameras.h"
+
+namespace usb3test {
+
+using zootest::Colour;
+using zootest::ZooCamera;
+
+// Why tests that list cameras cannot run here; empty when they can.
+inline std::string& namespaceProblem() {
+    static std::string problem = "main did not set up the network namespace";
+    return problem;
+}
+
+// The variable that makes the test binary a second host process: "open:SERIAL"
+// opens that camera through a camera object, prints "status <Status>", waits
+// for its stdin to close, then closes the camera.
+constexpr const char* kRoleVariable = "TEVRA_USB3_TEST_ROLE";
+
+// A region of interest that keeps frames small.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The USB3 Vision cameras of the zoo, each as its seed file describes it.
+inline const ZooCamera kUsb3Cameras[] = {
+    {"PGR_GS3_U3_51S5C", "U3GS351", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
+     "IIDC inquiry registers under a 48-bit base; SBRM at 0x200000; RGB8 beside BayerRG8"},
+    {"FLIR_FL3_U3_13S2C", "U3FL313", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
+     "IIDC inquiry registers; SBRM at 0x200000; RGB8 beside BayerRG8"},
+    {"FLIR-BFS-U3-161S7M", "U3BFS161", Colour::None, true, 65, 3e7f, 6.0f, 0.01f,
+     "SFNC registers; integer exposure and gain registers; monochrome"},
+};
+
+inline std::string cameraName(const ::testing::TestParamInfo<ZooCamera>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
+// Skips the test where cameras cannot be listed, and checks that the process
+// talks to simulated USB only.
+inline void requireTestUsbStack() {
+    if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+    ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
+}
+
+// One simulated zoo camera, exposed alone, and a camera object.
+class Usb3CameraTest : public ::testing::Test {
+protected:
+    void startCamera(const ZooCamera& zoo) {
+        requireTestUsbStack();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(simulator.startZoo(zoo.name, zoo.serial,
+                                       {"Width=" + std::to_string(kWidth), "Height=" + std::to_string(kHeight)}))
+            << simulator.error();
+        exposeSimulators({&simulator});
+        camera = TevraCamera::createInstance(HaiKang);
+        ASSERT_NE(camera, nullptr);
+    }
+
+    void TearDown() override {
+        if (camera) camera->close();
+        camera.reset();
+    }
+
+    Usb3Simulator simulator;  // declared first: outlives the camera
+    std::shared_ptr<TevraCamera> camera;
+};
+
+}  // namespace usb3test
