@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-std::string simCameraList(const std::vector<SimCameraSpec>& cameras, int framesPerSecond) {
+std::string simCameraList(const std::vector<SimCameraSetup>& cameras, int framesPerSecond) {
     std::string list;
     for (const auto& camera : cameras) {
         if (!list.empty()) list += ',';
@@ -27,7 +27,7 @@ std::string simCameraList(const std::vector<SimCameraSpec>& cameras, int framesP
 
 // Mono8 (x + 2y) mod 256; RGB8 R = x, G = y, B = x + y (mod 256), in
 // blue-green-red order as the interface delivers it.
-cv::Mat expectedSimImage(const SimCameraSpec& camera) {
+cv::Mat expectedSimImage(const SimCameraSetup& camera) {
     if (!camera.colour) {
         const auto values = monoValues(camera.width, camera.height, 8);
         cv::Mat image(camera.height, camera.width, CV_8UC1);
@@ -46,7 +46,7 @@ cv::Mat expectedSimImage(const SimCameraSpec& camera) {
 }
 
 struct SimCameraLoad::Worker {
-    SimCameraSpec spec;
+    SimCameraSetup setup;
     std::shared_ptr<TevraCamera> camera;
     cv::Mat expected;
     mutable std::mutex mutex;
@@ -84,26 +84,26 @@ struct SimCameraLoad::Worker {
     }
 };
 
-SimCameraLoad::SimCameraLoad(std::vector<SimCameraSpec> cameras) : specs(std::move(cameras)) {}
+SimCameraLoad::SimCameraLoad(std::vector<SimCameraSetup> cameras) : setups(std::move(cameras)) {}
 
 SimCameraLoad::~SimCameraLoad() { stop(); }
 
 bool SimCameraLoad::start() {
-    for (const auto& spec : specs) {
+    for (const auto& setup : setups) {
         auto worker = std::make_unique<Worker>();
-        worker->spec = spec;
-        worker->expected = expectedSimImage(spec);
+        worker->setup = setup;
+        worker->expected = expectedSimImage(setup);
         worker->camera = TevraCamera::createInstance(HaiKang);
         TevraCamera& camera = *worker->camera;
-        Status status = camera.open(spec.serial.c_str());
+        Status status = camera.open(setup.serial.c_str());
         if (status == TevraCamera::OK) status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
         if (status == TevraCamera::OK) {
             status =
-                camera.setPixelFormat(spec.colour ? TevraCamera::PIXEL_FORMAT_RGB8 : TevraCamera::PIXEL_FORMAT_MONO8);
+                camera.setPixelFormat(setup.colour ? TevraCamera::PIXEL_FORMAT_RGB8 : TevraCamera::PIXEL_FORMAT_MONO8);
         }
         if (status == TevraCamera::OK) status = camera.startGrabbing();
         if (status != TevraCamera::OK) {
-            why = "simulated camera " + spec.serial + " could not be started: " + TevraCamera::statusName(status);
+            why = "simulated camera " + setup.serial + " could not be started: " + TevraCamera::statusName(status);
             return false;
         }
         workers.push_back(std::move(worker));

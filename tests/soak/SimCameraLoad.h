@@ -15,7 +15,7 @@
 
 namespace soak {
 
-struct SimCameraSpec {
+struct SimCameraSetup {
     std::string serial;
     int width = 0;
     int height = 0;
@@ -23,7 +23,7 @@ struct SimCameraSpec {
 };
 
 // The TEVRA_SIM_CAMERAS list for `cameras` at `framesPerSecond`.
-std::string simCameraList(const std::vector<SimCameraSpec>& cameras, int framesPerSecond);
+std::string simCameraList(const std::vector<SimCameraSetup>& cameras, int framesPerSecond);
 
 struct SimCameraCounts {
     std::uint64_t frames = 0;    // delivered and matching the pattern
@@ -35,7 +35,7 @@ struct SimCameraCounts {
 
 class SimCameraLoad {
 public:
-    explicit SimCameraLoad(std::vector<SimCameraSpec> cameras);
+    explicit SimCameraLoad(std::vector<SimCameraSetup> cameras);
     ~SimCameraLoad();  // stop()
     SimCameraLoad(const SimCameraLoad&) = delete;
     SimCameraLoad& operator=(const SimCameraLoad&) = delete;
@@ -49,13 +49,13 @@ public:
 
 private:
     struct Worker;
-    std::vector<SimCameraSpec> specs;
+    std::vector<SimCameraSetup> setups;
     std::vector<std::unique_ptr<Worker>> workers;
     std::atomic<bool> stopping{false};
     std::string why;
 };
 
 // The image a simulated camera's pattern gives through the interface.
-cv::Mat expectedSimImage(const SimCameraSpec& camera);
+cv::Mat expectedSimImage(const SimCameraSetup& camera);
 
 }  // namespace soak

@@ -238,10 +238,10 @@ int run(const Arguments& args) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.minutes * 60));
     const auto firstMinute = std::chrono::seconds(std::min(60, static_cast<int>(args.minutes * 60) / 2));
 
-    std::vector<soak::SimCameraSpec> simCameras{{"SOAK-SIM-1", 640, 480, false},
-                                                {"SOAK-SIM-2", 640, 480, true},
-                                                {"SOAK-SIM-3", 320, 240, false},
-                                                {"SOAK-SIM-4", 320, 240, true}};
+    std::vector<soak::SimCameraSetup> simCameras{{"SOAK-SIM-1", 640, 480, false},
+                                                 {"SOAK-SIM-2", 640, 480, true},
+                                                 {"SOAK-SIM-3", 320, 240, false},
+                                                 {"SOAK-SIM-4", 320, 240, true}};
     setenv("TEVRA_PROVIDERS", "sim", 1);  // this process: the simulated cameras only
     setenv("TEVRA_SIM_CAMERAS", soak::simCameraList(simCameras, kSimFramesPerSecond).c_str(), 1);
     unsetenv("TEVRA_ARAVIS_FAKE");
