@@ -6,7 +6,8 @@
 # make test runs, in order: the layout check (format-check), every test of the normal build (test-default), every
 # test under AddressSanitizer + UndefinedBehaviorSanitizer (test-asan), the
 # multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
-# FUZZ_SECONDS (fuzz), and the core tests under valgrind memcheck (valgrind).
+# FUZZ_SECONDS (fuzz), the core tests under valgrind memcheck (valgrind), and a
+# 2-minute soak (soak-ci).
 #
 # Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
@@ -18,9 +19,10 @@ TSAN_DIR ?= build/tsan
 FUZZ_DIR ?= build/fuzz
 FUZZ_SECONDS ?= 60
 TSAN_REPEAT ?= 5
+SOAK_MINUTES ?= 30
 
 .PHONY: deps build build-asan build-tsan build-fuzz test test-default test-asan test-tsan fuzz valgrind \
-        demo bench install clean format format-check
+        demo bench install clean format format-check soak soak-ci soak-asan
 
 deps:
 	@scripts/install-deps.sh
@@ -67,6 +69,30 @@ valgrind: build
 	  -q \
 	  $(DEFAULT_DIR)/tests/core/tevra-core-tests --gtest_brief=1
 
+# A production line in miniature for SOAK_MINUTES: four simulated cameras
+# grabbing on their own threads, and a GigE camera of a protocol-level
+# simulator (tevra-camsim when built, else Aravis's arv-fake-gv-camera-0.8)
+# that loses 1 % of its packets and is restarted every 60 s while tevracam grab
+# --reconnect records it. Prints memory, descriptors, threads, frames and
+# reconnect times, and fails beyond their limits (tests/soak/SoakMain.cpp). The
+# program moves itself into a loopback-only network namespace first.
+# soak-ci is the 2-minute run of make test; soak-asan the same soak on the
+# AddressSanitizer build.
+SOAK_CAMSIM_XML ?= tests/aravis/data/tevra-gige-sim.xml
+SOAK_CAMSIM_SEED ?= tests/soak/soak-gige.seed
+soak-args = --tevracam $(1)/tools/tevracam/tevracam --work $(1)/soak-work \
+  $(if $(wildcard $(1)/tools/camsim/tevra-camsim),--camsim $(1)/tools/camsim/tevra-camsim \
+    --camsim-xml $(SOAK_CAMSIM_XML) --camsim-seed $(SOAK_CAMSIM_SEED))
+
+soak: build
+	$(DEFAULT_DIR)/tests/soak/tevra-soak --minutes $(SOAK_MINUTES) $(call soak-args,$(DEFAULT_DIR))
+
+soak-ci: build
+	$(DEFAULT_DIR)/tests/soak/tevra-soak --minutes 2 $(call soak-args,$(DEFAULT_DIR))
+
+soak-asan: build-asan
+	$(ASAN_DIR)/tests/soak/tevra-soak --minutes $(SOAK_MINUTES) $(call soak-args,$(ASAN_DIR))
+
 # The layout of every C++ file against .clang-format (clang-format 14, Debian's).
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 format-check: deps
@@ -78,8 +104,8 @@ format: deps
 
 # The layout, then every test in the normal build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer, the
-# fuzzers and valgrind.
-test: format-check test-default test-asan test-tsan fuzz valgrind
+# fuzzers, valgrind and the 2-minute soak.
+test: format-check test-default test-asan test-tsan fuzz valgrind soak-ci
 
 demo: build
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)

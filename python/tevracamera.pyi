@@ -61,10 +61,27 @@ def list_cameras() -> list[str]:
 class Camera:
     """An opened camera; close() or the end of a with block closes it."""
 
-    def __init__(self, serial: str) -> None:
-        """Opens the camera; CameraError (NOT_FOUND, OPEN_FAILED, ...) when it cannot."""
+    def __init__(
+        self,
+        serial: str,
+        *,
+        reconnect: bool = False,
+        reconnect_timeout: float = 30.0,
+        reconnect_interval: float = 1.0,
+    ) -> None:
+        """Opens the camera; CameraError (NOT_FOUND, OPEN_FAILED, ...) when it cannot.
+
+        reconnect=True: when the camera is lost, grab and trigger_grab wait for it (looking
+        every reconnect_interval seconds), open it again with the settings this object made,
+        resume grabbing and fetch the frame, once per loss; CameraError (DEVICE_LOST) only when
+        it is not back within reconnect_timeout seconds (0: for ever). Ctrl-C ends the wait
+        (KeyboardInterrupt). The lost and back lines go to the 'tevracamera' logger as warnings.
+        """
     def close(self) -> None:
         """Stops grabbing and closes the camera. Closing again does nothing."""
+    def reopen(self) -> None:
+        """Closes and opens the camera again, once, applying the settings this object made
+        and grabbing again if it was started; CameraError when it is not there or refuses one."""
     def __enter__(self) -> "Camera": ...
     def __exit__(
         self,
@@ -123,3 +140,9 @@ class Camera:
     def width(self) -> int: ...
     @property
     def height(self) -> int: ...
+    @property
+    def reconnects(self) -> int:
+        """Times the camera came back after a loss (reconnect=True)."""
+    @property
+    def frames_missed(self) -> int:
+        """Frames a free-running camera sent while it was away (estimated from its rate)."""

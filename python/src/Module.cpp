@@ -29,8 +29,20 @@ PYBIND11_MODULE(tevracamera, module) {
                          "An opened camera. Camera(serial) opens it (CameraError with NOT_FOUND for an unknown\n"
                          "serial); close() or the end of a with block closes it. Every failure raises CameraError.\n"
                          "One Camera may be shared by threads: their calls take turns.")
-        .def(py::init<const std::string&>(), py::arg("serial"))
+        .def(py::init<const std::string&, bool, double, double>(), py::arg("serial"), py::kw_only(),
+             py::arg("reconnect") = false, py::arg("reconnect_timeout") = 30.0, py::arg("reconnect_interval") = 1.0,
+             "Opens the camera. reconnect=True: when the camera is lost, grab and trigger_grab wait for it\n"
+             "(looking for it every reconnect_interval seconds), open it again with the settings this\n"
+             "object made, resume grabbing and fetch the frame, once per loss; they raise CameraError\n"
+             "(DEVICE_LOST) only when it is not back within reconnect_timeout seconds (0: for ever).\n"
+             "Ctrl-C ends the wait (KeyboardInterrupt). The lost and back lines go to the 'tevracamera'\n"
+             "logger as warnings.")
         .def("close", &PyCamera::close, "Stops grabbing and closes the camera. Closing again does nothing.")
+        .def("reopen", &PyCamera::reopen,
+             "Closes the camera and opens it again by serial, once, applying the settings this object\n"
+             "made (pixel format, trigger mode and source, exposure, gain, trigger delay) and grabbing\n"
+             "again if it was started. CameraError when the camera is not there (NOT_FOUND, NO_DEVICE)\n"
+             "or refuses a setting.")
         .def(
             "__enter__", [](PyCamera& camera) -> PyCamera& { return camera; }, py::return_value_policy::reference)
         .def(
@@ -70,5 +82,10 @@ PYBIND11_MODULE(tevracamera, module) {
         .def_property_readonly("frame_number", &PyCamera::frameNumber,
                                "Number of the next frame (fetches one and hands it back).")
         .def_property_readonly("width", &PyCamera::width, "Width of the next frame (fetches one).")
-        .def_property_readonly("height", &PyCamera::height, "Height of the next frame (fetches one).");
+        .def_property_readonly("height", &PyCamera::height, "Height of the next frame (fetches one).")
+        .def_property_readonly("reconnects", &PyCamera::reconnects,
+                               "Times the camera came back after a loss (reconnect=True).")
+        .def_property_readonly("frames_missed", &PyCamera::framesMissed,
+                               "Frames a free-running camera sent while it was away, estimated from its\n"
+                               "rate before the loss.");
 }

@@ -7,6 +7,7 @@
 #include "CameraError.h"
 #include "FrameArray.h"
 #include "PixelFormatSetting.h"
+#include "ReconnectOptions.h"
 
 namespace py = pybind11;
 
@@ -114,10 +115,13 @@ std::string formatNumber(float value) {
 
 }  // namespace
 
-PyCamera::PyCamera(const std::string& serial) : camera(TevraCamera::createInstance(HaiKang)) {
+PyCamera::PyCamera(const std::string& serial, bool reconnect, double reconnectTimeout, double reconnectInterval)
+    : camera(TevraCamera::createInstance(HaiKang)) {
     const std::string operation = "open('" + serial + "')";
     if (!camera) throw CameraFailure(TevraCamera::OPEN_FAILED, operation, "no camera object for this back end");
-    check(withCamera([&](TevraCamera& c) { return c.open(serial.c_str()); }), operation);
+    reconnecting = std::make_unique<tevra::ReconnectingCamera>(
+        camera, serial, reconnectOptions(reconnect, reconnectTimeout, reconnectInterval));
+    check(withCamera([&](TevraCamera&) { return reconnecting->open(); }), operation);
 }
 
 PyCamera::~PyCamera() {
@@ -127,22 +131,26 @@ PyCamera::~PyCamera() {
 }
 
 void PyCamera::close() {
-    check(withCamera([](TevraCamera& c) { return c.close(); }), "close()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->close(); }), "close()");
+}
+
+void PyCamera::reopen() {
+    check(withCamera([this](TevraCamera&) { return reconnecting->reopen(); }), "reopen()");
 }
 
 void PyCamera::init() {
-    check(withCamera([](TevraCamera& c) { return c.initCamera(); }), "init()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->initCamera(); }), "init()");
     lastTriggerMode = true;
     lastTriggerSource = "line0";
     lastPixelFormat = "rgb8";
 }
 
 void PyCamera::start() {
-    check(withCamera([](TevraCamera& c) { return c.startGrabbing(); }), "start()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->startGrabbing(); }), "start()");
 }
 
 void PyCamera::stop() {
-    check(withCamera([](TevraCamera& c) { return c.stopGrabbing(); }), "stop()");
+    check(withCamera([this](TevraCamera&) { return reconnecting->stopGrabbing(); }), "stop()");
 }
 
 void PyCamera::trigger() {
@@ -150,7 +158,7 @@ void PyCamera::trigger() {
 }
 
 Status PyCamera::fetch(cv::Mat& image, bool fireTrigger) {
-    return fireTrigger ? camera->triggerGrabImage(image) : camera->grabImage(image);
+    return fireTrigger ? reconnecting->triggerGrab(image) : reconnecting->grab(image);
 }
 
 py::array PyCamera::grab(const py::object& out) {
@@ -165,7 +173,9 @@ py::array PyCamera::fetchNew(bool fireTrigger, const char* operation) {
     // An empty Mat each time: the library allocates a buffer that only the new
     // array will reference, so arrays returned earlier are never overwritten.
     cv::Mat image;
-    check(withCamera([&](TevraCamera&) { return fetch(image, fireTrigger); }), operation);
+    const Status status = withCamera([&](TevraCamera&) { return fetch(image, fireTrigger); });
+    raisePendingPythonError();
+    check(status, operation);
     return toArray(std::move(image), operation);
 }
 
@@ -220,6 +230,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
             return fetched;
         });
         frame->lent = false;
+        raisePendingPythonError();
         check(status, operation);
         if (replaced && !copied) throwMismatch(operation, delivered, wanted);
         return array;
@@ -234,6 +245,7 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
         }
         return fetched;
     });
+    raisePendingPythonError();
     check(status, operation);
     if (!copied) throwMismatch(operation, delivered, wanted);
     return array;
@@ -248,7 +260,7 @@ float PyCamera::exposureTime() {
 }
 
 void PyCamera::setExposureTime(float microseconds) {
-    check(withCamera([&](TevraCamera& c) { return c.setExposureTime(microseconds); }),
+    check(withCamera([&](TevraCamera&) { return reconnecting->setExposureTime(microseconds); }),
           "exposure_time = " + formatNumber(microseconds));
 }
 
@@ -257,18 +269,19 @@ float PyCamera::gain() {
 }
 
 void PyCamera::setGain(float value) {
-    check(withCamera([&](TevraCamera& c) { return c.setGain(value); }), "gain = " + formatNumber(value));
+    check(withCamera([&](TevraCamera&) { return reconnecting->setGain(value); }), "gain = " + formatNumber(value));
 }
 
 void PyCamera::setPixelFormat(const std::string& name) {
     const PixelFormatSetting format = pixelFormatSetting(name);
-    check(withCamera([&](TevraCamera& c) { return c.setPixelFormat(format.value); }), "pixel_format = '" + name + "'");
+    check(withCamera([&](TevraCamera&) { return reconnecting->setPixelFormat(format.value); }),
+          "pixel_format = '" + name + "'");
     lastPixelFormat = format.name;
 }
 
 void PyCamera::setTriggerMode(bool on) {
-    check(withCamera([&](TevraCamera& c) {
-              return c.setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
+    check(withCamera([&](TevraCamera&) {
+              return reconnecting->setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
           }),
           std::string("trigger_mode = ") + (on ? "True" : "False"));
     lastTriggerMode = on;
@@ -276,12 +289,13 @@ void PyCamera::setTriggerMode(bool on) {
 
 void PyCamera::setTriggerSource(const std::string& name) {
     const int selector = settingValue(kTriggerSources, name, "trigger_source");
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerSource(selector); }), "trigger_source = '" + name + "'");
+    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerSource(selector); }),
+          "trigger_source = '" + name + "'");
     lastTriggerSource = name;
 }
 
 void PyCamera::setTriggerDelay(int milliseconds) {
-    check(withCamera([&](TevraCamera& c) { return c.setTriggerDelay(milliseconds); }),
+    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerDelay(milliseconds); }),
           "trigger_delay_ms = " + std::to_string(milliseconds));
 }
 

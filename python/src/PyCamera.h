@@ -4,6 +4,10 @@
 // the GIL released and under the camera's own lock, so other Python threads
 // run while a grab waits, and two threads using one Camera take turns (the
 // library drives a camera object from one thread at a time).
+//
+// Settings, start and stop go through a ReconnectingCamera, which keeps what
+// this object set: reopen() applies it again, and with reconnect=True a grab
+// that meets a lost camera waits for it and goes on.
 
 #include <atomic>
 #include <cstdint>
@@ -16,18 +20,21 @@
 #include <pybind11/numpy.h>
 #include <opencv2/core/mat.hpp>
 
+#include "ReconnectingCamera.h"
 #include "TevraCamera.h"
 
 namespace tevrapy {
 
 class PyCamera {
 public:
-    explicit PyCamera(const std::string& serial);
+    // reconnectTimeout and reconnectInterval in seconds.
+    PyCamera(const std::string& serial, bool reconnect, double reconnectTimeout, double reconnectInterval);
     ~PyCamera();
     PyCamera(const PyCamera&) = delete;
     PyCamera& operator=(const PyCamera&) = delete;
 
     void close();
+    void reopen();
     void init();
     void start();
     void stop();
@@ -52,6 +59,8 @@ public:
     std::uint64_t frameNumber();
     std::uint64_t width();
     std::uint64_t height();
+    std::uint64_t reconnects() const { return reconnecting->reconnects(); }
+    std::uint64_t framesMissed() const { return reconnecting->framesMissed(); }
 
 private:
     // Runs call(camera) without the GIL, holding the camera's lock. The GIL is
@@ -69,6 +78,7 @@ private:
     pybind11::array fetchInto(const pybind11::object& out, bool fireTrigger, const char* operation);
 
     std::shared_ptr<TevraCamera> camera;
+    std::unique_ptr<tevra::ReconnectingCamera> reconnecting;  // over `camera`
     std::mutex lock;
     // Filled by the library for a grab into an array it cannot fill in place,
     // then copied; reused from frame to frame.

@@ -22,6 +22,8 @@ public:
     int open(const std::string& serial);
 
     TevraCamera& camera() { return *cameraObject; }
+    // The same object, for a ReconnectingCamera to share.
+    std::shared_ptr<TevraCamera> sharedCamera() const { return cameraObject; }
     const std::string& serial() const { return openedSerial; }
 
     // A refused setting: one error line on stderr, and the exit code to return.

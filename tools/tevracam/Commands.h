@@ -18,7 +18,8 @@ struct GrabOptions {
     CameraSettings camera;
     unsigned jobs = 0;  // encoder threads; 0: from the machine (defaultJobs)
     FileEncoding encoding;
-    bool verbose = false;  // the settings as the camera reports them, and a line per frame
+    bool verbose = false;    // the settings as the camera reports them, and a line per frame
+    bool reconnect = false;  // wait for a lost camera and go on (ReconnectingCamera)
 };
 
 struct ViewOptions {

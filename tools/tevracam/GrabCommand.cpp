@@ -12,6 +12,11 @@
 // since nothing is produced until the tool asks. A frame that does not arrive
 // or cannot be written is counted as failed and the run goes on; only a run in
 // which every frame failed ends with kExitAllFramesFailed.
+//
+// With --reconnect the frames are fetched through a ReconnectingCamera: a lost
+// camera is waited for (one line when it is lost, one when it is back), opened
+// again with the same settings, and the run goes on; the summary counts the
+// reconnects and the frames a free-running camera sent while it was away.
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +33,7 @@
 #include <TevraCamera.h>
 #include <opencv2/core.hpp>
 
+#include "CameraReconnect.h"
 #include "CameraSession.h"
 #include "Commands.h"
 #include "ExitCode.h"
@@ -37,6 +43,7 @@
 #include "PartialFiles.h"
 #include "Printable.h"
 #include "ProgressBar.h"
+#include "ReconnectingCamera.h"
 #include "StatusText.h"
 #include "WriterPool.h"
 
@@ -55,6 +62,8 @@ std::size_t queueCapacity(unsigned jobs, std::size_t frameBytes) {
 }
 
 volatile std::sig_atomic_t interruptRequested = 0;
+// The camera a Ctrl-C also stops waiting for (requestStop is async-signal-safe).
+tevra::ReconnectingCamera* volatile waitingCamera = nullptr;
 
 // The first Ctrl-C ends the run after the current frame, so the frames already
 // fetched are written, the camera stopped and closed and the summary printed.
@@ -63,6 +72,7 @@ volatile std::sig_atomic_t interruptRequested = 0;
 extern "C" void onInterrupt(int signalNumber) {
     if (interruptRequested == 0) {
         interruptRequested = 1;
+        if (tevra::ReconnectingCamera* camera = waitingCamera) camera->requestStop();
         return;
     }
     removePartialFiles();
@@ -168,7 +178,9 @@ void updateProgress(Run& run, std::uint64_t index) {
 
 // Fetches the run's frames into the queue; kExitSuccess, or the exit code
 // when the camera delivers frames of another format than asked for.
-int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs) {
+// `reconnecting` is null without --reconnect.
+int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconnecting, FrameQueue& queue,
+                unsigned jobs) {
     const GrabOptions& options = run.options;
     const bool software = options.camera.trigger == TriggerChoice::Software;
     // `fetched < count` cannot overflow, whatever the count.
@@ -176,7 +188,12 @@ int fetchFrames(Run& run, TevraCamera& camera, FrameQueue& queue, unsigned jobs)
         const std::uint64_t index = ++fetched;
         QueuedFrame frame{index, queue.takeSpare()};
         const auto started = Clock::now();
-        const Status status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
+        Status status = TevraCamera::OK;
+        if (reconnecting != nullptr) {
+            status = software ? reconnecting->triggerGrab(frame.image) : reconnecting->grab(frame.image);
+        } else {
+            status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
+        }
         if (status != TevraCamera::OK) {
             ++run.fetchFailed;
             std::lock_guard<std::mutex> lock(run.console);
@@ -228,9 +245,24 @@ int runGrab(const GrabOptions& options) {
     if (const int exitCode = session.open(options.serial); exitCode != kExitSuccess) return exitCode;
     if (const int exitCode = applySettings(session, options.camera); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
-    if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
+    std::unique_ptr<tevra::ReconnectingCamera> reconnecting;
+    if (options.reconnect) {
+        tevra::ReconnectOptions reconnectOptions;
+        reconnectOptions.onEvent = [&run](tevra::ReconnectEvent, const std::string& line) {
+            std::lock_guard<std::mutex> lock(run.console);
+            run.progress.clear();
+            std::fprintf(stderr, "tevracam: %s\n", line.c_str());
+        };
+        reconnecting = std::make_unique<tevra::ReconnectingCamera>(session.sharedCamera(), options.serial,
+                                                                   std::move(reconnectOptions));
+        reconnecting->adoptCamera(keptSettingsOf(options.camera), false);
+    }
+    // Through the reconnecting camera, which then resumes grabbing after a reconnect.
+    if (const Status status = reconnecting ? reconnecting->startGrabbing() : camera.startGrabbing();
+        status != TevraCamera::OK) {
         return session.failed("starting to grab", status);
     }
+    waitingCamera = reconnecting.get();
 
     catchInterrupt();
     if (options.verbose) printSettings(camera, run.shownSerial, options.camera);
@@ -241,8 +273,9 @@ int runGrab(const GrabOptions& options) {
     Clock::time_point grabbingEnded;
     {
         WriterPool writers(queue, jobs, [&run](const QueuedFrame& frame) { writeFrame(run, frame); });
-        exitCode = fetchFrames(run, camera, queue, jobs);
+        exitCode = fetchFrames(run, camera, reconnecting.get(), queue, jobs);
         grabbingEnded = Clock::now();
+        waitingCamera = nullptr;
         camera.stopGrabbing();
         writers.finish();
     }
@@ -269,6 +302,11 @@ int runGrab(const GrabOptions& options) {
         run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
         perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
         jobs == 1 ? "" : "s");
+    if (reconnecting) {
+        std::printf("%s: %" PRIu64 " reconnect%s, %" PRIu64 " frames missed while the camera was away\n",
+                    run.shownSerial.c_str(), reconnecting->reconnects(), reconnecting->reconnects() == 1 ? "" : "s",
+                    reconnecting->framesMissed());
+    }
     std::fflush(stdout);
 
     if (interrupted) return kExitInterrupted;

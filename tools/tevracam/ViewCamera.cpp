@@ -18,8 +18,25 @@ constexpr auto kRetryPause = std::chrono::milliseconds(50);
 
 }  // namespace
 
-ViewCamera::ViewCamera(TevraCamera& cameraObject, const std::string& serial, TriggerChoice triggerChoice)
-    : camera(cameraObject), shownSerial(serial), trigger(triggerChoice) {
+tevra::ReconnectOptions ViewCamera::reconnectOptions() {
+    tevra::ReconnectOptions options;
+    // The reconnecting camera's line on stdout, as the view's other events;
+    // its short form on the overlay.
+    options.onEvent = [this](tevra::ReconnectEvent event, const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        arrivals.clear();  // the rate starts afresh with the camera's return
+        std::lock_guard<std::mutex> lock(mutex);
+        shared.message = event == tevra::ReconnectEvent::Back ? "camera back" : "camera lost, waiting";
+        shared.framesPerSecond = 0;
+    };
+    return options;
+}
+
+ViewCamera::ViewCamera(std::shared_ptr<TevraCamera> cameraObject, const std::string& serial, const std::string& shown,
+                       const tevra::KeptSettings& settings, TriggerChoice triggerChoice)
+    : camera(std::move(cameraObject), serial, reconnectOptions()), shownSerial(shown), trigger(triggerChoice) {
+    camera.adoptCamera(settings, true);
     readSettings();
     if (trigger == TriggerChoice::Software) tell("software trigger: press t for a frame");
     worker = std::thread([this] { run(); });
@@ -32,6 +49,7 @@ void ViewCamera::stop() {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
     }
+    camera.requestStop();  // a wait for a lost camera ends too
     requested.notify_all();
     if (worker.joinable()) worker.join();
 }
@@ -90,7 +108,7 @@ void ViewCamera::carryOut(ViewRequest what) {
         case ViewRequest::Trigger:
             if (trigger == TriggerChoice::Software) {
                 fetch(true);
-            } else if (const Status status = camera.triggerSoftware(); status != TevraCamera::OK) {
+            } else if (const Status status = camera.camera().triggerSoftware(); status != TevraCamera::OK) {
                 tell("software trigger refused: " + statusText(status));
             } else {
                 tell("software trigger fired");
@@ -98,7 +116,7 @@ void ViewCamera::carryOut(ViewRequest what) {
             return;
         case ViewRequest::ExposureUp:
         case ViewRequest::ExposureDown: {
-            const float current = camera.getExposureTime();
+            const float current = camera.camera().getExposureTime();
             if (current == 0.0f) {
                 tell("exposure time unavailable");
                 return;
@@ -110,19 +128,19 @@ void ViewCamera::carryOut(ViewRequest what) {
             if (status != TevraCamera::OK) {
                 tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
             } else {
-                tell("exposure now " + exposureText(camera.getExposureTime()));
+                tell("exposure now " + exposureText(camera.camera().getExposureTime()));
             }
             return;
         }
         case ViewRequest::GainUp:
         case ViewRequest::GainDown: {
-            const float wanted = camera.getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
+            const float wanted = camera.camera().getGain() + (what == ViewRequest::GainUp ? kGainStep : -kGainStep);
             const Status status = camera.setGain(wanted);
             readSettings();
             if (status != TevraCamera::OK) {
                 tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
             } else {
-                tell("gain now " + gainText(camera.getGain()));
+                tell("gain now " + gainText(camera.camera().getGain()));
             }
             return;
         }
@@ -132,7 +150,7 @@ void ViewCamera::carryOut(ViewRequest what) {
 void ViewCamera::fetch(bool triggerFirst) {
     cv::Mat image;
     const auto fetchStarted = Clock::now();
-    const Status status = triggerFirst ? camera.triggerGrabImage(image) : camera.grabImage(image);
+    const Status status = triggerFirst ? camera.triggerGrab(image) : camera.grab(image);
     const auto now = Clock::now();
     if (status != TevraCamera::OK) {
         tell("no frame: " + statusText(status), true);  // once for a run of time-outs
@@ -151,12 +169,12 @@ void ViewCamera::fetch(bool triggerFirst) {
     shared.frame = std::move(image);
     ++shared.frameCount;
     shared.framesPerSecond = rate;
-    if (shared.message.rfind("no frame", 0) == 0) shared.message.clear();
+    if (shared.message.rfind("no frame", 0) == 0 || shared.message == "camera back") shared.message.clear();
 }
 
 void ViewCamera::readSettings() {
-    const float exposure = camera.getExposureTime();
-    const float gain = camera.getGain();
+    const float exposure = camera.camera().getExposureTime();
+    const float gain = camera.camera().getGain();
     std::lock_guard<std::mutex> lock(mutex);
     shared.exposureMicroseconds = exposure;
     shared.gain = gain;

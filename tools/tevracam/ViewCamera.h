@@ -9,6 +9,10 @@
 // Free-running, the thread fetches continuously. Software-triggered, it
 // fetches only on a trigger request, so the window's keys are never held up
 // by a fetch waiting out its time-out.
+//
+// The camera is driven through a ReconnectingCamera: when it is lost, the
+// overlay says "camera lost, waiting" until it is back with the same settings
+// (exposure and gain as last set with the keys).
 
 #include <chrono>
 #include <condition_variable>
@@ -21,8 +25,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "CameraSettings.h"
-
-class TevraCamera;
+#include "ReconnectingCamera.h"
 
 namespace tevracam {
 
@@ -44,7 +47,9 @@ struct ViewSnapshot {
 
 class ViewCamera {
 public:
-    ViewCamera(TevraCamera& camera, const std::string& shownSerial, TriggerChoice trigger);
+    // `camera` is open, set to `settings` and grabbing.
+    ViewCamera(std::shared_ptr<TevraCamera> camera, const std::string& serial, const std::string& shownSerial,
+               const tevra::KeptSettings& settings, TriggerChoice trigger);
     ViewCamera(const ViewCamera&) = delete;
     ViewCamera& operator=(const ViewCamera&) = delete;
     // stop(), if not done yet.
@@ -56,6 +61,7 @@ public:
     void stop();
 
 private:
+    tevra::ReconnectOptions reconnectOptions();
     void run();
     void carryOut(ViewRequest what);
     void fetch(bool trigger);
@@ -64,7 +70,7 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
-    TevraCamera& camera;
+    tevra::ReconnectingCamera camera;
     const std::string shownSerial;
     const TriggerChoice trigger;
 

@@ -2,7 +2,8 @@
 // focus and set up a camera by eye.
 //
 // The window (OpenCV's highgui) lives on this thread, the camera on its own
-// (ViewCamera), so keys are answered while a fetch waits. Keys:
+// (ViewCamera), so keys are answered while a fetch waits, and while a lost
+// camera is waited for (the overlay says so). Keys:
 //   s       save the current frame, full size and depth, as a file
 //   t       software trigger (in software-trigger mode: one frame)
 //   + / -   exposure time up / down by a factor of kExposureFactor
@@ -22,6 +23,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/highgui.hpp>
 
+#include "CameraReconnect.h"
 #include "CameraSession.h"
 #include "CameraSettings.h"
 #include "Commands.h"
@@ -165,7 +167,8 @@ int runView(const ViewOptions& options) {
         return kExitNoDisplay;
     }
     const cv::Size box(options.windowWidth, options.windowHeight);
-    ViewCamera viewCamera(camera, shownSerial, options.camera.trigger);
+    ViewCamera viewCamera(session.sharedCamera(), options.serial, shownSerial, keptSettingsOf(options.camera),
+                          options.camera.trigger);
     std::uint64_t shownFrame = ~std::uint64_t{0};
     std::string shownMessage;
     bool first = true;

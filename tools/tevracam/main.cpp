@@ -189,6 +189,9 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
         ->check(CLI::Range(1u, kMaxJobs));
+    grab.add_flag("--reconnect", options.reconnect,
+                  "When the camera is lost, wait for it (looking once a second), open it again with the same "
+                  "settings and go on; the summary counts the reconnects and the frames missed meanwhile");
     grab.add_flag("-v,--verbose", options.verbose,
                   "Print the settings as the camera reports them, then one line per frame: size, pixel format "
                   "and the time from trigger to image");

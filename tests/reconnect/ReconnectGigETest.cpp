@@ -1,0 +1,124 @@
+// Reconnecting to a GigE Vision camera that is killed and started again: once
+// through the reconnecting camera, with its settings read back from the new
+// process, and once through tevracam grab --reconnect, end to end.
+
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <opencv2/core.hpp>
+
+#include "ReconnectGigEFixture.h"
+#include "ReconnectingCamera.h"
+#include "SpawnedProcess.h"
+#include "TevraCamera.h"
+#include "tevracamsdk/TestControl.h"
+
+namespace reconnecttest {
+namespace {
+
+using tevra::ReconnectEvent;
+
+TEST_F(ReconnectGigETest, SettingsAreBackAfterTheCameraRestarts) {
+    tevra::ReconnectOptions options;
+    options.listInterval = std::chrono::milliseconds(200);
+    options.timeout = std::chrono::seconds(20);
+    std::vector<ReconnectEvent> events;
+    bool restarted = false;
+    options.onEvent = [&](ReconnectEvent event, const std::string&) {
+        events.push_back(event);
+        if (event == ReconnectEvent::Lost) restarted = simulator.start();
+    };
+    tevra::ReconnectingCamera camera(TevraCamera::createInstance(HaiKang), kGigESerial, options);
+    ASSERT_EQ(camera.open(), TevraCamera::OK);
+    ASSERT_EQ(camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+    ASSERT_EQ(camera.setExposureTime(4000.0f), TevraCamera::OK);
+    ASSERT_EQ(camera.setGain(3.0f), TevraCamera::OK);
+    ASSERT_EQ(camera.startGrabbing(), TevraCamera::OK);
+    cv::Mat image;
+    ASSERT_EQ(camera.grab(image), TevraCamera::OK);
+
+    simulator.kill();
+    // Frames already on their way, then time-outs, until the loss shows; the
+    // grab that meets it waits, reopens and fetches.
+    Status status = TevraCamera::OK;
+    for (int i = 0; i < 20 && events.empty(); ++i) status = camera.grab(image);
+    ASSERT_TRUE(restarted) << simulator.error();
+    EXPECT_EQ(status, TevraCamera::OK);
+    EXPECT_EQ(events, (std::vector<ReconnectEvent>{ReconnectEvent::Lost, ReconnectEvent::Back}));
+    EXPECT_EQ(camera.reconnects(), 1u);
+    EXPECT_FLOAT_EQ(camera.camera().getExposureTime(), 4000.0f);
+    EXPECT_FLOAT_EQ(camera.camera().getGain(), 3.0f);
+    EXPECT_EQ(camera.grab(image), TevraCamera::OK);
+
+    // A new process starts with its own defaults: the values above were
+    // applied again, not kept by the camera.
+    EXPECT_EQ(camera.close(), TevraCamera::OK);
+    simulator.kill();
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    auto other = TevraCamera::createInstance(HaiKang);
+    ASSERT_EQ(other->open(kGigESerial), TevraCamera::OK);
+    EXPECT_NE(other->getExposureTime(), 4000.0f);
+    EXPECT_NE(other->getGain(), 3.0f);
+    EXPECT_EQ(other->close(), TevraCamera::OK);
+}
+
+TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "tevra-reconnect-gige-test";
+    std::filesystem::remove_all(out);
+    soak::SpawnedProcess tevracam;
+    std::vector<std::string> errorLines;
+    std::mutex linesMutex;
+    std::condition_variable lineArrived;
+    tevracam.onStderrLine([&](const soak::OutputLine& line) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        errorLines.push_back(line.text);
+        lineArrived.notify_all();
+    });
+    ASSERT_TRUE(tevracam.start({TEVRACAM_PATH, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "-n",
+                                "60", "-o", out.string(), "--file-format", "pgm", "-j", "1"},
+                               {"TEVRA_PROVIDERS=aravis"}))
+        << tevracam.error();
+    // Killed once frames are being written; started again once tevracam says
+    // the camera is lost.
+    auto framesWritten = [&] {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(out, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() == ".pgm") return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 200 && !framesWritten(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(framesWritten()) << "tevracam wrote no frame";
+    simulator.kill();
+    {
+        std::unique_lock<std::mutex> lock(linesMutex);
+        ASSERT_TRUE(lineArrived.wait_for(lock, std::chrono::seconds(15), [&] {
+            for (const auto& line : errorLines) {
+                if (line.find("lost, waiting for it to be listed again") != std::string::npos) return true;
+            }
+            return false;
+        })) << "tevracam did not say the camera was lost";
+    }
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    EXPECT_EQ(tevracam.wait(), 0);
+
+    std::string summary;
+    for (const auto& line : tevracam.lines()) summary += line.text + "\n";
+    EXPECT_NE(summary.find("GV-RECONNECT: 1 reconnect, "), std::string::npos) << summary;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".pgm";
+    EXPECT_NE(summary.find(" " + std::to_string(files) + " written"), std::string::npos) << summary;
+    bool back = false;
+    for (const auto& line : errorLines) back = back || line.find("tevracam: camera GV-RECONNECT back after ") == 0;
+    EXPECT_TRUE(back);
+    std::filesystem::remove_all(out);
+}
+
+}  // namespace
+}  // namespace reconnecttest

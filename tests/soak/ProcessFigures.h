@@ -1,0 +1,25 @@
+#pragma once
+
+// What a process holds, read from /proc: resident memory, open file
+// descriptors and threads. The soak compares them after the first minute and
+// at the end.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace soak {
+
+struct ProcessFigures {
+    long residentKiB = -1;
+    int descriptors = -1;
+    int threads = -1;
+    bool valid() const { return residentKiB >= 0 && descriptors >= 0 && threads >= 0; }
+};
+
+ProcessFigures processFigures(pid_t pid);
+
+// "12.3 MiB, 14 descriptors, 7 threads".
+std::string figuresText(const ProcessFigures& figures);
+
+}  // namespace soak

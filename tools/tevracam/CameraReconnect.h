@@ -1,0 +1,14 @@
+#pragma once
+
+// tevracam's use of the reconnecting camera (grab --reconnect, view): the
+// settings the tool applied, in the form the reconnecting camera keeps them.
+
+#include "CameraSettings.h"
+#include "KeptSettings.h"
+
+namespace tevracam {
+
+// What applySettings set, so that a reconnect sets it again.
+tevra::KeptSettings keptSettingsOf(const CameraSettings& settings);
+
+}  // namespace tevracam
