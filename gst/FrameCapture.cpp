@@ -42,8 +42,20 @@ std::string describe(const char* what, Status status) { return std::string(what)
 
 }  // namespace
 
-FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> cam, std::string serial, Trigger triggerMode, Clock now)
-    : camera(std::move(cam)), cameraSerial(std::move(serial)), trigger(triggerMode), clock(std::move(now)) {}
+FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger triggerMode, bool reconnect,
+                           Clock now)
+    : cameraSerial(serial), trigger(triggerMode), reconnecting(reconnect), clock(std::move(now)) {
+    tevra::ReconnectOptions options;
+    options.reconnectOnLoss = reconnect;
+    // Told on the capture thread; the element posts them from its own.
+    options.onEvent = [this](tevra::ReconnectEvent event, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back({event, line});
+        if (event == tevra::ReconnectEvent::Back) gap = true;
+        changed.notify_all();
+    };
+    device = std::make_unique<tevra::ReconnectingCamera>(std::move(camera), std::move(serial), std::move(options));
+}
 
 FrameCapture::~FrameCapture() = default;
 
@@ -82,40 +94,43 @@ std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& setting
         }
         serial = serials.front();
     }
-    const Status opened = camera->open(serial.c_str());
+    std::shared_ptr<FrameCapture> capture(
+        new FrameCapture(camera, serial, settings.trigger, settings.reconnect, std::move(clock)));
+    tevra::ReconnectingCamera& device = *capture->device;
+    const Status opened = device.open();
     if (opened != TevraCamera::OK) {
         error = describe(("cannot open camera '" + serial + "'").c_str(), opened);
         return nullptr;
     }
-    // The settings in the order a camera accepts them; a refusal is an error,
-    // so that the element never streams with settings other than those asked.
-    if (settings.pixelFormat) camera->setPixelFormat(*settings.pixelFormat);
-    Status status = camera->setTriggerMode(settings.trigger == Trigger::Off ? TevraCamera::TRIGGER_MODE_OFF
-                                                                            : TevraCamera::TRIGGER_MODE_ON);
+    // The settings in the order a camera accepts them, kept for a reconnect; a
+    // refusal is an error, so that the element never streams with settings
+    // other than those asked.
+    if (settings.pixelFormat) device.setPixelFormat(*settings.pixelFormat);
+    Status status = device.setTriggerMode(settings.trigger == Trigger::Off ? TevraCamera::TRIGGER_MODE_OFF
+                                                                           : TevraCamera::TRIGGER_MODE_ON);
     if (status == TevraCamera::OK && settings.trigger != Trigger::Off) {
-        status = camera->setTriggerSource(sourceSelector(settings.trigger));
+        status = device.setTriggerSource(sourceSelector(settings.trigger));
     }
     if (status != TevraCamera::OK) {
         error = describe(("camera '" + serial + "' refused the trigger setting").c_str(), status);
-        camera->close();
+        device.close();
         return nullptr;
     }
-    if (settings.exposureUs && (status = camera->setExposureTime(*settings.exposureUs)) != TevraCamera::OK) {
+    if (settings.exposureUs && (status = device.setExposureTime(*settings.exposureUs)) != TevraCamera::OK) {
         error = describe(("camera '" + serial + "' refused the exposure time").c_str(), status);
-        camera->close();
+        device.close();
         return nullptr;
     }
-    if (settings.gain && (status = camera->setGain(*settings.gain)) != TevraCamera::OK) {
+    if (settings.gain && (status = device.setGain(*settings.gain)) != TevraCamera::OK) {
         error = describe(("camera '" + serial + "' refused the gain").c_str(), status);
-        camera->close();
+        device.close();
         return nullptr;
     }
-    if ((status = camera->startGrabbing()) != TevraCamera::OK) {
+    if ((status = device.startGrabbing()) != TevraCamera::OK) {
         error = describe(("camera '" + serial + "' does not start grabbing").c_str(), status);
-        camera->close();
+        device.close();
         return nullptr;
     }
-    std::shared_ptr<FrameCapture> capture(new FrameCapture(camera, serial, settings.trigger, std::move(clock)));
     std::thread(&FrameCapture::run, capture).detach();
     return capture;
 }
@@ -128,14 +143,15 @@ void FrameCapture::captureLoop() {
         cv::Mat image;
         if (!takeFreeImage(image)) break;
         if (trigger == Trigger::Software) {
-            const Status fired = camera->triggerSoftware();
-            if (fired == TevraCamera::DEVICE_LOST) {
+            const Status fired = device->camera().triggerSoftware();
+            // Reconnecting, the grab below waits for the camera to come back.
+            if (fired == TevraCamera::DEVICE_LOST && !reconnecting) {
                 lost.store(fired);
                 recycle(std::move(image));
                 break;
             }
         }
-        const Status status = camera->grabImage(image);
+        const Status status = device->grab(image);
         const std::uint64_t arrival = clock();
         if (status == TevraCamera::OK) {
             onFrame(std::move(image), arrival);
@@ -155,8 +171,8 @@ void FrameCapture::captureLoop() {
             gap = true;
         }
     }
-    camera->stopGrabbing();
-    camera->close();
+    device->stopGrabbing();
+    device->close();
     std::lock_guard<std::mutex> lock(mutex);
     finished = true;
     changed.notify_all();
@@ -247,6 +263,7 @@ void FrameCapture::requestTrigger() {
 }
 
 void FrameCapture::stop() {
+    device->requestStop();  // ends a wait for a lost camera within 50 ms
     if (!stopping.exchange(true)) {
         std::lock_guard<std::mutex> lock(retiringLock);
         retiring.push_back(weak_from_this());
@@ -269,7 +286,16 @@ void FrameCapture::recycle(cv::Mat&& image) {
 
 CaptureCounters FrameCapture::counters() const {
     std::lock_guard<std::mutex> lock(mutex);
-    return counted;
+    CaptureCounters now = counted;
+    now.reconnects = device->reconnects();
+    return now;
+}
+
+std::vector<FrameCapture::Event> FrameCapture::takeEvents() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Event> taken(events.begin(), events.end());
+    events.clear();
+    return taken;
 }
 
 }  // namespace tevragst

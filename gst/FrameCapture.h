@@ -32,6 +32,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "ReconnectingCamera.h"
 #include "TevraCamera.h"
 
 namespace tevragst {
@@ -44,6 +45,9 @@ struct CaptureSettings {
     std::optional<float> exposureUs;
     std::optional<float> gain;
     Trigger trigger = Trigger::Off;
+    // A lost camera is waited for, opened again with these settings, and
+    // grabbed on (ReconnectingCamera); otherwise the loss ends the capture.
+    bool reconnect = false;
 };
 
 struct CaptureCounters {
@@ -51,6 +55,7 @@ struct CaptureCounters {
     std::uint64_t dropped = 0;     // lost from a full queue while the element pulls
     std::uint64_t incomplete = 0;  // grabs that failed other than by a time-out
     std::uint64_t timeouts = 0;    // grabs that ended with TIMEOUT
+    std::uint64_t reconnects = 0;  // times the lost camera came back
 };
 
 struct CapturedFrame {
@@ -78,6 +83,14 @@ public:
     // status that said so in lostStatus()).
     Next next(CapturedFrame& out, std::chrono::milliseconds slice);
 
+    // What the reconnecting camera said since the last call (lost, back,
+    // refused), oldest first.
+    struct Event {
+        tevra::ReconnectEvent event;
+        std::string line;
+    };
+    std::vector<Event> takeEvents();
+
     // One software trigger, fired by the capture thread before its next grab.
     void requestTrigger();
     // Asks the thread to end; returns at once. Until the thread has closed
@@ -97,7 +110,7 @@ public:
     std::uint64_t framePeriod() const;
 
 private:
-    FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger trigger, Clock clock);
+    FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger trigger, bool reconnect, Clock clock);
     static void run(std::shared_ptr<FrameCapture> self);
     // Waits for stopped captures that may hold the camera `serial` ("" : any).
     static void awaitRetiring(const std::string& serial);
@@ -107,10 +120,13 @@ private:
     void onFrame(cv::Mat&& image, std::uint64_t arrival);
     void notePeriod(std::uint64_t arrival);
 
-    const std::shared_ptr<TevraCamera> camera;
     const std::string cameraSerial;
     const Trigger trigger;
+    const bool reconnecting;
     const Clock clock;
+    // The camera, driven by the capture thread alone (requestStop and the
+    // counters excepted).
+    std::unique_ptr<tevra::ReconnectingCamera> device;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -125,6 +141,7 @@ private:
     bool finished = false;
     std::uint64_t lastArrival = 0;
     std::deque<std::uint64_t> intervals;
+    std::deque<Event> events;
     std::atomic<bool> stopping{false};
     std::atomic<Status> lost{TevraCamera::OK};
 };

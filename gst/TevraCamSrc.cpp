@@ -205,7 +205,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec
         case PROP_DROPPED: g_value_set_uint64(value, countersOf(state).dropped); return;
         case PROP_INCOMPLETE: g_value_set_uint64(value, countersOf(state).incomplete); return;
         case PROP_TIMEOUTS: g_value_set_uint64(value, countersOf(state).timeouts); return;
-        case PROP_RECONNECTS: g_value_set_uint64(value, 0); return;
+        case PROP_RECONNECTS: g_value_set_uint64(value, countersOf(state).reconnects); return;
         default: break;
     }
     std::lock_guard<std::mutex> lock(state.lock);
@@ -253,10 +253,7 @@ gboolean start(GstBaseSrc* base) {
     if (s.exposureUs >= 0) capture.exposureUs = static_cast<float>(s.exposureUs);
     if (s.gain >= 0) capture.gain = static_cast<float>(s.gain);
     capture.trigger = s.trigger;
-    if (s.reconnect) {
-        GST_ELEMENT_WARNING(base, RESOURCE, SETTINGS, ("reconnect is not available yet"),
-                            ("a lost camera ends the stream with an error"));
-    }
+    capture.reconnect = s.reconnect;
 
     std::string error;
     auto started = FrameCapture::start(capture, monotonicNs, error);
@@ -468,6 +465,18 @@ void reportIncomplete(GstPushSrc* push, const FrameCapture& capture, std::chrono
     }
 }
 
+// A lost camera and its return, as the reconnecting camera tells them: the
+// loss and a refused reopening as warnings, the return as information.
+void reportReconnects(GstPushSrc* push, FrameCapture& capture) {
+    for (const auto& told : capture.takeEvents()) {
+        if (told.event == tevra::ReconnectEvent::Back) {
+            GST_ELEMENT_INFO(push, RESOURCE, READ, ("%s", told.line.c_str()), (nullptr));
+        } else {
+            GST_ELEMENT_WARNING(push, RESOURCE, READ, ("%s", told.line.c_str()), (nullptr));
+        }
+    }
+}
+
 // A frame period that has moved away from the one the latency answer gave
 // asks the pipeline to query the latency again.
 void reportPeriod(GstPushSrc* push, const FrameCapture& capture) {
@@ -503,6 +512,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
         }
         const auto now = std::chrono::steady_clock::now();
         reportIncomplete(push, *capture, now);
+        reportReconnects(push, *capture);
         if (next == FrameCapture::Next::Nothing) {
             if (timeoutMs > 0 && now - state.lastFrame > std::chrono::milliseconds(timeoutMs)) {
                 GST_ELEMENT_ERROR(push, RESOURCE, READ,
@@ -655,8 +665,9 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_RECONNECT,
         g_param_spec_boolean("reconnect", "Reconnect",
-                             "Wait for a lost camera and resume (not available yet: a lost camera always ends the "
-                             "stream with an error)",
+                             "Wait for a lost camera, open it again with the same settings and resume (a warning "
+                             "on the bus when it is lost, information when it is back, the next buffer DISCONT); "
+                             "off: a lost camera ends the stream with an error naming DEVICE_LOST",
                              FALSE, settable));
     g_object_class_install_property(objectClass, PROP_FRAMES,
                                     counter("frames", "Frames", "Frames received from the camera"));
@@ -669,10 +680,9 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_TIMEOUTS,
         counter("timeouts", "Time-outs", "Fetches that ended without a frame within the library's 1 s time-out"));
-    g_object_class_install_property(objectClass, PROP_RECONNECTS,
-                                    counter("reconnects", "Reconnects",
-                                            "Times a lost camera was opened again (always 0 until reconnect is "
-                                            "available)"));
+    g_object_class_install_property(
+        objectClass, PROP_RECONNECTS,
+        counter("reconnects", "Reconnects", "Times a lost camera came back and streaming resumed (reconnect on)"));
 
     signals[SIGNAL_SOFTWARE_TRIGGER] = g_signal_new_class_handler(
         "software-trigger", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),

@@ -75,6 +75,50 @@ TEST_F(ErrorTest, LostCameraIsAnElementErrorNamingDeviceLost) {
     EXPECT_EQ(gst_element_set_state(pipeline.pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
 }
 
+// With reconnect: a warning, a wait, and the stream resumes, DISCONT, with no
+// error; the camera's settings are applied again.
+TEST_F(ErrorTest, WithReconnectALostCameraIsWarnedWaitedForAndResumed) {
+    ASSERT_EQ(camtest::setSimCameras("gige:L1:64x48:100:Mono8+RGB8"), 1);
+    Pipeline pipeline("tevracamsrc name=src reconnect=true pixel-format=rgb8 ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    ASSERT_TRUE(pipeline.waitForBuffers("sink", 3));
+    ASSERT_EQ(camtest::setCameraLost("L1", true), CAM_OK);
+    GstMessage* warning = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
+    ASSERT_NE(warning, nullptr);
+    GError* error = nullptr;
+    gst_message_parse_warning(warning, &error, nullptr);
+    EXPECT_NE(std::string(error->message).find("lost"), std::string::npos) << error->message;
+    g_clear_error(&error);
+    gst_message_unref(warning);
+    camtest::reset();  // the camera comes back as a fresh one, in Mono8 until told otherwise
+    ASSERT_EQ(camtest::setSimCameras("gige:L1:64x48:100:Mono8+RGB8"), 1);
+    GstElement* sink = pipeline.byName("sink");
+    // Frames queued before the loss may come first; the first after the
+    // return is DISCONT and in the kept format.
+    bool resumed = false;
+    for (int i = 0; i < 5 && !resumed; ++i) {
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "try-pull-sample", kWait, &sample);
+        ASSERT_NE(sample, nullptr);
+        resumed = GST_BUFFER_FLAG_IS_SET(gst_sample_get_buffer(sample), GST_BUFFER_FLAG_DISCONT);
+        if (resumed) {
+            EXPECT_STREQ(gst_structure_get_string(gst_caps_get_structure(gst_sample_get_caps(sample), 0), "format"),
+                         "BGR");
+        }
+        gst_sample_unref(sample);
+    }
+    gst_object_unref(sink);
+    EXPECT_TRUE(resumed);
+    GstElement* src = pipeline.byName("src");
+    guint64 reconnects = 0;
+    g_object_get(src, "reconnects", &reconnects, nullptr);
+    gst_object_unref(src);
+    EXPECT_EQ(reconnects, 1u);
+    GstMessage* fatal = gst_bus_pop_filtered(pipeline.bus, GST_MESSAGE_ERROR);
+    EXPECT_EQ(fatal, nullptr);
+    if (fatal != nullptr) gst_message_unref(fatal);
+}
+
 // Stopping returns whatever the camera does: nothing triggered on line 0
 // (every fetch waits its whole second), or lost while stopping.
 TEST_F(ErrorTest, StopsWhileTheCameraSendsNothingOrIsGone) {
