@@ -330,6 +330,10 @@ protected:
         std::uint16_t status = 0xffff;
         ASSERT_TRUE(control.writeRegister(kPrivilegeRegister, 2, status));
         ASSERT_EQ(status, 0);
+        // This client sends no heartbeat: a long time-out keeps its control,
+        // and with it the stream channel, however slowly the test runs.
+        ASSERT_TRUE(control.writeRegister(kHeartbeatRegister, 30000, status));
+        ASSERT_EQ(status, 0);
         ASSERT_TRUE(control.writeRegister(0x0d18, 0x7f000001, status));  // destination 127.0.0.1
         ASSERT_TRUE(control.writeRegister(0x0d04, packetSize, status));
         ASSERT_TRUE(control.writeRegister(0x0d00, receiver.port, status));
