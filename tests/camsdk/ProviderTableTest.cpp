@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t kExtraId = 77;
 
-// Lists one GigE camera it cannot open.
+// Lists one GigE camera it cannot open, counting the records handed to it.
 class ExtraProvider final : public camsdk::Provider {
 public:
     int enumerate(std::uint32_t, std::vector<camsdk::DeviceInfo>& out) override {
@@ -21,7 +21,12 @@ public:
         out.push_back(info);
         return CAM_OK;
     }
-    int select(const deviceRecord&, std::unique_ptr<camsdk::ListedCamera>&) override { return CAM_E_NO_DEVICE; }
+    int select(const deviceRecord&, std::unique_ptr<camsdk::ListedCamera>&) override {
+        ++selected;
+        return CAM_E_NO_DEVICE;
+    }
+
+    static inline int selected = 0;
 };
 
 std::unique_ptr<camsdk::Provider> makeExtra() { return std::make_unique<ExtraProvider>(); }
@@ -61,9 +66,12 @@ TEST_F(ProviderTable, ARecordIsHandedToTheProviderItNames) {
     setenv("TEVRA_PROVIDERS", "extra", 1);
     camsdk::resetProviders();
     void* handle = nullptr;
+    const int selectedBefore = ExtraProvider::selected;
     EXPECT_EQ(MV_CC_CreateHandle(&handle, &records[0]), CAM_E_NO_DEVICE);  // the extra provider's answer
+    EXPECT_EQ(ExtraProvider::selected, selectedBefore + 1) << "the record never reached the extra provider";
     records[0].provider = 0;
     EXPECT_EQ(MV_CC_CreateHandle(&handle, &records[0]), CAM_E_NO_DEVICE);  // no provider at all
+    EXPECT_EQ(ExtraProvider::selected, selectedBefore + 1) << "a record naming no provider reached one";
     EXPECT_EQ(handle, nullptr);
     setenv("TEVRA_PROVIDERS", "sim", 1);
     camsdk::resetProviders();

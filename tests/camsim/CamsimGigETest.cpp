@@ -167,9 +167,10 @@ public:
     GvcpClient(const GvcpClient&) = delete;
     GvcpClient& operator=(const GvcpClient&) = delete;
 
-    // Sends one command; the acknowledge's status and data, false when none came.
+    // Sends one command; the acknowledge's status and data, false when none
+    // came within `waitMs` (generous: a loaded machine may be slow to answer).
     bool command(const char* to, std::uint16_t command, const std::vector<std::uint32_t>& words, std::uint16_t& status,
-                 std::vector<std::uint8_t>& data) {
+                 std::vector<std::uint8_t>& data, int waitMs = 5000) {
         // Acknowledge required; for discovery also "broadcast acknowledge
         // allowed", which for other commands would mean extended ids.
         const std::uint8_t flags = command == 0x0002 ? 0x11 : 0x01;
@@ -189,7 +190,7 @@ public:
         ::inet_pton(AF_INET, to, &camera.sin_addr);
         ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
         pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 1000) <= 0) return false;
+        if (::poll(&entry, 1, waitMs) <= 0) return false;
         std::uint8_t buffer[1024];
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 8) return false;
@@ -246,7 +247,9 @@ TEST_F(ControlTest, ASecondControllerIsRefusedUntilTheFirstsHeartbeatStops) {
     std::uint16_t status = 0xffff;
     ASSERT_TRUE(first.writeRegister(kPrivilegeRegister, 2, status));
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(first.writeRegister(kHeartbeatRegister, 500, status));
+    // Long enough that the second host's calls below all fall inside it on a
+    // loaded machine.
+    ASSERT_TRUE(first.writeRegister(kHeartbeatRegister, 3000, status));
     ASSERT_EQ(status, 0);
 
     ASSERT_TRUE(second.writeRegister(kPrivilegeRegister, 2, status));
@@ -259,7 +262,7 @@ TEST_F(ControlTest, ASecondControllerIsRefusedUntilTheFirstsHeartbeatStops) {
 
     // The first host falls silent: its privilege goes with its heartbeat.
     bool taken = false;
-    for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+    for (int attempt = 0; attempt < 300 && !taken; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         taken = second.writeRegister(kPrivilegeRegister, 2, status) && status == 0;
     }
@@ -326,6 +329,10 @@ protected:
     void startStream(std::uint32_t packetSize) {
         std::uint16_t status = 0xffff;
         ASSERT_TRUE(control.writeRegister(kPrivilegeRegister, 2, status));
+        ASSERT_EQ(status, 0);
+        // This client sends no heartbeat: a long time-out keeps its control,
+        // and with it the stream channel, however slowly the test runs.
+        ASSERT_TRUE(control.writeRegister(kHeartbeatRegister, 30000, status));
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(control.writeRegister(0x0d18, 0x7f000001, status));  // destination 127.0.0.1
         ASSERT_TRUE(control.writeRegister(0x0d04, packetSize, status));
@@ -410,7 +417,7 @@ TEST_F(StreamTest, PacketsAskedForAgainAreSentAgainUnlessResendIsOff) {
         const std::uint16_t block = blockOf(frame.front());
         std::uint16_t status = 0;
         std::vector<std::uint8_t> data;
-        control.command(kCameraAddress, 0x0040, {block, 2, 3}, status, data);  // no acknowledge comes
+        control.command(kCameraAddress, 0x0040, {block, 2, 3}, status, data, 1000);  // no acknowledge comes
         std::vector<std::vector<std::uint8_t>> again;
         // At 5 frames/s the next frame is 200 ms away: what comes first is the resend.
         for (auto packet = receiver.next(100); packet.size() >= 8; packet = receiver.next(100))

@@ -25,6 +25,10 @@ namespace {
 
 namespace u3v = camsim::usb3;
 
+// How long a transfer that must succeed may take: generous, since the
+// simulator is another process on a possibly loaded machine.
+constexpr unsigned kAnswerWithinMs = 10000;
+
 class Usb3LibusbTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,11 +65,12 @@ protected:
         u3v::putLe(command + 12, address, 8);
         u3v::putLe(command + 22, length, 2);
         int moved = 0;
-        EXPECT_EQ(libusb_bulk_transfer(handle, u3v::kControlOutEndpoint, command, sizeof command, &moved, 1000),
-                  LIBUSB_SUCCESS);
+        EXPECT_EQ(
+            libusb_bulk_transfer(handle, u3v::kControlOutEndpoint, command, sizeof command, &moved, kAnswerWithinMs),
+            LIBUSB_SUCCESS);
         std::vector<std::uint8_t> ack(u3v::gencp::kHeaderSize + length);
         EXPECT_EQ(libusb_bulk_transfer(handle, u3v::kControlInEndpoint, ack.data(), static_cast<int>(ack.size()),
-                                       &moved, 1000),
+                                       &moved, kAnswerWithinMs),
                   LIBUSB_SUCCESS);
         ack.resize(static_cast<std::size_t>(moved));
         return ack;
@@ -146,7 +151,7 @@ TEST_F(Usb3LibusbTest, ASlowAnswerIsAnnouncedByAPendingAcknowledge) {
     std::vector<std::uint8_t> answer(u3v::gencp::kHeaderSize + 64);
     int moved = 0;
     ASSERT_EQ(libusb_bulk_transfer(handle, u3v::kControlInEndpoint, answer.data(), static_cast<int>(answer.size()),
-                                   &moved, 1000),
+                                   &moved, kAnswerWithinMs),
               LIBUSB_SUCCESS);
     ASSERT_EQ(moved, static_cast<int>(answer.size()));
     EXPECT_EQ(u3v::getLe(answer.data() + 6, 2), u3v::gencp::kReadMemoryAck);
@@ -174,9 +179,10 @@ TEST_F(Usb3LibusbTest, AHaltedStreamEndpointStallsUntilCleared) {
     libusb_device_handle* handle = nullptr;
     ASSERT_EQ(libusb_open(device, &handle), LIBUSB_SUCCESS);
     ASSERT_EQ(libusb_claim_interface(handle, u3v::kStreamInterface), LIBUSB_SUCCESS);
-    ASSERT_EQ(libusb_control_transfer(handle, LIBUSB_ENDPOINT_OUT | LIBUSB_RECIPIENT_ENDPOINT,
-                                      LIBUSB_REQUEST_SET_FEATURE, 0, u3v::kStreamInEndpoint, nullptr, 0, 1000),
-              0);
+    ASSERT_EQ(
+        libusb_control_transfer(handle, LIBUSB_ENDPOINT_OUT | LIBUSB_RECIPIENT_ENDPOINT, LIBUSB_REQUEST_SET_FEATURE, 0,
+                                u3v::kStreamInEndpoint, nullptr, 0, kAnswerWithinMs),
+        0);
     unsigned char buffer[64];
     int moved = -1;
     EXPECT_EQ(libusb_bulk_transfer(handle, u3v::kStreamInEndpoint, buffer, sizeof buffer, &moved, 100),

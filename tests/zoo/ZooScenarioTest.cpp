@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,8 +70,9 @@ Status openFromSecondHost(const std::string& serial) {
         return TevraCamera::OK;
     }
     EXPECT_EQ(second.wait(), 0) << second.output();
-    long long status = TevraCamera::OK;
-    std::istringstream(second.output()) >> status;
+    // Unread, the status is one that no open returns.
+    long long status = std::numeric_limits<long long>::min();
+    if (!(std::istringstream(second.output()) >> status)) ADD_FAILURE() << "no status from the second host";
     return status;
 }
 
