@@ -33,6 +33,7 @@
 
 #include "GigESimulator.h"
 #include "LoopbackNamespace.h"
+#include "RateKeeper.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -179,36 +180,6 @@ void BM_Library(benchmark::State& state) {
     state.counters["packet"] = packetSizeInUse();
 }
 
-// Keeps, per benchmark, the median and the best "fps" (frames over wall time)
-// of its repetitions for the summary. Under a varying machine load the best
-// run shows what each path can do; the median what it usually did.
-class RateKeeper : public benchmark::ConsoleReporter {
-public:
-    struct Rates {
-        double median = 0;
-        double best = 0;
-    };
-
-    RateKeeper() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("fps");
-            if (it == run.counters.end()) continue;
-            const bool library = run.benchmark_name().find("BM_Library") == 0;
-            Rates& rates = fps[{library ? "library" : "aravis", run.report_label}];
-            if (run.aggregate_name == "median") {
-                rates.median = it->second.value;
-            } else if (run.aggregate_name.empty() && it->second.value > rates.best) {
-                rates.best = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::pair<std::string, std::string>, Rates> fps;  // by (path, label)
-};
-
 }  // namespace
 
 // A fixed number of frames per run (about 2 s), so that each run opens the
@@ -243,7 +214,7 @@ int main(int argc, char** argv) {
     tevratest::GigESimulator simulator;
     if (!simulator.start(kWidth, kHeight, 1e6 / kUnpacedPeriodUs)) return 1;
     simulatorInUse = &simulator;
-    RateKeeper reporter;
+    tevrabench::RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -27,6 +27,7 @@
 #include <opencv2/core.hpp>
 
 #include "LoopbackNamespace.h"
+#include "RateKeeper.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Simulator.h"
@@ -177,35 +178,6 @@ void BM_Library(benchmark::State& state) {
     record(state, pace, frames, failed);
 }
 
-// Keeps, per benchmark, the median and the best "fps" of its repetitions for
-// the summary.
-class RateKeeper : public benchmark::ConsoleReporter {
-public:
-    struct Rates {
-        double median = 0;
-        double best = 0;
-    };
-
-    RateKeeper() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("fps");
-            if (it == run.counters.end()) continue;
-            const bool library = run.benchmark_name().find("BM_Library") == 0;
-            Rates& rates = fps[{library ? "library" : "aravis", run.report_label}];
-            if (run.aggregate_name == "median") {
-                rates.median = it->second.value;
-            } else if (run.aggregate_name.empty() && it->second.value > rates.best) {
-                rates.best = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::pair<std::string, std::string>, Rates> fps;  // by (path, label)
-};
-
 }  // namespace
 
 // A fixed number of frames per run (about 2 s at the camera's rate); five
@@ -242,7 +214,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    RateKeeper reporter;
+    tevrabench::RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     simulators.clear();
