@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace zootest {
 namespace {
@@ -60,23 +58,12 @@ bool CamsimProcess::start(const std::string& name, const std::string& serial,
         problem = "cannot write " + seedPath;
         return false;
     }
-    if (!process.start({TEVRA_CAMSIM_PROGRAM, "--gige", "127.0.0.1", "--serial", serial, "--seed", seedPath,
-                        cameraFile(name, ".xml")})) {
-        problem = process.error();
+    if (!process.start(TEVRA_CAMSIM_PROGRAM, "127.0.0.1", cameraFile(name, ".xml"),
+                       {"--serial", serial, "--seed", seedPath})) {
+        problem = "tevra-camsim serving " + name + ": " + process.error();
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (process.ended()) {
-            problem = "tevra-camsim serving " + name + " ended before it answered (its reason is on stderr)";
-            return false;
-        }
-        if (tevratest::cameraAnswers(100)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    process.kill();
-    problem = "tevra-camsim serving " + name + " did not answer on 127.0.0.1 within 20 s";
-    return false;
+    return true;
 }
 
 }  // namespace zootest

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Processes.h"
+#include "camsim/support/CamsimProcess.h"
 
 namespace zootest {
 
@@ -19,14 +19,13 @@ public:
     CamsimProcess& operator=(const CamsimProcess&) = delete;
 
     // Serves tests/cameras/<name>.xml with <name>.seed followed by
-    // `extraSeedLines`, reporting `serial`, and waits until it answers a
-    // register read (up to 20 s: the largest descriptions take a while to
-    // parse under the sanitizers). False, with the reason in error().
+    // `extraSeedLines`, reporting `serial`, and waits for its "ready" (it then
+    // answers discovery). False, with the reason in error().
     bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines);
     const std::string& error() const { return problem; }
 
 private:
-    tevratest::ChildProcess process;
+    camsimtest::CamsimProcess process;
     std::string seedPath;
     std::string problem;
 };

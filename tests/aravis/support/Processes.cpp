@@ -88,15 +88,6 @@ int ChildProcess::wait() {
     return -1;
 }
 
-bool ChildProcess::ended() {
-    if (pid <= 0) return true;
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = -1;
-    drain();
-    return true;
-}
-
 int runCommand(const std::vector<std::string>& argv) {
     ChildProcess child;
     if (!child.start(argv)) return -1;

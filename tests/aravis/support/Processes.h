@@ -31,8 +31,6 @@ public:
     void kill();
     // Waits for the end; its exit status (128 + signal for a signal), -1 if none ran.
     int wait();
-    // True once it has ended (reaped then; wait() returns -1 after).
-    bool ended();
     // Everything it wrote to stdout (after wait), when captured.
     const std::string& output() const { return captured; }
     const std::string& error() const { return problem; }
