@@ -1,0 +1,167 @@
+#pragma once
+
+// Extensions beyond the 23 operations of TevraCamera: each frame together with
+// its information (frame id, timestamps, chunk data), every feature of the
+// camera by name, and what discovery knows of each camera.
+//
+// They are free functions over a camera object from TevraCamera::createInstance.
+// The 23 operations keep their signatures and meaning, and a host that does not
+// include this header needs no rebuild. The rules of TevraCamera.h hold here
+// too: nothing throws, everything runs on the caller's thread, and one camera
+// object is driven by one thread at a time.
+//
+// Status values are those of TevraCamera.h, plus UNSUPPORTED for an object this
+// library did not create. Whenever a call of this header is refused,
+// lastRefusal(camera) gives one sentence that names the feature, the value
+// asked for and what the camera allows (its range, increment or entries), e.g.
+//   Width=999999 refused: outside 16..2448 (increment 8)
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TevraCamera.h"
+
+namespace tevra {
+
+// The object was not made by this library's createInstance.
+constexpr Status UNSUPPORTED = -4;
+
+// ---------------------------------------------------------------------------
+// Frame information
+
+// One value of the chunk data a camera appends to a frame (where the camera
+// sends chunks and they are enabled: ChunkModeActive, ChunkSelector,
+// ChunkEnable). `name` is the chunk feature without its "Chunk" prefix
+// ("Timestamp", "FrameID", "ExposureTime", "Gain", "LineStatusAll", ...).
+// Integer chunks hold `integer` (and `real` the same value as a double);
+// float chunks hold `real` (and `integer` it rounded toward zero).
+struct ChunkValue {
+    std::string name;
+    bool isFloat = false;
+    std::int64_t integer = 0;
+    double real = 0.0;
+};
+
+struct FrameInfo {
+    // The camera's frame id, unwrapped to 64 bits: GigE Vision's 16-bit block
+    // ids continue past 65535 as 65536, 65537, ...; USB3 Vision's 64-bit ids
+    // as sent. Rises by one per frame the camera sent.
+    std::uint64_t frameId = 0;
+    // The camera's timestamp of the frame in nanoseconds, converted with the
+    // camera's tick frequency; hasDeviceTimestamp is false (and the value 0)
+    // when the camera gives none.
+    bool hasDeviceTimestamp = false;
+    std::uint64_t deviceTimestampNs = 0;
+    // When the host received the frame: the monotonic clock
+    // (std::chrono::steady_clock, CLOCK_MONOTONIC) and the wall clock
+    // (std::chrono::system_clock, since the Unix epoch), in nanoseconds.
+    std::int64_t hostMonotonicNs = 0;
+    std::int64_t hostRealtimeNs = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t pixelFormat = 0;  // PFNC code, as TEVRA_PIXEL_FORMATS gives them
+    // Frames the camera sent (by their ids) that this host never delivered
+    // since the previous frame this call returned after startGrabbing; 0 for
+    // the first frame of a start.
+    std::uint64_t lostSincePrevious = 0;
+    std::vector<ChunkValue> chunks;
+};
+
+// Fetches one frame into `image` exactly as grabImage does (same conversions,
+// same statuses, same reuse of `image`), waiting up to `timeoutMs`, and fills
+// `info`. On any failure `info` is left as it was.
+TEVRACAMERA_API Status grabFrame(TevraCamera& camera, cv::Mat& image, FrameInfo& info, unsigned timeoutMs = 1000);
+
+// triggerGrabImage with the frame's information.
+TEVRACAMERA_API Status triggerGrabFrame(TevraCamera& camera, cv::Mat& image, FrameInfo& info);
+
+// ---------------------------------------------------------------------------
+// Features by name (GenICam feature names, as the camera's description spells
+// them). Reading or writing a feature is only possible on an open camera.
+
+enum class FeatureType { Integer, Float, Enumeration, Boolean, String, Command, Register, Category };
+enum class FeatureAccess { NotAvailable, ReadOnly, WriteOnly, ReadWrite };
+enum class FeatureVisibility { Beginner, Expert, Guru, Invisible };
+
+struct FeatureInfo {
+    std::string name;
+    std::string displayName;
+    std::string category;  // the category that lists it; empty for the root
+    std::string tooltip;
+    FeatureType type = FeatureType::Integer;
+    FeatureAccess access = FeatureAccess::NotAvailable;  // as of now (locks and selectors count)
+    FeatureVisibility visibility = FeatureVisibility::Beginner;
+};
+
+// What a feature accepts now. Integer: intMinimum..intMaximum in steps of
+// intIncrement (at least 1). Float: floatMinimum..floatMaximum, floatIncrement
+// 0 when the camera sets none. Enumeration: the entries available now, by
+// name. `unit` as the camera gives it ("us", "dB"), possibly empty.
+struct FeatureRange {
+    std::int64_t intMinimum = 0;
+    std::int64_t intMaximum = 0;
+    std::int64_t intIncrement = 1;
+    double floatMinimum = 0.0;
+    double floatMaximum = 0.0;
+    double floatIncrement = 0.0;
+    std::string unit;
+    std::vector<std::string> entries;
+};
+
+// Every feature of the open camera, categories included, in the order of its
+// description (a category before what it lists).
+TEVRACAMERA_API Status listFeatures(TevraCamera& camera, std::vector<FeatureInfo>& features);
+TEVRACAMERA_API Status getFeatureInfo(TevraCamera& camera, const char* name, FeatureInfo& info);
+TEVRACAMERA_API Status getFeatureRange(TevraCamera& camera, const char* name, FeatureRange& range);
+
+// Any readable feature as text: integers in decimal, floats in the shortest
+// form that reads back to the same double, enumerations by entry name,
+// booleans "true" / "false", strings as they are.
+TEVRACAMERA_API Status getFeature(TevraCamera& camera, const char* name, std::string& value);
+// Any writable feature from text, parsed by the feature's type as getFeature
+// writes it (booleans also take 1/0, on/off). The camera's own value is kept
+// when the text does not parse or the camera refuses it.
+TEVRACAMERA_API Status setFeature(TevraCamera& camera, const char* name, const char* value);
+
+TEVRACAMERA_API Status getIntFeature(TevraCamera& camera, const char* name, std::int64_t& value);
+TEVRACAMERA_API Status setIntFeature(TevraCamera& camera, const char* name, std::int64_t value);
+TEVRACAMERA_API Status getFloatFeature(TevraCamera& camera, const char* name, double& value);
+TEVRACAMERA_API Status setFloatFeature(TevraCamera& camera, const char* name, double value);
+TEVRACAMERA_API Status getBoolFeature(TevraCamera& camera, const char* name, bool& value);
+TEVRACAMERA_API Status setBoolFeature(TevraCamera& camera, const char* name, bool value);
+TEVRACAMERA_API Status getEnumFeature(TevraCamera& camera, const char* name, std::string& entry);
+TEVRACAMERA_API Status setEnumFeature(TevraCamera& camera, const char* name, const char* entry);
+TEVRACAMERA_API Status getStringFeature(TevraCamera& camera, const char* name, std::string& value);
+TEVRACAMERA_API Status setStringFeature(TevraCamera& camera, const char* name, const char* value);
+TEVRACAMERA_API Status executeCommand(TevraCamera& camera, const char* name);
+
+// ---------------------------------------------------------------------------
+// Cameras as discovery knows them, and opening without discovery
+
+struct CameraDescription {
+    std::string serial;
+    std::string vendor;
+    std::string model;
+    std::string userName;         // DeviceUserID, possibly empty
+    std::string transport;        // "GigE" or "USB3"
+    std::string address;          // GigE: dotted IPv4; empty for USB3
+    std::string macAddress;       // GigE: aa:bb:cc:dd:ee:ff; empty for USB3
+    std::string firmwareVersion;  // possibly empty
+};
+
+// Every attached camera, in the order enumerateDevices lists their serials.
+// NO_DEVICE when discovery finds none.
+TEVRACAMERA_API Status describeCameras(TevraCamera& camera, std::vector<CameraDescription>& cameras);
+
+// Opens the GigE Vision camera at `address` (dotted IPv4) without discovery,
+// with the same results as open(serial).
+TEVRACAMERA_API Status openAddress(TevraCamera& camera, const char* address);
+
+// ---------------------------------------------------------------------------
+
+// The sentence of the last refused call of this header on `camera`; empty
+// when none was refused since the object was made.
+TEVRACAMERA_API std::string lastRefusal(const TevraCamera& camera);
+
+}  // namespace tevra
