@@ -1,6 +1,6 @@
 #include "GvcpServer.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <arpa/inet.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 #include "GvspSender.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

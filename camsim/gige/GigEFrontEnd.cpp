@@ -1,6 +1,6 @@
-#include "GigECamera.h"
+#include "GigEFrontEnd.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 #include "GvcpServer.h"
 
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <algorithm>
 #include <cstdio>
