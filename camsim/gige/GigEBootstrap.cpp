@@ -6,6 +6,11 @@
 
 namespace camsim::gige {
 
+using gigevision::kCapabilityPacketResend;
+using gigevision::kCapabilitySerialNumber;
+using gigevision::kCapabilityUserName;
+using gigevision::kCapabilityWriteMemory;
+
 namespace {
 
 // Where the description's bytes go: above the bootstrap block, at the first
