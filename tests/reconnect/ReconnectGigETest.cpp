@@ -13,8 +13,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include "ReconnectGigEFixture.h"
-#include "ReconnectingCamera.h"
 #include "SpawnedProcess.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
