@@ -12,8 +12,8 @@ install(TARGETS TevraCamera tevralog tevracamsdk tevrahostsupport
 install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY hostsupport/include/tevrahost DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
-# The camera library's own interface and records, for tools that read its device
-# list (the test-control header stays in the build tree).
+# The camera library's own interface and records, for those who extend it
+# (the test-control header stays in the build tree).
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
