@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <tevrahost/ReconnectingCamera.h>
+
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core.hpp>
 
-#include <tevrahost/ReconnectingCamera.h>
 #include "ReconnectGigEFixture.h"
 #include "SpawnedProcess.h"
 #include "TevraCamera.h"
