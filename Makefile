@@ -7,7 +7,8 @@
 # test under AddressSanitizer + UndefinedBehaviorSanitizer (test-asan), the
 # multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
 # FUZZ_SECONDS (fuzz), the core tests under valgrind memcheck (valgrind), and a
-# 2-minute soak (soak-ci).
+# 2-minute soak (soak-ci), then builds the Debian packages and checks them
+# installed (test-package).
 #
 # Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
@@ -104,8 +105,8 @@ format: deps
 
 # The layout, then every test in the normal build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer, the
-# fuzzers, valgrind and the 2-minute soak.
-test: format-check test-default test-asan test-tsan fuzz valgrind soak-ci
+# fuzzers, valgrind, the 2-minute soak and the Debian packages.
+test: format-check test-default test-asan test-tsan fuzz valgrind soak-ci test-package
 
 demo: build
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)
@@ -157,6 +158,24 @@ bench-tevracam: build
 .PHONY: bench-gst
 bench-gst: build
 	$(DEFAULT_DIR)/bench/gst/tevra-bench-gst
+
+# Debian packages of everything installed (cmake/DebianPackages.cmake), built
+# under /usr in PACKAGE_DIR, written to PACKAGE_DIR/debs: install them with
+# apt-get install ./$(PACKAGE_DIR)/debs/*.deb
+PACKAGE_DIR ?= build/package
+.PHONY: package test-package docs
+package: deps
+	cmake --preset package -B $(PACKAGE_DIR)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/debs/*.deb
+	cd $(PACKAGE_DIR) && cpack --config CPackConfig.cmake
+	@ls -1 $(PACKAGE_DIR)/debs/*.deb
+
+# The packages installed with apt-get into a throw-away copy of this machine's
+# root (an overlay in a private mount and network namespace), then used as a
+# user would, then purged (tests/packaging/check-packages.sh).
+test-package: package
+	tests/packaging/check-packages.sh $(PACKAGE_DIR)/debs $(CURDIR)
 
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
