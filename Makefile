@@ -8,7 +8,8 @@
 # multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
 # FUZZ_SECONDS (fuzz), the core tests under valgrind memcheck (valgrind), and a
 # 2-minute soak (soak-ci), then builds the Debian packages and checks them
-# installed (test-package).
+# installed (test-package). The API reference (docs) is built right after the
+# layout check.
 #
 # Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
@@ -105,8 +106,8 @@ format: deps
 
 # The layout, then every test in the normal build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer, the
-# fuzzers, valgrind, the 2-minute soak and the Debian packages.
-test: format-check test-default test-asan test-tsan fuzz valgrind soak-ci test-package
+# fuzzers, valgrind, the 2-minute soak, the API reference and the Debian packages.
+test: format-check docs test-default test-asan test-tsan fuzz valgrind soak-ci test-package
 
 demo: build
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)
@@ -176,6 +177,14 @@ package: deps
 # user would, then purged (tests/packaging/check-packages.sh).
 test-package: package
 	tests/packaging/check-packages.sh $(PACKAGE_DIR)/debs $(CURDIR)
+
+# The API reference: Doxygen over the public headers (docs/api/Doxyfile) into
+# DOCS_DIR/html; an undocumented public function or type fails it.
+DOCS_DIR ?= build/docs
+docs: deps
+	rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
+	(cat docs/api/Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)") | doxygen -
+	@echo "docs: $(DOCS_DIR)/html/index.html"
 
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)
