@@ -183,7 +183,8 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
         ->required();
     grab.add_option("-o,--out", options.outputDirectory,
                     "Directory for the files <serial>-<frame>.<ext>, numbered from 1; created when missing. One "
-                    "that already holds files of this camera is refused, unless --overwrite is given")
+                    "that already holds frame files of this camera (an earlier run) is refused with exit 7, unless "
+                    "--overwrite is given")
         ->required();
     grab.add_flag("--overwrite", options.overwrite,
                   "Remove the frame files of this camera that the output directory holds from an earlier run "
