@@ -211,7 +211,8 @@ bool fetchFailed(Run& run, std::uint64_t index, Status status, bool reconnecting
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
     std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s%s\n", index, run.shownSerial.c_str(),
-                 statusText(status).c_str(), run.gaveUpBecause.empty() ? "; fetching it again" : "");
+                 statusText(status).c_str(),
+                 run.gaveUpBecause.empty() && interruptRequested == 0 ? "; fetching it again" : "");
     return run.gaveUpBecause.empty();
 }
 
