@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core.hpp>
 
 #include "ReconnectGigEFixture.h"
-#include "ReconnectingCamera.h"
 #include "SpawnedProcess.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"

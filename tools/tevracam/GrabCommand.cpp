@@ -44,6 +44,8 @@
 #include <vector>
 
 #include <TevraCamera.h>
+#include <tevrahost/ReconnectingCamera.h>
+#include <tevrahost/StatusText.h>
 #include <opencv2/core.hpp>
 
 #include "CameraReconnect.h"
@@ -56,8 +58,6 @@
 #include "PartialFiles.h"
 #include "Printable.h"
 #include "ProgressBar.h"
-#include "ReconnectingCamera.h"
-#include "StatusText.h"
 #include "WriterPool.h"
 
 namespace tevracam {
@@ -211,7 +211,7 @@ bool fetchFailed(Run& run, std::uint64_t index, Status status, bool reconnecting
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
     std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s%s\n", index, run.shownSerial.c_str(),
-                 statusText(status).c_str(),
+                 tevra::statusText(status).c_str(),
                  run.gaveUpBecause.empty() && interruptRequested == 0 ? "; fetching it again" : "");
     return run.gaveUpBecause.empty();
 }
