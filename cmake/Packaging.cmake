@@ -9,11 +9,12 @@ install(TARGETS TevraCamera tevralog tevracamsdk
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES TevraCamera/include/TevraCamera.h TevraCamera/include/TevraCameraExtensions.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
 # The camera library's own interface and records, for tools that read its device
 # list (the test-control header stays in the build tree).
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
+              camsdk/include/tevracamsdk/FrameInfoRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
 

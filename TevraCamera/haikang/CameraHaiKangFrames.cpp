@@ -8,6 +8,7 @@
 #include "haikang/FeatureNames.h"
 #include "haikang/LibraryStatus.h"
 #include "haikang/conversion/FrameConversion.h"
+#include "ext/FrameInfoReading.h"
 
 namespace tevra {
 namespace {
@@ -17,20 +18,27 @@ constexpr auto kTriggerRetryPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
-Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image) {
+Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info) {
+    FrameInfo read;
+    if (info != nullptr) readFrameInfo(device, record, read);
     Status converted = convertFrame(record, image);
     device.freeImageBuffer(&record);  // its status changes nothing for the host
+    if (converted == OK && info != nullptr) *info = std::move(read);
     return converted;
 }
 
-Status CameraHaiKangImp::grabImage(cv::Mat& image) {
+Status CameraHaiKangImp::grabImage(cv::Mat& image) { return grabFrame(image, nullptr, kFetchTimeoutMs); }
+
+Status CameraHaiKangImp::grabFrame(cv::Mat& image, FrameInfo* info, unsigned timeoutMs) {
     frameOut record{};
-    int status = device.getImageBuffer(&record, kFetchTimeoutMs);
+    int status = device.getImageBuffer(&record, timeoutMs);
     if (status != CAM_OK) return libraryStatus(status);
-    return deliverFrame(record, image);
+    return deliverFrame(record, image, info);
 }
 
-Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
+Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) { return triggerGrabFrame(image, nullptr); }
+
+Status CameraHaiKangImp::triggerGrabFrame(cv::Mat& image, FrameInfo* info) {
     Status status = NOT_FOUND;
     for (triggerAttempt = 0; triggerAttempt < retryCount; ++triggerAttempt) {
         status = libraryStatus(device.setCommandValue(kTriggerSoftwareCommand));
@@ -42,7 +50,7 @@ Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
     frameOut record{};
     for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
         status = libraryStatus(device.getImageBuffer(&record, kFetchTimeoutMs));
-        if (status == OK) return deliverFrame(record, image);
+        if (status == OK) return deliverFrame(record, image, info);
     }
     return status;
 }

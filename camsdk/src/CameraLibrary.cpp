@@ -197,6 +197,15 @@ int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
     });
 }
 
+int MV_CC_GetFrameInfo(void* address, const frameOut* frame, frameInfoOut* info) {
+    return withHandle(__func__, address, noDetail, [&](Handle& handle) {
+        if (frame == nullptr || info == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        Admitted admitted;
+        if (int status = admitCall(handle, Operation::Stream, "MV_CC_GetFrameInfo", admitted)) return status;
+        return admitted.device->frameInfo(*frame, *info);
+    });
+}
+
 // Feature calls: a null name is a bad parameter, checked before the state.
 template <typename Describe, typename Call>
 int featureCall(const char* function, void* address, const char* name, Describe describe, Call call) {

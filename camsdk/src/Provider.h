@@ -33,6 +33,7 @@
 //   MV_CC_StartGrabbing -> Device::startStream       (handle Open)
 //   MV_CC_GetImageBuffer / FreeImageBuffer
 //                       -> Device::fetchFrame / returnFrame (handle Grabbing)
+//   MV_CC_GetFrameInfo  -> Device::frameInfo          (handle Grabbing)
 //   MV_CC_StopGrabbing  -> Device::stopStream        (handle Grabbing)
 //   MV_CC_CloseDevice   -> stopStream if grabbing, then the Device is destroyed
 //   MV_CC_DestroyHandle -> the same, then the ListedCamera is destroyed
@@ -139,6 +140,9 @@ public:
     // CAM_E_PARAMETER for a record this stream did not lend or already got back.
     virtual int returnFrame(const frameOut& frame) = 0;
     virtual std::size_t framesLent() const = 0;
+    // The information of a frame this stream lent and has not got back
+    // (FrameInfoRecords.h); CAM_E_PARAMETER for any other record.
+    virtual int frameInfo(const frameOut& /*frame*/, frameInfoOut& /*info*/) { return CAM_E_NOT_SUPPORTED; }
 
     // True once the camera stopped answering (its control channel is gone);
     // it never becomes false again for this Device.
