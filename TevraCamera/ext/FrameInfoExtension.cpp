@@ -25,13 +25,12 @@ ChunkValue chunkValue(const chunkValueOut& chunk) {
 
 }  // namespace
 
-void readFrameInfo(HaiKangDevice& device, const frameOut& record, FrameInfo& info) {
+void fillFrameInfo(const frameOut& record, const frameInfoOut& kept, FrameInfo& info) {
     info.width = record.width;
     info.height = record.height;
     info.pixelFormat = record.pixelType;
     info.chunks.clear();
-    frameInfoOut kept{};
-    if (device.getFrameInfo(&record, &kept) != CAM_OK) {
+    if ((kept.flags & CAM_FRAME_INFO_KEPT) == 0) {
         info.frameId = record.frameNumber;
         info.hasDeviceTimestamp = false;
         info.deviceTimestampNs = 0;

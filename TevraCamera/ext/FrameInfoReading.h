@@ -4,14 +4,15 @@
 // the extension header's FrameInfo.
 
 #include "TevraCameraExtensions.h"
-#include "haikang/HaiKangDevice.h"
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace tevra {
 
-// Fills `info` for `record`, a frame `device` lent and has not got back. A
-// camera library that keeps no information for it leaves what the record
-// itself says: its frame number as the id, its size and format, the host's
-// clocks now, no device timestamp, no chunks.
-void readFrameInfo(HaiKangDevice& device, const frameOut& record, FrameInfo& info);
+// Fills `info` for `record` from `kept`, what MV_CC_GetImageBufferWithInfo
+// gave with it. Where the camera library kept nothing (no
+// CAM_FRAME_INFO_KEPT), the record itself speaks: its frame number as the
+// id, its size and format, the host's clocks now, no device timestamp, no
+// chunks.
+void fillFrameInfo(const frameOut& record, const frameInfoOut& kept, FrameInfo& info);
 
 }  // namespace tevra

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "ext/FrameInfoReading.h"
 #include "haikang/CameraHaiKangImp.h"
 #include "haikang/FeatureNames.h"
 #include "haikang/LibraryStatus.h"
 #include "haikang/conversion/FrameConversion.h"
-#include "ext/FrameInfoReading.h"
 
 namespace tevra {
 namespace {
@@ -18,22 +18,28 @@ constexpr auto kTriggerRetryPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
-Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info) {
-    FrameInfo read;
-    if (info != nullptr) readFrameInfo(device, record, read);
+Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info, const frameInfoOut* kept) {
     Status converted = convertFrame(record, image);
+    // The record's fields stay readable after the buffer went back.
     device.freeImageBuffer(&record);  // its status changes nothing for the host
-    if (converted == OK && info != nullptr) *info = std::move(read);
+    if (converted == OK && info != nullptr && kept != nullptr) fillFrameInfo(record, *kept, *info);
     return converted;
+}
+
+int CameraHaiKangImp::fetchFrame(frameOut& record, frameInfoOut* kept, unsigned timeoutMs) {
+    return kept != nullptr ? device.getImageBufferWithInfo(&record, kept, timeoutMs)
+                           : device.getImageBuffer(&record, timeoutMs);
 }
 
 Status CameraHaiKangImp::grabImage(cv::Mat& image) { return grabFrame(image, nullptr, kFetchTimeoutMs); }
 
 Status CameraHaiKangImp::grabFrame(cv::Mat& image, FrameInfo* info, unsigned timeoutMs) {
     frameOut record{};
-    int status = device.getImageBuffer(&record, timeoutMs);
+    frameInfoOut kept;  // filled by the library on success; large, so not cleared
+    frameInfoOut* wanted = info != nullptr ? &kept : nullptr;
+    int status = fetchFrame(record, wanted, timeoutMs);
     if (status != CAM_OK) return libraryStatus(status);
-    return deliverFrame(record, image, info);
+    return deliverFrame(record, image, info, wanted);
 }
 
 Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) { return triggerGrabFrame(image, nullptr); }
@@ -48,9 +54,11 @@ Status CameraHaiKangImp::triggerGrabFrame(cv::Mat& image, FrameInfo* info) {
     if (status != OK) return status;
 
     frameOut record{};
+    frameInfoOut kept;
+    frameInfoOut* wanted = info != nullptr ? &kept : nullptr;
     for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
-        status = libraryStatus(device.getImageBuffer(&record, kFetchTimeoutMs));
-        if (status == OK) return deliverFrame(record, image, info);
+        status = libraryStatus(fetchFrame(record, wanted, kFetchTimeoutMs));
+        if (status == OK) return deliverFrame(record, image, info, wanted);
     }
     return status;
 }

@@ -63,9 +63,12 @@ private:
     template <typename ReadField>
     Status queryFrame(std::uint64_t& value, ReadField readField);
 
-    // Converts a fetched frame into `image`, reads its information into
-    // `info` (when not null) and hands the buffer back.
-    Status deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info);
+    // Fetches a frame, with the library's information of it when `kept` is
+    // not null.
+    int fetchFrame(frameOut& record, frameInfoOut* kept, unsigned timeoutMs);
+    // Converts a fetched frame into `image`, fills `info` (when not null)
+    // from `kept` and hands the buffer back.
+    Status deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info, const frameInfoOut* kept);
 
     std::uint32_t retryCount = 3;
     std::uint32_t triggerAttempt = 0;

@@ -62,7 +62,8 @@ void AravisStream::readChunks(ArvBuffer* buffer, frameInfoOut& info) {
     for (const char* name : kChunkNames) {
         const std::string feature = std::string("Chunk") + name;
         ErrorSlot error;
-        const std::int64_t integer = arv_chunk_parser_get_integer_value(chunks.get(), buffer, feature.c_str(), error.out());
+        const std::int64_t integer =
+            arv_chunk_parser_get_integer_value(chunks.get(), buffer, feature.c_str(), error.out());
         if (!error) {
             putChunk(info, name, false, integer, static_cast<double>(integer));
             continue;
@@ -83,8 +84,8 @@ int AravisStream::frameInfo(const frameOut& frame, frameInfoOut& info) {
         hasDeviceClock = true;
         if (arv_camera_is_gv_device(camera)) {
             ErrorSlot error;
-            const guint64 frequency = arv_gv_device_get_timestamp_tick_frequency(
-                ARV_GV_DEVICE(arv_camera_get_device(camera)), error.out());
+            const guint64 frequency =
+                arv_gv_device_get_timestamp_tick_frequency(ARV_GV_DEVICE(arv_camera_get_device(camera)), error.out());
             hasDeviceClock = !error && frequency > 0;
         }
     }

@@ -41,7 +41,7 @@ struct LentBuffer {
     std::uint64_t id = 0;
     int slot = -1;                             // pool slot, -1 for an injected frame
     std::unique_ptr<std::uint8_t[]> ownBytes;  // injected frames only; null for a null buffer
-    frameInfoOut info{};                       // taken when lent (SimFrameInfo.cpp)
+    frameInfoOut info;                         // taken when lent (SimFrameInfo.cpp)
 };
 
 // The stream of a grabbing camera, fixed at startStream.
@@ -114,11 +114,13 @@ public:
     // Frames (SimStream.cpp).
     int startStream();
     void stopStream();
-    int fetchFrame(frameOut& frame, unsigned timeoutMs);
+    // With `info`, the lent frame's information too (SimFrameInfo.cpp).
+    int fetchFrame(frameOut& frame, unsigned timeoutMs, frameInfoOut* info = nullptr);
     int returnFrame(const frameOut& frame);
 
     // Frame information (SimFrameInfo.cpp).
     int frameInfo(const frameOut& frame, frameInfoOut& info) const;
+    static void copyInfo(const LentBuffer& lent, frameInfoOut& info);
 
     // Test control (camsdk/test/SimCameraControl.cpp, built into the
     // test-control library only): what a test does to the camera from outside.
@@ -163,9 +165,9 @@ private:
     std::atomic<bool> unplugged{false};
     Features features;
     int optimalPacket = kDefaultOptimalPacketSize;
-    std::unique_ptr<Stream> stream;      // while grabbing
-    std::deque<InjectedFrame> injected;  // lent before any simulated frame
-    std::uint64_t nextBufferId = 1;      // never reused, so a stale bufferId is unknown
+    std::unique_ptr<Stream> stream;                      // while grabbing
+    std::deque<InjectedFrame> injected;                  // lent before any simulated frame
+    std::uint64_t nextBufferId = 1;                      // never reused, so a stale bufferId is unknown
     const Clock::time_point powerOnTime = Clock::now();  // the device clock's 0
 };
 

@@ -12,6 +12,7 @@
 //   held when the frame is lent; LineStatusAll is 0 (no line is driven).
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -34,6 +35,12 @@ std::uint64_t rescale(std::uint64_t value, std::uint64_t from, std::uint64_t to)
     return value / from * to + value % from * to / from;
 }
 
+// The bytes of `info` in use: everything before the chunks, and the chunks
+// held. Copies stop there, so that a frame costs no more than it carries.
+std::size_t usedBytes(const frameInfoOut& info) {
+    return offsetof(frameInfoOut, chunks) + std::size_t{info.chunkCount} * sizeof(chunkValueOut);
+}
+
 void addChunk(frameInfoOut& info, const char* name, bool isFloat, double value) {
     if (info.chunkCount >= CAM_MAX_CHUNKS) return;
     chunkValueOut& chunk = info.chunks[info.chunkCount++];
@@ -52,7 +59,7 @@ void addIntegerChunk(frameInfoOut& info, const char* name, std::uint64_t value) 
 
 std::int64_t SimCamera::tickFrequency() const {
     return description.transportType == CAM_TRANSPORT_GIGE ? kGigETickFrequency
-                                                            : static_cast<std::int64_t>(kNanosecondsPerSecond);
+                                                           : static_cast<std::int64_t>(kNanosecondsPerSecond);
 }
 
 std::uint64_t SimCamera::deviceTicks(Clock::time_point at) const {
@@ -63,7 +70,7 @@ std::uint64_t SimCamera::deviceTicks(Clock::time_point at) const {
 
 void SimCamera::describeFrame(LentBuffer& lent, std::uint64_t frameId) {
     frameInfoOut& info = lent.info;
-    std::memset(&info, 0, sizeof info);
+    std::memset(&info, 0, offsetof(frameInfoOut, chunks));
     const std::uint64_t ticks = deviceTicks(Clock::now());
     info.hostMonotonicNs = clockNs(CLOCK_MONOTONIC);
     info.hostRealtimeNs = clockNs(CLOCK_REALTIME);
@@ -77,7 +84,8 @@ void SimCamera::describeFrame(LentBuffer& lent, std::uint64_t frameId) {
         const std::string name = kChunkNames[entry];
         if (name == "Timestamp") addIntegerChunk(info, kChunkNames[entry], ticks);
         if (name == "FrameID") addIntegerChunk(info, kChunkNames[entry], frameId);
-        if (name == "ExposureTime") addChunk(info, kChunkNames[entry], true, features.heldReal(FeatureId::ExposureTime));
+        if (name == "ExposureTime")
+            addChunk(info, kChunkNames[entry], true, features.heldReal(FeatureId::ExposureTime));
         if (name == "Gain") addChunk(info, kChunkNames[entry], true, features.heldReal(FeatureId::Gain));
         if (name == "LineStatusAll") addIntegerChunk(info, kChunkNames[entry], 0);
     }
@@ -89,8 +97,12 @@ int SimCamera::frameInfo(const frameOut& frame, frameInfoOut& info) const {
     const auto& lent = stream->lent;
     auto it = std::find_if(lent.begin(), lent.end(), [&](const LentBuffer& b) { return b.id == frame.bufferId; });
     if (it == lent.end()) return CAM_E_PARAMETER;
-    info = it->info;
+    copyInfo(*it, info);
     return CAM_OK;
+}
+
+void SimCamera::copyInfo(const LentBuffer& lent, frameInfoOut& info) {
+    std::memcpy(&info, &lent.info, usedBytes(lent.info));
 }
 
 }  // namespace camsdk::sim

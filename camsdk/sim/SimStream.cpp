@@ -148,13 +148,14 @@ void SimCamera::lendFromPool(int slot, frameOut& frame) {
     stream->lent.push_back(std::move(lent));
 }
 
-int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
+int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs, frameInfoOut* info) {
     std::unique_lock<std::mutex> lock(mutex);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
             lendInjected(frame);
+            if (info != nullptr) copyInfo(stream->lent.back(), *info);
             return CAM_OK;
         }
         const int slot = freeSlot(*stream);
@@ -165,6 +166,7 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
         const bool ready = triggered ? triggeredFrameReady() : stream->nextDue <= now && stream->nextDue <= deadline;
         if (ready) {
             lendFromPool(slot, frame);
+            if (info != nullptr) copyInfo(stream->lent.back(), *info);
             if (!triggered) stream->nextDue = std::max(stream->nextDue + stream->period, now);
             return CAM_OK;
         }

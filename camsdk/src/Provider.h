@@ -143,6 +143,14 @@ public:
     // The information of a frame this stream lent and has not got back
     // (FrameInfoRecords.h); CAM_E_PARAMETER for any other record.
     virtual int frameInfo(const frameOut& /*frame*/, frameInfoOut& /*info*/) { return CAM_E_NOT_SUPPORTED; }
+    // fetchFrame, then frameInfo of the frame lent; a provider that can do
+    // both at once does so. CAM_OK when the frame is lent, `infoStatus` the
+    // answer to the information (`info` untouched unless CAM_OK).
+    virtual int fetchFrameWithInfo(frameOut& frame, frameInfoOut& info, unsigned timeoutMs, int& infoStatus) {
+        const int status = fetchFrame(frame, timeoutMs);
+        infoStatus = status == CAM_OK ? frameInfo(frame, info) : status;
+        return status;
+    }
 
     // True once the camera stopped answering (its control channel is gone);
     // it never becomes false again for this Device.

@@ -33,14 +33,14 @@ TEST_P(BlockIds, UnwrapAndCountTheSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     FrameIds, BlockIds,
-    ::testing::Values(
-        BlockIdCase{"RiseByOne", {1, 2, 3}, {1, 2, 3}, {0, 0, 0}},
-        BlockIdCase{"FirstFrameLosesNone", {500, 501}, {500, 501}, {0, 0}},
-        BlockIdCase{"Gap", {1, 2, 5}, {1, 2, 5}, {0, 0, 2}},
-        BlockIdCase{"WrapGoesOnPast65535", {65534, 65535, 1, 2}, {65534, 65535, 65536, 65537}, {0, 0, 0, 0}},
-        BlockIdCase{"GapAcrossTheWrap", {65533, 2}, {65533, 65537}, {0, 3}},
-        BlockIdCase{"SecondWrap", {65535, 1, 65535, 1}, {65535, 65536, 131070, 131071}, {0, 0, 65533, 0}},
-        BlockIdCase{"RepeatedIdIsAWrap", {7, 7}, {7, 65542}, {0, 65534}}),
+    ::testing::Values(BlockIdCase{"RiseByOne", {1, 2, 3}, {1, 2, 3}, {0, 0, 0}},
+                      BlockIdCase{"FirstFrameLosesNone", {500, 501}, {500, 501}, {0, 0}},
+                      BlockIdCase{"Gap", {1, 2, 5}, {1, 2, 5}, {0, 0, 2}},
+                      BlockIdCase{
+                          "WrapGoesOnPast65535", {65534, 65535, 1, 2}, {65534, 65535, 65536, 65537}, {0, 0, 0, 0}},
+                      BlockIdCase{"GapAcrossTheWrap", {65533, 2}, {65533, 65537}, {0, 3}},
+                      BlockIdCase{"SecondWrap", {65535, 1, 65535, 1}, {65535, 65536, 131070, 131071}, {0, 0, 65533, 0}},
+                      BlockIdCase{"RepeatedIdIsAWrap", {7, 7}, {7, 65542}, {0, 65534}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FrameIds, ResetStartsAfresh) {

@@ -185,6 +185,23 @@ TEST_F(SimFrameInfo, OnlyTheEnabledChunksWhileChunkModeIsActive) {
     }
 }
 
+TEST_F(SimFrameInfo, FetchedTogetherWithTheFrame) {
+    void* handle = grab("U1");
+    frameOut frame{};
+    frameInfoOut info{};
+    ASSERT_EQ(MV_CC_GetImageBufferWithInfo(handle, &frame, &info, 1000), CAM_OK);
+    EXPECT_EQ(frame.frameNumber, 1u);
+    EXPECT_EQ(info.frameId, 1u);
+    EXPECT_EQ(info.flags, CAM_FRAME_DEVICE_TIMESTAMP | CAM_FRAME_INFO_KEPT);
+    frameInfoOut again{};
+    ASSERT_EQ(MV_CC_GetFrameInfo(handle, &frame, &again), CAM_OK);
+    EXPECT_EQ(again.deviceTimestampNs, info.deviceTimestampNs) << "taken once, when lent";
+    EXPECT_EQ(MV_CC_FreeImageBuffer(handle, &frame), CAM_OK);
+    EXPECT_EQ(MV_CC_GetImageBufferWithInfo(handle, nullptr, &info, 1000), CAM_E_PARAMETER);
+    EXPECT_EQ(MV_CC_GetImageBufferWithInfo(handle, &frame, nullptr, 1000), CAM_E_PARAMETER);
+    EXPECT_EQ(camtest::counters().buffersLent, 0u) << "a refused call lends nothing";
+}
+
 TEST_F(SimFrameInfo, RefusedForAFrameNotLentNow) {
     void* handle = open("G1");
     frameOut frame{};

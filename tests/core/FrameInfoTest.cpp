@@ -108,16 +108,21 @@ TEST_F(CameraTest, AFailedGrabFrameLeavesTheInformationAsItWas) {
     ASSERT_EQ(info.chunks.size(), 1u);
 }
 
-TEST_F(CameraTest, WithoutTheLibrarysInformationTheRecordStillSpeaks) {
+TEST_F(CameraTest, GrabFrameFetchesWithItsInformationInOneCall) {
     openAndGrab();
-    camtest::failNext("MV_CC_GetFrameInfo", 1, CAM_E_NOT_SUPPORTED);
+    camtest::recordCalls(true);
     cv::Mat image;
     FrameInfo info;
-    ASSERT_EQ(tevra::grabFrame(*camera, image, info), TevraCamera::OK);
-    EXPECT_EQ(info.frameId, 1u);
-    EXPECT_FALSE(info.hasDeviceTimestamp);
-    EXPECT_EQ(info.width, 640u);
-    EXPECT_GT(info.hostRealtimeNs, 0);
+    ASSERT_EQ(tevra::grabFrame(*camera, image, info, 250), TevraCamera::OK);
+    ASSERT_EQ(camera->grabImage(image), TevraCamera::OK);
+    camtest::recordCalls(false);
+    const std::vector<std::string> expected = {"MV_CC_GetImageBufferWithInfo 250", "MV_CC_FreeImageBuffer",
+                                               "MV_CC_GetImageBuffer 1000", "MV_CC_FreeImageBuffer"};
+    EXPECT_EQ(camtest::calls(), expected) << "grabImage fetches as before";
+    camtest::failNext("MV_CC_GetImageBufferWithInfo", 1, CAM_E_DEVICE_LOST);
+    info.frameId = 99;
+    EXPECT_EQ(tevra::grabFrame(*camera, image, info), asStatus(CAM_E_DEVICE_LOST));
+    EXPECT_EQ(info.frameId, 99u);
 }
 
 TEST(FrameInfoExtension, ObjectsOfAnotherLibraryAreUnsupported) {

@@ -59,6 +59,13 @@ CAMSDK_API int MV_CC_GetEnumEntries(void* handle, const char* name, unsigned* va
 // failure.
 CAMSDK_API int MV_CC_GetFrameInfo(void* handle, const frameOut* frame, frameInfoOut* info);
 
+// MV_CC_GetImageBuffer and MV_CC_GetFrameInfo of the frame it lent, in one
+// call. On success `frame` is lent as MV_CC_GetImageBuffer lends it, and
+// `info` holds its information with CAM_FRAME_INFO_KEPT set, or, where the
+// provider keeps none (the call still succeeds), is all 0. Both are untouched
+// on failure.
+CAMSDK_API int MV_CC_GetImageBufferWithInfo(void* handle, frameOut* frame, frameInfoOut* info, unsigned timeoutMs);
+
 // The name of a status code ("CAM_E_TIMEOUT"), "CAM_OK", or "unknown status".
 CAMSDK_API const char* MV_CC_StatusName(int status);
 

@@ -12,6 +12,7 @@ constexpr unsigned CAM_CHUNK_NAME_SIZE = 32;
 
 // frameInfoOut::flags
 constexpr std::uint32_t CAM_FRAME_DEVICE_TIMESTAMP = 0x1u;  // deviceTimestampNs holds the camera's time
+constexpr std::uint32_t CAM_FRAME_INFO_KEPT = 0x2u;         // the provider kept the frame's information (else all is 0)
 
 // One chunk value. `name` is the chunk feature without its "Chunk" prefix,
 // NUL-terminated ("ExposureTime"). Integer chunks: `integer`, and `real` the

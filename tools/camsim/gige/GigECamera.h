@@ -17,7 +17,7 @@ struct GigEOptions {
     std::string seedPath;
     std::string serial;
     LossSettings loss;
-    bool resend = true;  // false: resend requests are ignored
+    bool resend = true;              // false: resend requests are ignored
     std::uint16_t firstBlockId = 1;  // of each acquisition's first frame
 };
 
