@@ -79,15 +79,17 @@ void SimCamera::describeFrame(LentBuffer& lent, std::uint64_t frameId) {
     info.flags = CAM_FRAME_DEVICE_TIMESTAMP;
     info.deviceTimestampNs = rescale(ticks, static_cast<std::uint64_t>(tickFrequency()), kNanosecondsPerSecond);
     if (features.held(FeatureId::ChunkModeActive) == 0) return;
+    // In the order of kChunkNames.
     for (std::size_t entry = 0; entry < kChunkCount; ++entry) {
         if (features.heldFor(FeatureId::ChunkEnable, entry) == 0) continue;
-        const std::string name = kChunkNames[entry];
-        if (name == "Timestamp") addIntegerChunk(info, kChunkNames[entry], ticks);
-        if (name == "FrameID") addIntegerChunk(info, kChunkNames[entry], frameId);
-        if (name == "ExposureTime")
-            addChunk(info, kChunkNames[entry], true, features.heldReal(FeatureId::ExposureTime));
-        if (name == "Gain") addChunk(info, kChunkNames[entry], true, features.heldReal(FeatureId::Gain));
-        if (name == "LineStatusAll") addIntegerChunk(info, kChunkNames[entry], 0);
+        const char* name = kChunkNames[entry];
+        switch (entry) {
+            case 0: addIntegerChunk(info, name, ticks); break;
+            case 1: addIntegerChunk(info, name, frameId); break;
+            case 2: addChunk(info, name, true, features.heldReal(FeatureId::ExposureTime)); break;
+            case 3: addChunk(info, name, true, features.heldReal(FeatureId::Gain)); break;
+            default: addIntegerChunk(info, name, 0); break;  // LineStatusAll: no line is driven
+        }
     }
 }
 
