@@ -3,7 +3,7 @@
 // its real code against it. The options are parsed here; each transport is a
 // front end function of its own.
 
-#include "gige/GigECamera.h"
+#include "gige/GigEFrontEnd.h"
 #include "usb3/Usb3FrontEnd.h"
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,7 @@
 #include "GvspSender.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
+#include "Gvsp.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -13,25 +14,11 @@ namespace camsim::gige {
 namespace {
 
 constexpr std::size_t kKeptFrames = 16;
-constexpr std::size_t kHeaderBytes = 8;  // status, block id, format and packet id
-constexpr std::size_t kUdpIpOverhead = 20 + 8;
-constexpr std::size_t kLeaderBytes = 36;
-constexpr std::size_t kTrailerBytes = 8;
-constexpr std::uint8_t kFormatLeader = 1;
-constexpr std::uint8_t kFormatTrailer = 2;
-constexpr std::uint8_t kFormatPayload = 3;
-constexpr std::uint16_t kPayloadTypeImage = 1;
 constexpr std::uint32_t kSmallestPacket = 128;
 
-void put16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 8);
-    at[1] = static_cast<std::uint8_t>(value);
-}
-
-void put32(std::uint8_t* at, std::uint32_t value) {
-    put16(at, static_cast<std::uint16_t>(value >> 16));
-    put16(at + 2, static_cast<std::uint16_t>(value));
-}
+using namespace gigevision::gvsp;
+using gigevision::put16;
+using gigevision::put32;
 
 void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std::uint32_t packetId) {
     put16(at, 0);

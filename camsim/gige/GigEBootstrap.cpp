@@ -1,10 +1,15 @@
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace camsim::gige {
+
+using gigevision::kCapabilityPacketResend;
+using gigevision::kCapabilitySerialNumber;
+using gigevision::kCapabilityUserName;
+using gigevision::kCapabilityWriteMemory;
 
 namespace {
 
