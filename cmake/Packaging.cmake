@@ -16,12 +16,14 @@ foreach(library TevraCamera tevralog tevracamsdk tevrahostsupport)
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endforeach()
-install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(FILES TevraCamera/include/TevraCamera.h TevraCamera/include/TevraCameraExtensions.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(DIRECTORY hostsupport/include/tevrahost DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog COMPONENT dev)
 # The camera library's own interface and records, for those who extend it
 # (the test-control header stays in the build tree).
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
+              camsdk/include/tevracamsdk/FrameInfoRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk COMPONENT dev)
 
