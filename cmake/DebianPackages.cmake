@@ -109,12 +109,14 @@ if(TEVRA_PYTHON_FOUND)
  The tevracamera module: cameras of TevraCamera from Python, frames as NumPy
  arrays.")
   # The module is built for one interpreter version; numpy is imported by it.
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print('%d.%d %d.%d' % (*sys.version_info[:2], sys.version_info[0], sys.version_info[1] + 1))"
-                  OUTPUT_VARIABLE tevraPythonVersions OUTPUT_STRIP_TRAILING_WHITESPACE)
-  separate_arguments(tevraPythonVersions)
-  list(GET tevraPythonVersions 0 tevraPythonVersion)
-  list(GET tevraPythonVersions 1 tevraPythonNext)
-  set(tevraPythonDepends "python3 (>= ${tevraPythonVersion})" "python3 (<< ${tevraPythonNext})")
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(*sys.version_info[:2])"
+                  OUTPUT_VARIABLE tevraPythonVersion OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(tevraPythonVersion)
+  list(GET tevraPythonVersion 0 tevraPythonMajor)
+  list(GET tevraPythonVersion 1 tevraPythonMinor)
+  math(EXPR tevraPythonNextMinor "${tevraPythonMinor} + 1")
+  set(tevraPythonDepends "python3 (>= ${tevraPythonMajor}.${tevraPythonMinor})"
+                         "python3 (<< ${tevraPythonMajor}.${tevraPythonNextMinor})")
   execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy; print(numpy.__file__)"
                   OUTPUT_VARIABLE tevraNumpyFile ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(COMMAND dpkg-query -S ${tevraNumpyFile} OUTPUT_VARIABLE tevraNumpyOwner
