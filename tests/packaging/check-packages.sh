@@ -6,6 +6,7 @@
 #   installed or come with the packages), man pages, the demo with the
 #   installed tevracam, hosts built with pkg-config and with find_package with
 #   no path set, gst-inspect-1.0 tevracamsrc without GST_PLUGIN_PATH,
+#   tevra-camsim's USB3 camera through its test libusb,
 #   /usr/bin/python3 -c "import tevracamera", apt-get remove --purge.
 # The copy is an overlay over / in a private mount namespace, its changes in a
 # tmpfs that vanishes with the namespace; the network namespace has loopback
@@ -30,8 +31,9 @@ unshare --mount --net --propagation private bash -euo pipefail -c '
   mount --rbind /dev "$root/dev"
   mount --rbind /proc "$root/proc"
   mount -t tmpfs tmpfs "$root/tmp"
-  mkdir "$root/tmp/debs" "$root/tmp/source"
+  mkdir "$root/tmp/debs" "$root/tmp/source" "$root/tmp/source/cameras"
   cp "$TEVRA_CHECK_DEBS"/*.deb "$root/tmp/debs/"
+  cp "$TEVRA_CHECK_SOURCE"/tests/cameras/PGR_GS3_U3_51S5C.* "$root/tmp/source/cameras/"
   cp -r "$TEVRA_CHECK_SOURCE/tests/install" "$TEVRA_CHECK_SOURCE/scripts" "$TEVRA_CHECK_SOURCE/tests/packaging" \
         "$root/tmp/source/"
   exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home LANG=C.UTF-8 \

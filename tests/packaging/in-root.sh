@@ -8,17 +8,19 @@ mkdir -p "$HOME"
 ip link set lo up
 export DEBIAN_FRONTEND=noninteractive
 cameras="gige:HOST-1:320x240:0"
-last=$(date +%s%N)
+last=
 step() {
   local now; now=$(date +%s%N)
-  local tenths=$(((now - last) / 100000000))
-  echo "   ($((tenths / 10)).$((tenths % 10)) s)"
+  if [[ -n $last ]]; then
+    local tenths=$(((now - last) / 100000000))
+    echo "   ($((tenths / 10)).$((tenths % 10)) s)"
+  fi
   echo "== $*"
   last=$now
 }
 
 mapfile -t packages < <(for deb in debs/*.deb; do dpkg-deb -f "$deb" Package; done)
-echo "== packages: ${packages[*]}"
+step "packages: ${packages[*]}"
 for package in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
     echo "$package is installed on this machine already: the check would prove nothing"; exit 1
@@ -30,6 +32,10 @@ apt-get install -y -q --no-install-recommends ./debs/*.deb >apt-install.log 2>&1
   cat apt-install.log; exit 1; }
 mapfile -t files < <(dpkg -L "${packages[@]}" | sort -u)
 echo "   ${#files[@]} paths installed"
+# Neither the test-control library nor its header is in any package.
+if printf '%s\n' "${files[@]}" | grep -E 'libtevracamsdk-test|TestControl\.h'; then
+  echo "the test control is packaged"; exit 1
+fi
 
 step "man tevracam, man tevra-camsim"
 for page in tevracam tevra-camsim; do
@@ -66,6 +72,22 @@ step "gst-inspect-1.0 tevracamsrc, gst-launch-1.0 with it"
 gst-inspect-1.0 tevracamsrc >gst-inspect.log
 grep -q "tevracamsrc" gst-inspect.log
 gst-launch-1.0 -q tevracamsrc serial=HOST-1 num-buffers=3 ! fakesink
+
+step "tevra-camsim --usb3 and tevracam through the test libusb, which is off the default path"
+test_libusb=$(dpkg -L tevra-camsim | grep '/libusb-1.0.so.0$')
+if ldconfig -p | grep -F "$(dirname "$test_libusb")"; then
+  echo "the test libusb is on the default library path"; exit 1
+fi
+camera=source/cameras/PGR_GS3_U3_51S5C
+coproc camsim { exec tevra-camsim --usb3 --socket /tmp/cam1.sock --serial USB-1 --seed $camera.seed $camera.xml 2>&1; }
+read -r -t 60 ready <&"${camsim[0]}" || true
+[[ $ready == ready ]] || { echo "tevra-camsim did not say ready: $ready"; exit 1; }
+listing=$(LD_LIBRARY_PATH=$(dirname "$test_libusb") TEVRA_CAMSIM_SOCKETS=/tmp/cam1.sock TEVRA_PROVIDERS=aravis \
+          tevracam list)
+kill "$camsim_PID"
+wait "$camsim_PID" || true
+[[ $listing == $'USB-1\tUSB3' ]] || { echo "tevracam list through the test libusb gave: $listing"; exit 1; }
+echo "   $listing"
 
 step "/usr/bin/python3: import tevracamera and grab a frame"
 /usr/bin/python3 -c "import tevracamera"
