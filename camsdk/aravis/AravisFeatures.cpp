@@ -115,8 +115,17 @@ int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
                                "read the minimum of", name, info.minimum)) {
         return status;
     }
-    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge, "read the maximum of",
-                     name, info.maximum);
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge,
+                               "read the maximum of", name, info.maximum)) {
+        return status;
+    }
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_inc(feature, e); }, 0,
+                               "read the increment of", name, info.increment)) {
+        return status;
+    }
+    // Aravis gives the smallest double for a float without an increment.
+    if (!(info.increment > 1e-300)) info.increment = 0;
+    return CAM_OK;
 }
 
 int describeInteger(ArvGcInteger* feature, const char* name, FeatureInfo& info) {

@@ -15,7 +15,6 @@
 namespace camsdk::aravis {
 namespace {
 
-constexpr std::uint16_t kGvcpPort = 3956;
 constexpr std::uint8_t kCommandKey = 0x42;
 constexpr std::uint8_t kAcknowledgeRequired = 0x01;
 constexpr std::uint16_t kReadRegisterCommand = 0x0080;

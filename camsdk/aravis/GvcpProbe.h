@@ -25,6 +25,9 @@ constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
 constexpr std::uint32_t kGvcpCapabilityRegister = 0x0934;
 constexpr std::uint32_t kCapabilityApplicationSocket = 1u << 27;
 constexpr std::uint32_t kPrimaryApplicationPortRegister = 0x0A04;
+
+// The UDP port of a camera's control channel.
+constexpr std::uint16_t kGvcpPort = 3956;
 constexpr std::uint32_t kPrimaryApplicationAddressRegister = 0x0A14;
 
 // How a camera answered a register read.
