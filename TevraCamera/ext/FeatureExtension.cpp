@@ -5,6 +5,7 @@
 
 #include <strings.h>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -23,14 +24,16 @@ using ext::refuse;
 
 // --- Text ------------------------------------------------------------------
 
-// The shortest decimal form that reads back as the same double.
+// The shortest decimal form that reads back as the same double; whole
+// numbers below 10^15 without an exponent ("5000", not "5e+03").
 std::string floatText(double value) {
     char text[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value) break;
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
     }
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
 }
 
 bool parseInt(const char* text, std::int64_t& value) {

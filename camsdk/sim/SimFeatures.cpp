@@ -430,7 +430,7 @@ void Features::powerOn(FeatureId id) {
     if (selector == FeatureId::GainSelector) copies = gainEntries.size();
     Value initial;
     initial.integer = static_cast<std::int64_t>(table()[index].initial);
-    initial.real = static_cast<float>(table()[index].initial);
+    initial.real = table()[index].initial;
     values[index].assign(copies, initial);
 }
 
@@ -689,7 +689,7 @@ int Features::readFloat(const char* name, double& value) const {
 int Features::writeFloat(const char* name, double value) {
     const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    slot(definitionAt(index).id).real = static_cast<float>(value);
+    slot(definitionAt(index).id).real = value;
     return CAM_OK;
 }
 

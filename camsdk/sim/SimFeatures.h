@@ -122,7 +122,7 @@ public:
 private:
     struct Value {
         std::int64_t integer = 0;  // enumerations, integers and booleans
-        float real = 0;            // floats
+        double real = 0;           // floats
         std::string text;          // strings
     };
 
