@@ -15,9 +15,16 @@ test -f "$prefix/include/TevraCamera.h"
 test -f "$libdir/libtevralog.so" && test -f "$libdir/libtevracamsdk.so"
 readelf -d "$libdir/libTevraCamera.so" | grep -q 'SONAME.*libTevraCamera.so.0'
 
-# Only the interface class (and nothing of the implementation) is exported.
+# Only the interface class and the extensions' functions (each name the
+# installed extension header declares), nothing of the implementation, are
+# exported.
+test -f "$prefix/include/TevraCameraExtensions.h"
+extensions=$(grep -oE 'TEVRACAMERA_API [^(]*[ &*][A-Za-z0-9_]+\(' "$prefix/include/TevraCameraExtensions.h" |
+  sed -E 's/.*[ &*]([A-Za-z0-9_]+)\($/\1/' | paste -sd'|')
 exported=$(nm -D --defined-only -C "$libdir/libTevraCamera.so" | awk '{ $1=""; $2=""; print }' | sed 's/^ *//')
-unexpected=$(echo "$exported" | grep -v -E '^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$)' || true)
+unexpected=$(echo "$exported" |
+  grep -v -E "^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$|tevra::($extensions)(\\[abi:cxx11\\])?\\()" ||
+  true)
 if [[ -n $unexpected ]]; then
   echo "libTevraCamera.so exports more than the interface:"; echo "$unexpected"; exit 1
 fi

@@ -1,0 +1,200 @@
+// Every zoo camera's features by name through the extensions: the tree
+// lists, every writable integer and float takes its minimum and maximum and
+// reads them back, a region of interest gives frames of its size, refusals
+// name the range with its increment, and the camera opens by its address.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "TevraCamera.h"
+#include "TevraCameraExtensions.h"
+#include "ZooFixture.h"
+
+namespace zootest {
+namespace {
+
+using tevra::FeatureAccess;
+using tevra::FeatureType;
+
+constexpr const char* kAddress = "127.0.0.1";
+
+class ZooFeaturesTest : public ZooTest {
+protected:
+    void SetUp() override {
+        ZooTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        camera = TevraCamera::createInstance(HaiKang);
+        ASSERT_EQ(camera->open(GetParam().serial), TevraCamera::OK);
+    }
+    void TearDown() override {
+        if (camera) EXPECT_EQ(camera->close(), TevraCamera::OK);
+    }
+
+    std::vector<tevra::FeatureInfo> tree() {
+        std::vector<tevra::FeatureInfo> features;
+        EXPECT_EQ(tevra::listFeatures(*camera, features), TevraCamera::OK) << tevra::lastRefusal(*camera);
+        return features;
+    }
+
+    std::shared_ptr<TevraCamera> camera;
+};
+
+// Features that cut the host off the camera at one of their ends (a
+// heartbeat time-out shorter than the host's heartbeat, a reset) are left out.
+bool endsAreSafe(const std::string& name) {
+    for (const char* risky : {"GevHeartbeatTimeout", "DeviceReset", "GevSCPD", "GevMCTT", "GevMCRC"}) {
+        if (name == risky) return false;
+    }
+    return true;
+}
+
+TEST_P(ZooFeaturesTest, TreeLists) {
+    const auto features = tree();
+    ASSERT_FALSE(features.empty());
+    EXPECT_EQ(features.front().name, "Root");
+    std::set<std::string> seen;
+    for (const auto& f : features) {
+        EXPECT_TRUE(seen.insert(f.name).second) << f.name << " listed twice";
+        if (!f.category.empty()) EXPECT_TRUE(seen.count(f.category)) << f.name << " before its category";
+    }
+    for (const char* name : {"Width", "Height", "PixelFormat", "TriggerMode"}) {
+        EXPECT_TRUE(seen.count(name)) << name << " not in the tree";
+    }
+    std::size_t readable = 0;
+    for (const auto& f : features) {
+        if (f.access != FeatureAccess::ReadOnly && f.access != FeatureAccess::ReadWrite) continue;
+        if (f.type == FeatureType::Category || f.type == FeatureType::Command || f.type == FeatureType::Register) {
+            continue;
+        }
+        std::string value;
+        EXPECT_EQ(tevra::getFeature(*camera, f.name.c_str(), value), TevraCamera::OK) << tevra::lastRefusal(*camera);
+        ++readable;
+    }
+    EXPECT_GT(readable, 20u);
+}
+
+TEST_P(ZooFeaturesTest, EveryWritableNumberTakesItsEnds) {
+    std::size_t checked = 0;
+    std::vector<std::string> names;
+    for (const auto& f : tree()) {
+        if (f.access != FeatureAccess::ReadWrite || !endsAreSafe(f.name)) continue;
+        if (f.type != FeatureType::Integer && f.type != FeatureType::Float) continue;
+        names.push_back(f.name);
+    }
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        tevra::FeatureInfo info;
+        ASSERT_EQ(tevra::getFeatureInfo(*camera, name.c_str(), info), TevraCamera::OK);
+        if (info.access != FeatureAccess::ReadWrite) continue;  // locked by one written before it
+        tevra::FeatureRange range;
+        ASSERT_EQ(tevra::getFeatureRange(*camera, name.c_str(), range), TevraCamera::OK);
+        if (info.type == FeatureType::Integer) {
+            // The largest value on the increment, as a camera's maximum is.
+            const std::int64_t top = range.intMaximum - (range.intMaximum - range.intMinimum) %
+                                                            std::max<std::int64_t>(range.intIncrement, 1);
+            for (std::int64_t end : {range.intMinimum, top}) {
+                EXPECT_EQ(tevra::setIntFeature(*camera, name.c_str(), end), TevraCamera::OK)
+                    << tevra::lastRefusal(*camera);
+                std::int64_t held = 0;
+                ASSERT_EQ(tevra::getIntFeature(*camera, name.c_str(), held), TevraCamera::OK);
+                EXPECT_EQ(held, end);
+            }
+        } else {
+            for (double end : {range.floatMinimum, range.floatMaximum}) {
+                EXPECT_EQ(tevra::setFloatFeature(*camera, name.c_str(), end), TevraCamera::OK)
+                    << tevra::lastRefusal(*camera);
+                double held = 0;
+                ASSERT_EQ(tevra::getFloatFeature(*camera, name.c_str(), held), TevraCamera::OK);
+                // A float kept in an integer register reads back on its steps.
+                const double tolerance = std::max({range.floatIncrement, std::fabs(end) * 1e-6, 1e-9});
+                EXPECT_NEAR(held, end, tolerance);
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 4u) << "Width, Height, an offset and the exposure at least";
+}
+
+// A value a step inside the range, on the increment.
+std::int64_t onStep(const tevra::FeatureRange& range, std::int64_t wanted) {
+    const std::int64_t step = std::max<std::int64_t>(range.intIncrement, 1);
+    const std::int64_t value = range.intMinimum + (wanted - range.intMinimum) / step * step;
+    return std::clamp(value, range.intMinimum, range.intMaximum);
+}
+
+TEST_P(ZooFeaturesTest, RegionGivesFramesOfItsSize) {
+    std::int64_t values[4] = {};
+    const char* names[4] = {"Width", "Height", "OffsetX", "OffsetY"};
+    const std::int64_t wanted[4] = {kWidth / 2, kHeight / 2, 64, 32};
+    for (int i = 0; i < 4; ++i) {
+        tevra::FeatureRange range;
+        ASSERT_EQ(tevra::getFeatureRange(*camera, names[i], range), TevraCamera::OK) << tevra::lastRefusal(*camera);
+        values[i] = onStep(range, wanted[i]);
+        ASSERT_EQ(tevra::setIntFeature(*camera, names[i], values[i]), TevraCamera::OK) << tevra::lastRefusal(*camera);
+    }
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    cv::Mat image;
+    ASSERT_EQ(camera->grabImage(image), TevraCamera::OK);
+    EXPECT_EQ(image.cols, values[0]);
+    EXPECT_EQ(image.rows, values[1]);
+    EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+}
+
+TEST_P(ZooFeaturesTest, RefusalNamesTheRangeAndIncrement) {
+    tevra::FeatureRange range;
+    ASSERT_EQ(tevra::getFeatureRange(*camera, "Width", range), TevraCamera::OK);
+    EXPECT_EQ(tevra::setFeature(*camera, "Width", "999999"), static_cast<Status>(CAM_E_VALUE_NOT_ALLOWED));
+    std::string expected = "Width=999999 refused: outside " + std::to_string(range.intMinimum) + ".." +
+                           std::to_string(range.intMaximum) + (range.unit.empty() ? "" : " " + range.unit);
+    if (range.intIncrement > 1) expected += " (increment " + std::to_string(range.intIncrement) + ")";
+    EXPECT_EQ(tevra::lastRefusal(*camera), expected);
+    std::int64_t width = 0;
+    ASSERT_EQ(tevra::getIntFeature(*camera, "Width", width), TevraCamera::OK);
+    EXPECT_EQ(width, kWidth) << "a refused width changed the camera";
+
+    tevra::FeatureRange formats;
+    ASSERT_EQ(tevra::getFeatureRange(*camera, "PixelFormat", formats), TevraCamera::OK);
+    EXPECT_EQ(tevra::setFeature(*camera, "PixelFormat", "NoSuchFormat"), static_cast<Status>(CAM_E_VALUE_NOT_ALLOWED));
+    std::string entries;
+    for (const auto& entry : formats.entries) entries += (entries.empty() ? "" : ", ") + entry;
+    EXPECT_EQ(tevra::lastRefusal(*camera), "PixelFormat=NoSuchFormat refused: not one of " + entries);
+}
+
+TEST_P(ZooFeaturesTest, DescribedAndOpenedByAddress) {
+    std::vector<tevra::CameraDescription> cameras;
+    ASSERT_EQ(tevra::describeCameras(*camera, cameras), TevraCamera::OK);
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(cameras[0].serial, GetParam().serial);
+    EXPECT_EQ(cameras[0].transport, "GigE");
+    EXPECT_EQ(cameras[0].address, kAddress);
+    EXPECT_EQ(cameras[0].macAddress.size(), 17u) << cameras[0].macAddress;
+    EXPECT_FALSE(cameras[0].model.empty());
+
+    ASSERT_EQ(camera->close(), TevraCamera::OK);
+    ASSERT_EQ(tevra::openAddress(*camera, kAddress), TevraCamera::OK) << tevra::lastRefusal(*camera);
+    EXPECT_EQ(camera->getSerialNumber(), GetParam().serial);
+    std::int64_t width = 0;
+    EXPECT_EQ(tevra::getIntFeature(*camera, "Width", width), TevraCamera::OK);
+    EXPECT_EQ(width, kWidth);
+}
+
+std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
+    std::string name = camera.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(GigE, ZooFeaturesTest, ::testing::ValuesIn(kGigECameras), testName);
+
+}  // namespace
+}  // namespace zootest
