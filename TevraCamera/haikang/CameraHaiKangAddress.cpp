@@ -1,7 +1,7 @@
 // Opening a GigE Vision camera at its address, without discovery: the same
 // steps and results as open(serial) once the device is reached.
 
-#include <vector>
+#include <string>
 
 #include "haikang/CameraHaiKangImp.h"
 #include "log/LogLine.h"
@@ -10,17 +10,10 @@
 namespace tevra {
 namespace {
 
-// The camera's DeviceSerialNumber, or empty when it has none to read.
+// The serial the camera tells of itself, or empty.
 std::string serialOf(void* handle) {
-    std::vector<char> text(CAM_DETAIL_SIZE);
-    unsigned length = 0;
-    int status =
-        MV_CC_GetStringValue(handle, "DeviceSerialNumber", text.data(), static_cast<unsigned>(text.size()), &length);
-    if (status == CAM_E_RESOURCE && length > text.size()) {
-        text.resize(length);
-        status = MV_CC_GetStringValue(handle, "DeviceSerialNumber", text.data(), length, &length);
-    }
-    return status == CAM_OK ? std::string(text.data()) : std::string();
+    deviceDetails details{};
+    return MV_CC_GetOpenDeviceDetails(handle, &details) == CAM_OK ? std::string(details.serial) : std::string();
 }
 
 }  // namespace

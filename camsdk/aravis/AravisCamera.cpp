@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
@@ -132,6 +133,44 @@ ArvCamera* openAtAddress(const std::string& address, ErrorSlot& error) {
     return camera;
 }
 
+std::string text(const char* value) { return value != nullptr ? value : ""; }
+
+// A NUL-padded string register of `size` bytes at `address`.
+int readBootstrapText(ArvDevice* device, std::uint64_t address, std::size_t size, std::string& out) {
+    std::vector<char> bytes(size + 1, '\0');
+    ErrorSlot error;
+    if (!arv_device_read_memory(device, address, static_cast<guint32>(size), bytes.data(), error.out())) {
+        return error ? loggedStatus("read the bootstrap registers of", error.get()) : CAM_E_TRANSPORT;
+    }
+    out = bytes.data();
+    return CAM_OK;
+}
+
+int readBootstrap(ArvDevice* device, DeviceInfo& info) {
+    struct Field {
+        std::uint64_t address;
+        std::size_t size;
+        std::string* out;
+    };
+    const Field fields[] = {{0x0048, 32, &info.vendor},
+                            {0x0068, 32, &info.model},
+                            {0x0088, 32, &info.firmwareVersion},
+                            {0x00D8, 16, &info.serial},
+                            {0x00E8, 16, &info.userName}};
+    for (const auto& field : fields) {
+        if (int status = readBootstrapText(device, field.address, field.size, *field.out)) return status;
+    }
+    std::uint8_t mac[8] = {};
+    ErrorSlot error;
+    if (arv_device_read_memory(device, 0x0008, sizeof mac, mac, error.out())) {
+        char textMac[18];
+        std::snprintf(textMac, sizeof textMac, "%02x:%02x:%02x:%02x:%02x:%02x", mac[2], mac[3], mac[4], mac[5], mac[6],
+                      mac[7]);
+        info.macAddress = textMac;
+    }
+    return CAM_OK;
+}
+
 }  // namespace
 
 int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct) {
@@ -233,6 +272,23 @@ int AravisCamera::readString(const char* name, std::string& value) {
 
 int AravisCamera::writeString(const char* name, const std::string& value) {
     return checked(writeStringFeature(device(), name, value));
+}
+
+int AravisCamera::details(DeviceInfo& info) {
+    DeviceInfo out;
+    out.transportType = entry->transportType;
+    out.deviceKey = entry->key;
+    if (ARV_IS_GV_DEVICE(device())) {
+        // The GigE Vision bootstrap registers, as a discovery answer copies them.
+        if (int status = checked(readBootstrap(device(), out))) return status;
+        out.address = entry->address();
+    } else {
+        out.serial = text(arv_camera_get_device_serial_number(camera.get(), nullptr));
+        out.vendor = text(arv_camera_get_vendor_name(camera.get(), nullptr));
+        out.model = text(arv_camera_get_model_name(camera.get(), nullptr));
+    }
+    info = std::move(out);
+    return CAM_OK;
 }
 
 int AravisCamera::readFloat(const char* name, double& value) {

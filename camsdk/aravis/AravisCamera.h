@@ -61,6 +61,7 @@ public:
     int writeBool(const char* name, bool value) override;
     int readString(const char* name, std::string& value) override;
     int writeString(const char* name, const std::string& value) override;
+    int details(DeviceInfo& info) override;
 
     int optimalPacketSize(bool grabbing) override;
 

@@ -131,7 +131,7 @@ int findTyped(ArvDevice* device, const char* name, NodeType type, ArvGcNode*& no
 int finished(const char* what, const char* name, const ErrorSlot& error) {
     if (!error) return CAM_OK;
     const int status = statusFromError(error.get());
-    if (status == CAM_E_VALUE_NOT_ALLOWED) return status;  // an ordinary answer, not logged
+    if (status == CAM_E_VALUE_NOT_ALLOWED || status == CAM_E_NOT_READABLE) return status;  // ordinary, not logged
     return loggedStatus((std::string(what) + " " + name).c_str(), error.get());
 }
 

@@ -48,6 +48,8 @@ int findFeature(ArvDevice* device, const char* name, FeatureKind wanted, ArvGcNo
 // Status of a finished Aravis call; logs the error when there is one.
 int finish(const char* what, const char* name, const ErrorSlot& error) {
     if (!error) return CAM_OK;
+    // Chunk and event data outside a frame or event: an ordinary answer.
+    if (statusFromError(error.get()) == CAM_E_NOT_READABLE) return CAM_E_NOT_READABLE;
     const std::string action = std::string(what) + " " + name;
     return loggedStatus(action.c_str(), error.get());
 }

@@ -149,8 +149,7 @@ int MV_CC_GetFeatureNode(void* address, const char* name, featureNode* node) {
     return namedCall(__func__, address, name, [&](Device& device, bool) {
         if (node == nullptr) return static_cast<int>(CAM_E_PARAMETER);
         NodeInfo info;
-        FeatureInfo range;
-        if (int status = named::describe(device, name, info, range)) return status;
+        if (int status = named::describeNode(device, name, info)) return status;
         fillNode(info, *node);
         return static_cast<int>(CAM_OK);
     });
@@ -259,6 +258,32 @@ int MV_CC_ExecuteCommand(void* address, const char* name) {
     return namedCall(__func__, address, name, [&](Device& device, bool) { return named::execute(device, name); });
 }
 
+namespace {
+
+void fillDetails(const DeviceInfo& info, deviceDetails& details) {
+    copyCut(info.serial, details.serial, sizeof details.serial);
+    copyCut(info.vendor, details.vendor, sizeof details.vendor);
+    copyCut(info.model, details.model, sizeof details.model);
+    copyCut(info.userName, details.userName, sizeof details.userName);
+    copyCut(info.address, details.address, sizeof details.address);
+    copyCut(info.macAddress, details.macAddress, sizeof details.macAddress);
+    copyCut(info.firmwareVersion, details.firmwareVersion, sizeof details.firmwareVersion);
+}
+
+}  // namespace
+
+int MV_CC_GetOpenDeviceDetails(void* address, deviceDetails* details) {
+    return withDevice(__func__, address, Operation::Feature, noDetail, [&](Device& device, Handle&, bool) {
+        if (details == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        DeviceInfo info;
+        if (int status = device.details(info)) return status;
+        std::memset(details, 0, sizeof *details);
+        details->transportType = info.transportType;
+        fillDetails(info, *details);
+        return static_cast<int>(CAM_OK);
+    });
+}
+
 int MV_CC_GetDeviceDetails(const deviceRecord* record, deviceDetails* details) {
     if (int fault = enterCall(__func__)) return fault;
     if (record == nullptr || details == nullptr) return CAM_E_PARAMETER;
@@ -280,13 +305,7 @@ int MV_CC_GetDeviceDetails(const deviceRecord* record, deviceDetails* details) {
             usb3 ? text(record->usb3.vendorName, CAM_NAME_SIZE) : text(record->gige.vendorName, CAM_NAME_SIZE);
         info.model = usb3 ? text(record->usb3.modelName, CAM_NAME_SIZE) : text(record->gige.modelName, CAM_NAME_SIZE);
     }
-    copyCut(info.serial, details->serial, sizeof details->serial);
-    copyCut(info.vendor, details->vendor, sizeof details->vendor);
-    copyCut(info.model, details->model, sizeof details->model);
-    copyCut(info.userName, details->userName, sizeof details->userName);
-    copyCut(info.address, details->address, sizeof details->address);
-    copyCut(info.macAddress, details->macAddress, sizeof details->macAddress);
-    copyCut(info.firmwareVersion, details->firmwareVersion, sizeof details->firmwareVersion);
+    fillDetails(info, *details);
     return CAM_OK;
 }
 

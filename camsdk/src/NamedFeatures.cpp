@@ -83,6 +83,8 @@ int describe(Device& device, const char* name, NodeInfo& node, FeatureInfo& rang
     return CAM_OK;
 }
 
+int describeNode(Device& device, const char* name, NodeInfo& node) { return nodeOf(device, name, node); }
+
 int list(Device& device, std::vector<NodeInfo>& nodes) { return device.listNodes(nodes); }
 
 int readInt(Device& device, const char* name, std::int64_t& value) {

@@ -16,6 +16,8 @@ namespace camsdk::named {
 // What the feature is and, for integers, floats, enumerations and commands,
 // what it takes now (`range` is left default for the other kinds).
 int describe(Device& device, const char* name, NodeInfo& node, FeatureInfo& range);
+// What the feature is, without what it takes.
+int describeNode(Device& device, const char* name, NodeInfo& node);
 int list(Device& device, std::vector<NodeInfo>& nodes);
 
 int readInt(Device& device, const char* name, std::int64_t& value);

@@ -156,6 +156,9 @@ public:
     virtual int writeBool(const char* /*name*/, bool /*value*/) { return CAM_E_NOT_SUPPORTED; }
     virtual int readString(const char* /*name*/, std::string& /*value*/) { return CAM_E_NOT_SUPPORTED; }
     virtual int writeString(const char* /*name*/, const std::string& /*value*/) { return CAM_E_NOT_SUPPORTED; }
+    // What the open camera tells of itself (serial, vendor, model, ...), as
+    // discovery would list it.
+    virtual int details(DeviceInfo& /*info*/) { return CAM_E_NOT_SUPPORTED; }
 
     // A packet size above 0, or a CAM_E_ code (CAM_E_NOT_SUPPORTED for a camera
     // without one). `grabbing` tells whether the stream runs.

@@ -124,6 +124,10 @@ CAMSDK_API int MV_CC_ExecuteCommand(void* handle, const char* name);
 // MV_CC_EnumDevices listed. CAM_E_PARAMETER for any other record.
 CAMSDK_API int MV_CC_GetDeviceDetails(const deviceRecord* record, deviceDetails* details);
 
+// The details of the camera open through `handle`, as the camera itself
+// tells them (a camera opened by address was never listed).
+CAMSDK_API int MV_CC_GetOpenDeviceDetails(void* handle, deviceDetails* details);
+
 // A handle for the GigE Vision camera at `address` (dotted IPv4), reached
 // without discovery; open it with MV_CC_OpenDevice. CAM_E_PARAMETER for text
 // that is no IPv4 address; CAM_E_NO_DEVICE when no provider reaches it.
