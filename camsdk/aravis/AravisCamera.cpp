@@ -38,16 +38,18 @@ std::string dottedAddress(std::uint32_t address) {
 std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     std::string text = "privilege " + describePrivilege(privilege);
     std::uint32_t capability = 0;
-    if (probe.readRegister(kGvcpCapabilityRegister, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
-        (capability & kCapabilityApplicationSocket) == 0) {
+    if (probe.readRegister(gigevision::reg::kGvcpCapability, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
+        (capability & gigevision::kCapabilityApplicationSocket) == 0) {
         return text;
     }
     std::uint32_t address = 0;
     std::uint32_t port = 0;
-    if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+    if (probe.readRegister(gigevision::reg::kPrimaryApplicationAddress, address, kOpenProbeTimeoutMs) ==
+            ProbeAnswer::Value &&
         address != 0) {
         text += ", controller " + dottedAddress(address);
-        if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+        if (probe.readRegister(gigevision::reg::kPrimaryApplicationPort, port, kOpenProbeTimeoutMs) ==
+                ProbeAnswer::Value &&
             (port & 0xFFFF) != 0) {
             text += ":" + std::to_string(port & 0xFFFF);
         }
@@ -55,7 +57,9 @@ std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     return text;
 }
 
-bool controlled(std::uint32_t privilege) { return (privilege & (kPrivilegeControl | kPrivilegeExclusive)) != 0; }
+bool controlled(std::uint32_t privilege) {
+    return (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
+}
 
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
@@ -65,7 +69,7 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
     if (!probe.usable()) return CAM_OK;
     std::uint32_t privilege = 0;
     std::uint16_t refusal = 0;
-    switch (probe.readRegister(kControlChannelPrivilegeRegister, privilege, refusal, kOpenProbeTimeoutMs,
+    switch (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, refusal, kOpenProbeTimeoutMs,
                                kOpenProbeAttempts)) {
         case ProbeAnswer::Silent:
             logWarning("aravis: %s at %s does not answer a register read; opening it all the same",
@@ -91,7 +95,7 @@ std::string refusalReason(const std::string& address) {
     if (address.empty()) return "another application holds it";
     GvcpProbe probe(address);
     std::uint32_t privilege = 0;
-    if (probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+    if (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
         return "its control register cannot be read";
     }
     return "another application holds it (" + holderOf(probe, privilege) + ")";
@@ -104,7 +108,7 @@ std::string localAddressFor(const std::string& device) {
     if (socketFd < 0) return "";
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
-    remote.sin_port = htons(kGvcpPort);
+    remote.sin_port = htons(gigevision::kGvcpPort);
     std::string local;
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
@@ -162,7 +166,7 @@ int readBootstrap(ArvDevice* device, DeviceInfo& info) {
     }
     std::uint8_t mac[8] = {};
     ErrorSlot error;
-    if (arv_device_read_memory(device, 0x0008, sizeof mac, mac, error.out())) {
+    if (arv_device_read_memory(device, gigevision::reg::kMacHigh, sizeof mac, mac, error.out())) {
         char textMac[18];
         std::snprintf(textMac, sizeof textMac, "%02x:%02x:%02x:%02x:%02x:%02x", mac[2], mac[3], mac[4], mac[5], mac[6],
                       mac[7]);
