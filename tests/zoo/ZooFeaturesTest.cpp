@@ -259,6 +259,25 @@ TEST_P(ZooFeaturesTest, DescribedAndOpenedByAddress) {
     EXPECT_EQ(width, kWidth);
 }
 
+// A width beyond 16 bits that a seed left in the camera reads back whole:
+// features by name are 64-bit, whatever the frame records hold.
+TEST(ZooWideSeedTest, WidthBeyond16BitsReadsWhole) {
+    if (!zooProblem().empty()) GTEST_SKIP() << zooProblem();
+    const ZooCamera& c = kGigECameras[0];
+    CamsimProcess simulator;
+    ASSERT_TRUE(simulator.start(c.name, c.serial, {"Width=999999", "Height=" + std::to_string(kHeight)}))
+        << simulator.error();
+    auto camera = TevraCamera::createInstance(HaiKang);
+    ASSERT_EQ(camera->open(c.serial), TevraCamera::OK);
+    std::int64_t width = 0;
+    ASSERT_EQ(tevra::getIntFeature(*camera, "Width", width), TevraCamera::OK) << tevra::lastRefusal(*camera);
+    EXPECT_EQ(width, 999999);
+    std::string text;
+    ASSERT_EQ(tevra::getFeature(*camera, "Width", text), TevraCamera::OK);
+    EXPECT_EQ(text, "999999");
+    EXPECT_EQ(camera->close(), TevraCamera::OK);
+}
+
 std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
     std::string name = camera.param.name;
     std::replace_if(
