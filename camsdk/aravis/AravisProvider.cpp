@@ -32,6 +32,7 @@
 
 #include "AravisCamera.h"
 #include "AravisDevices.h"
+#include "GvcpProbe.h"
 #include "Log.h"
 #include "Provider.h"
 #include "ProviderRegistry.h"
@@ -70,6 +71,23 @@ void reportLongSerial(const DeviceInfo& info, const std::string& deviceId) {
 bool fakeOnly() {
     const char* value = std::getenv("TEVRA_ARAVIS_FAKE");
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+constexpr unsigned kDetailReadTimeoutMs = 200;
+
+// A NUL-padded string register of `size` bytes (a multiple of 4) at
+// `address`, read register by register; left as it was when a read fails.
+void readBootstrapText(GvcpProbe& probe, std::uint32_t address, std::size_t size, std::string& out) {
+    std::string bytes;
+    for (std::size_t offset = 0; offset < size; offset += 4) {
+        std::uint32_t word = 0;
+        if (probe.readRegister(address + static_cast<std::uint32_t>(offset), word, kDetailReadTimeoutMs) !=
+            ProbeAnswer::Value) {
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((word >> shift) & 0xFF);
+    }
+    out = bytes.substr(0, bytes.find('\0'));
 }
 
 // A listed camera names its table entry, which outlives any re-listing.
@@ -130,6 +148,16 @@ public:
         if (!device) return CAM_E_NO_DEVICE;
         out = std::make_unique<AravisListedCamera>(std::move(device), false);
         return CAM_OK;
+    }
+
+    void completeDetails(DeviceInfo& info) override {
+        if (info.address.empty()) return;  // the fake camera and USB3 cameras
+        GvcpProbe probe(info.address);
+        if (!probe.usable()) return;
+        // A camera that another application holds exclusively answers no one
+        // else: the details stay empty.
+        readBootstrapText(probe, gigevision::reg::kUserName, 16, info.userName);
+        readBootstrapText(probe, gigevision::reg::kDeviceVersion, 32, info.firmwareVersion);
     }
 
     int selectAddress(const std::string& address, std::unique_ptr<ListedCamera>& out) override {

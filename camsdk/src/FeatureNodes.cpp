@@ -293,6 +293,7 @@ int MV_CC_GetDeviceDetails(const deviceRecord* record, deviceDetails* details) {
     DeviceInfo info;
     if (const DeviceInfo* listed = listedDeviceInfo(record)) {
         info = *listed;
+        if (auto provider = activeProvider(record->provider)) provider->completeDetails(info);
     } else {
         // A record from elsewhere (a test's injected list): what it holds.
         const auto text = [](const std::uint8_t* bytes, std::size_t size) {

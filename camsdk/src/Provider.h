@@ -207,6 +207,11 @@ public:
     virtual int selectAddress(const std::string& /*address*/, std::unique_ptr<ListedCamera>& /*out*/) {
         return CAM_E_NO_DEVICE;
     }
+
+    // Completes what enumerate told of a listed camera with what takes more
+    // than discovery's list (a GigE camera's user name and firmware version,
+    // read from its bootstrap registers). Nothing by default.
+    virtual void completeDetails(DeviceInfo& /*info*/) {}
 };
 
 // Copies `info` into `record` for the provider of id `provider`, cutting the strings to the

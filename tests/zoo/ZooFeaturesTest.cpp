@@ -251,6 +251,13 @@ TEST_P(ZooFeaturesTest, DescribedAndOpenedByAddress) {
     EXPECT_EQ(cameras[0].macAddress.size(), 17u) << cameras[0].macAddress;
     EXPECT_FALSE(cameras[0].model.empty());
 
+    // The user's name for the camera, as the next discovery reads it.
+    ASSERT_EQ(tevra::setStringFeature(*camera, "DeviceUserID", "line 3"), TevraCamera::OK)
+        << tevra::lastRefusal(*camera);
+    ASSERT_EQ(tevra::describeCameras(*camera, cameras), TevraCamera::OK);
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(cameras[0].userName, "line 3");
+
     ASSERT_EQ(camera->close(), TevraCamera::OK);
     ASSERT_EQ(tevra::openAddress(*camera, kAddress), TevraCamera::OK) << tevra::lastRefusal(*camera);
     EXPECT_EQ(camera->getSerialNumber(), GetParam().serial);
