@@ -96,6 +96,7 @@ TEST_P(ZooFeaturesTest, TreeLists) {
         }
     }
     EXPECT_GT(readable, 50u);
+    std::printf("%zu nodes listed, %zu values read\n", features.size(), readable);
     if (!unreadable.empty()) std::printf("not read:%s\n", unreadable.c_str());
     for (const char* name : {"Width", "Height", "PixelFormat", "TriggerMode", "DeviceModelName"}) {
         std::string value;
