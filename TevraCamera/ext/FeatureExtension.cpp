@@ -4,6 +4,7 @@
 // the camera takes now, read from the camera right after the refusal.
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -21,6 +22,8 @@ namespace {
 
 using ext::ours;
 using ext::refuse;
+
+constexpr std::size_t kFirstCapacity = 1024;  // feature nodes
 
 // --- Text ------------------------------------------------------------------
 
@@ -225,9 +228,11 @@ Status listFeatures(TevraCamera& object, std::vector<FeatureInfo>& features) {
     CameraHaiKangImp* camera = ours(object);
     if (camera == nullptr) return UNSUPPORTED;
     void* handle = camera->libraryHandle();
-    std::vector<featureNode> nodes;
+    // Room for most cameras' trees at once: every listing asks the camera
+    // whether each node is available now.
+    std::vector<featureNode> nodes(kFirstCapacity);
     unsigned count = 0;
-    int status = MV_CC_GetFeatureNodes(handle, nullptr, 0, &count);
+    int status = MV_CC_GetFeatureNodes(handle, nodes.data(), static_cast<unsigned>(nodes.size()), &count);
     // The tree may grow between the calls (a selector moved): ask until it fits.
     for (int tries = 0; status == CAM_OK && count > nodes.size() && tries < 3; ++tries) {
         nodes.resize(count);
