@@ -365,6 +365,8 @@ int AravisCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) { return strea
 
 int AravisCamera::returnFrame(const frameOut& frame) { return stream->giveBack(frame); }
 
+int AravisCamera::frameInfo(const frameOut& frame, frameInfoOut& info) { return stream->frameInfo(frame, info); }
+
 std::size_t AravisCamera::framesLent() const {
     std::lock_guard<std::mutex> lock(streamMutex);
     return stream ? stream->lentCount() : 0;

@@ -15,6 +15,13 @@
 // | TriggerSoftware    | command     |                                               |          |                    |
 // | TriggerSelector    | enumeration | the camera's triggers (Selectors), if any     | first    |                    |
 // | GainSelector       | enumeration | the camera's gains (Selectors), if any        | first    |                    |
+// | ChunkModeActive    | integer     | 0 or 1 (the camera has no boolean kind)       | 0        |                    |
+// | ChunkSelector      | enumeration | kChunkNames, numbered 0, 1, ...               | Timestamp|                    |
+// | ChunkEnable        | integer     | 0 or 1, per ChunkSelector entry               | 0        |                    |
+// | GevTimestampTick-  | integer     | kGigETickFrequency, read-only, GigE only      |          |                    |
+// |   Frequency        |             |                                               |          |                    |
+// | TimestampLatch     | command     | latches the device clock                      |          |                    |
+// | TimestampLatchValue| integer     | the latched ticks, read-only                  | 0        |                    |
 // | Width, Height      | integer     | 16 (or the side) to the sensor less the offset| sensor   | grabbing (front)   |
 // | OffsetX, OffsetY   | integer     | 0 to the sensor less the side                 | 0        |                    |
 // | WidthMax, HeightMax| integer, RO | the sensor's sides                            |          |                    |
@@ -24,10 +31,12 @@
 // | DeviceUserID       | string      | up to 64 bytes                                | empty    |                    |
 //
 // Categories: Root lists DeviceControl, ImageFormatControl, AcquisitionControl,
-// AnalogControl and TransportLayerControl, which list the features.
+// AnalogControl, TransportLayerControl and ChunkDataControl, which list the
+// features.
 //
 // Under TriggerSelector: TriggerMode, TriggerSource, TriggerDelay and
 // TriggerSoftware, held per trigger. Under GainSelector: Gain and GainAuto.
+// Under ChunkSelector: ChunkEnable.
 // Selector entries are numbered 0, 1, ... in the order given.
 //
 // TriggerSource defaults to Software so that TriggerMode On alone gives a camera
@@ -38,6 +47,7 @@
 
 #include "SimFeatures.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tevracamsdk/PixelFormats.h"
@@ -72,8 +82,9 @@ constexpr const char* kImage = "ImageFormatControl";
 constexpr const char* kAcquisition = "AcquisitionControl";
 constexpr const char* kAnalog = "AnalogControl";
 constexpr const char* kTransport = "TransportLayerControl";
+constexpr const char* kChunk = "ChunkDataControl";
 // Root first, then the categories it lists.
-constexpr const char* kCategories[] = {"Root", kDevice, kImage, kAcquisition, kAnalog, kTransport};
+constexpr const char* kCategories[] = {"Root", kDevice, kImage, kAcquisition, kAnalog, kTransport, kChunk};
 
 constexpr NodeVisibility kBeginner = NodeVisibility::Beginner;
 constexpr NodeVisibility kExpert = NodeVisibility::Expert;
@@ -119,6 +130,12 @@ FeatureDefinition withUnit(FeatureDefinition row, const char* unit) {
     return row;
 }
 
+std::vector<EnumEntry> chunkEntries() {
+    std::vector<EnumEntry> entries;
+    for (const char* name : kChunkNames) entries.push_back({name, static_cast<std::int64_t>(entries.size())});
+    return entries;
+}
+
 // In FeatureId order. Never destroyed: cameras may outlive static destruction.
 const std::vector<FeatureDefinition>& table() {
     using F = FeatureId;
@@ -154,6 +171,19 @@ const std::vector<FeatureDefinition>& table() {
                     "The trigger that the trigger features address."),
         enumeration(F::GainSelector, "GainSelector", kAnalog, {}, 0, kExpert,
                     "The gain that Gain and GainAuto address."),
+        number(F::ChunkModeActive, "ChunkModeActive", T::Integer, kChunk, 0, 1, 0, "", kExpert,
+               "Whether frames carry chunk data (0 or 1)."),
+        enumeration(F::ChunkSelector, "ChunkSelector", kChunk, chunkEntries(), 0, kExpert,
+                    "The chunk that ChunkEnable addresses."),
+        number(F::ChunkEnable, "ChunkEnable", T::Integer, kChunk, 0, 1, 0, "", kExpert,
+               "Whether the selected chunk is sent (0 or 1)."),
+        gigeOnly(readOnly(number(F::GevTimestampTickFrequency, "GevTimestampTickFrequency", T::Integer, kTransport,
+                                 kGigETickFrequency, kGigETickFrequency, kGigETickFrequency, "Hz", kExpert,
+                                 "Ticks per second of the device clock."))),
+        feature(F::TimestampLatch, "TimestampLatch", T::Command, kDevice, kExpert,
+                "Latches the device clock into TimestampLatchValue."),
+        readOnly(number(F::TimestampLatchValue, "TimestampLatchValue", T::Integer, kDevice, 0, 9.0e18, 0, "", kExpert,
+                        "The device clock as last latched, in ticks.")),
         // The region of interest's ranges: Features::integerRange.
         withUnit(feature(F::Width, "Width", T::Integer, kImage, kBeginner, "Width of the region of interest."), "px"),
         withUnit(feature(F::Height, "Height", T::Integer, kImage, kBeginner, "Height of the region of interest."),
@@ -235,6 +265,7 @@ void Features::powerOn(FeatureId id) {
     std::size_t copies = 1;
     if (selector == FeatureId::TriggerSelector) copies = triggerEntries.size();
     if (selector == FeatureId::GainSelector) copies = gainEntries.size();
+    if (selector == FeatureId::ChunkSelector) copies = kChunkCount;
     Value initial;
     initial.integer = static_cast<std::int64_t>(table()[index].initial);
     initial.real = table()[index].initial;
@@ -260,6 +291,7 @@ FeatureId Features::selectorOf(FeatureId id) const {
         case FeatureId::TriggerSoftware: return triggerEntries.empty() ? FeatureId::Count : FeatureId::TriggerSelector;
         case FeatureId::Gain:
         case FeatureId::GainAuto: return gainEntries.empty() ? FeatureId::Count : FeatureId::GainSelector;
+        case FeatureId::ChunkEnable: return FeatureId::ChunkSelector;
         default: return FeatureId::Count;
     }
 }
@@ -276,16 +308,18 @@ Features::Value& Features::slot(FeatureId id) {
     return const_cast<Value&>(static_cast<const Features&>(*this).slot(id));
 }
 
+std::int64_t Features::heldFor(FeatureId id, std::size_t entry) const {
+    const auto& copies = values[static_cast<std::size_t>(id)];
+    return copies[entry < copies.size() ? entry : 0].integer;
+}
+
 std::size_t Features::triggerCount() const { return triggerEntries.empty() ? 1 : triggerEntries.size(); }
 
 const std::string& Features::triggerName(std::size_t trigger) const {
     return triggerEntries.empty() ? frameStartName() : triggerEntries[trigger].name;
 }
 
-std::int64_t Features::triggerValue(FeatureId id, std::size_t trigger) const {
-    const auto& copies = values[static_cast<std::size_t>(id)];
-    return copies[trigger < copies.size() ? trigger : 0].integer;
-}
+std::int64_t Features::triggerValue(FeatureId id, std::size_t trigger) const { return heldFor(id, trigger); }
 
 std::size_t Features::selectedTrigger() const {
     return triggerEntries.empty() ? 0 : static_cast<std::size_t>(held(FeatureId::TriggerSelector));
@@ -359,6 +393,8 @@ bool Features::writable(FeatureId id) const {
         case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
         case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
         case FeatureId::TriggerSelector: return !selectors.triggerSelectorReadOnly;
+        case FeatureId::GevTimestampTickFrequency:
+        case FeatureId::TimestampLatchValue: return false;
         case FeatureId::TriggerSoftware:
             return !selectors.softwareTriggerNeedsSoftwareSource ||
                    (held(FeatureId::TriggerMode) == kTriggerModeOn &&

@@ -39,6 +39,15 @@ std::uint32_t readWord(const CameraModel& model, std::uint32_t address) {
            bytes[3];
 }
 
+std::uint64_t deviceTicks(const CameraModel& model, std::uint64_t ns) {
+    constexpr std::uint64_t kNsPerSecond = 1000000000;
+    std::uint64_t frequency =
+        (std::uint64_t{readWord(model, reg::kTickFrequencyHigh)} << 32) | readWord(model, reg::kTickFrequencyLow);
+    if (frequency == 0) frequency = kNsPerSecond;
+    // In two steps so that no product overflows for frequencies up to 2^32 Hz.
+    return ns / kNsPerSecond * frequency + ns % kNsPerSecond * frequency / kNsPerSecond;
+}
+
 void storeBootstrap(CameraModel& model, const BootstrapSettings& settings) {
     const CameraIdentity& who = model.identity();
     storeWord(model, reg::kVersion, 0x00010002);     // GigE Vision 1.2

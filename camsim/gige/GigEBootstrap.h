@@ -32,6 +32,10 @@ struct BootstrapSettings {
 void storeWord(CameraModel& model, std::uint32_t address, std::uint32_t value);
 std::uint32_t readWord(const CameraModel& model, std::uint32_t address);
 
+// `ns` of the model's clock in ticks of the timestamp tick frequency the
+// bootstrap registers hold (1 GHz unless a seed changed it; 0 reads as 1 GHz).
+std::uint64_t deviceTicks(const CameraModel& model, std::uint64_t ns);
+
 // Stores the bootstrap registers, the description's bytes at a free address
 // and the first URL pointing at them.
 void storeBootstrap(CameraModel& model, const BootstrapSettings& settings);

@@ -198,11 +198,9 @@ std::uint16_t GvcpServer::writeWord(std::uint32_t address, std::uint32_t value, 
             if ((value & kPacketSizeFireTest) != 0) stream.sendTestPacket(value & 0xffff);
             return kSuccess;
         case reg::kTimestampControl: {
-            if ((value & 1u) != 0) epoch = std::chrono::steady_clock::now();
+            if ((value & 1u) != 0) model.resetClock();
             if ((value & 2u) != 0) {
-                const auto ticks = static_cast<std::uint64_t>(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch)
-                        .count());
+                const std::uint64_t ticks = deviceTicks(model, model.clockNs());
                 storeWord(model, reg::kTimestampValueHigh, static_cast<std::uint32_t>(ticks >> 32));
                 storeWord(model, reg::kTimestampValueLow, static_cast<std::uint32_t>(ticks));
             }
