@@ -82,9 +82,11 @@ Status CameraHaiKangImp::open(const char* serial) {
     }
     if (record == nullptr) return NOT_FOUND;
 
+    lastOpenRefusal = CAM_OK;
     status = device.open(record);
     if (status != CAM_OK) {
         logLine(LogLevel::Error, "Cam open failed\r\n");
+        lastOpenRefusal = status;
         return OPEN_FAILED;
     }
 
@@ -98,11 +100,13 @@ Status CameraHaiKangImp::open(const char* serial) {
             logLine(LogLevel::Error, "Set Packet Size fail! nRet[%#x]\r", low32(status));
             // Release the camera again so that a later open can succeed.
             device.close();
+            lastOpenRefusal = status != CAM_OK ? status : CAM_E_UNKNOWN;
             return status != CAM_OK ? libraryStatus(status) : OPEN_FAILED;
         }
     } else if (record->transportType != CAM_TRANSPORT_USB3) {
         logLine(LogLevel::Error, "Unknown device enumerated");
         device.close();
+        lastOpenRefusal = CAM_E_NOT_SUPPORTED;
         return OPEN_FAILED;
     }
 

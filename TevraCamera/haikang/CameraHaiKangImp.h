@@ -52,6 +52,10 @@ public:
     Status setGain(float value) override;
     float getGain() override;
 
+    // The camera library's answer to the last open that it refused; CAM_OK
+    // when it did not refuse one.
+    int openRefusal() const { return lastOpenRefusal; }
+
 private:
     // Fetches one frame and hands it back, reading one field of it on success.
     template <typename ReadField>
@@ -65,6 +69,7 @@ private:
     std::atomic<bool> isOpened{false};
     std::atomic<bool> isGrabbing{false};
     std::string serialNumber;
+    int lastOpenRefusal = CAM_OK;
     HaiKangDevice device;
 };
 

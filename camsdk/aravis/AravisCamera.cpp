@@ -7,6 +7,7 @@
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
+#include "DescriptionCheck.h"
 #include "GvcpProbe.h"
 #include "Log.h"
 
@@ -91,6 +92,17 @@ std::string refusalReason(const std::string& address) {
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }
 
+// CAM_E_BAD_DESCRIPTION, logged with the feature at fault, when the
+// description Aravis fetched cannot be evaluated safely (DescriptionCheck.h).
+int checkDescriptionOf(ArvDevice* device, const std::string& deviceId) {
+    size_t size = 0;
+    const char* xml = arv_device_get_genicam_xml(device, &size);
+    const genicam::DescriptionCheck check = genicam::checkDescription(xml, size);
+    if (check.sound) return CAM_OK;
+    logWarning("aravis: %s has a broken description, not opened: %s", deviceId.c_str(), check.message().c_str());
+    return CAM_E_BAD_DESCRIPTION;
+}
+
 }  // namespace
 
 int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out) {
@@ -103,11 +115,25 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         }
     }
     ErrorSlot error;
-    GObjectRef<ArvCamera> camera;
+    GObjectRef<ArvDevice> device;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
-        camera.reset(arv_camera_new(entry->deviceId.c_str(), error.out()));
+        device.reset(arv_open_device(entry->deviceId.c_str(), error.out()));
     }
+    if (!device) {
+        entry->unclaim();
+        if (!error) return CAM_E_NO_DEVICE;
+        return loggedStatus(("open " + entry->deviceId).c_str(), error.get());
+    }
+    // The camera object reads features as it is made: the description is
+    // checked before.
+    if (int status = checkDescriptionOf(device.get(), entry->deviceId)) {
+        device.reset();
+        entry->unclaim();
+        return status;
+    }
+    GObjectRef<ArvCamera> camera(arv_camera_new_with_device(device.get(), error.out()));
+    device.reset();  // the camera holds its own reference
     if (!camera) {
         entry->unclaim();
         if (!error) return CAM_E_NO_DEVICE;
