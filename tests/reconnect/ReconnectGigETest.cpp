@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core.hpp>
 
 #include "ReconnectGigEFixture.h"
-#include "ReconnectingCamera.h"
 #include "SpawnedProcess.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"

@@ -1,10 +1,10 @@
 #include "CameraSession.h"
 
+#include <tevrahost/StatusText.h>
 #include <cstdio>
 
 #include "ExitCode.h"
 #include "Printable.h"
-#include "StatusText.h"
 #include "TevraCameraExtensions.h"
 
 namespace tevracam {
@@ -29,7 +29,7 @@ CameraSession::~CameraSession() {
     const Status status = cameraObject->close();
     if (status != TevraCamera::OK) {
         std::fprintf(stderr, "tevracam: warning: closing camera %s failed: %s\n", printable(openedSerial).c_str(),
-                     statusText(status).c_str());
+                     tevra::statusText(status).c_str());
     }
 }
 
@@ -56,20 +56,20 @@ int CameraSession::open(const std::string& serial) {
             return kExitNotFound;
         default:
             std::fprintf(stderr, "tevracam: error: camera %s could not be opened: %s: %s\n", printable(serial).c_str(),
-                         openFailureText(tevra::lastOpenFailure(*created)), statusText(status).c_str());
+                         openFailureText(tevra::lastOpenFailure(*created)), tevra::statusText(status).c_str());
             return kExitCameraFailed;
     }
 }
 
 int CameraSession::refused(const std::string& what, Status status) const {
     std::fprintf(stderr, "tevracam: error: camera %s refused %s: %s\n", printable(openedSerial).c_str(), what.c_str(),
-                 statusText(status).c_str());
+                 tevra::statusText(status).c_str());
     return kExitCameraFailed;
 }
 
 int CameraSession::failed(const std::string& what, Status status) const {
     std::fprintf(stderr, "tevracam: error: camera %s: %s failed: %s\n", printable(openedSerial).c_str(), what.c_str(),
-                 statusText(status).c_str());
+                 tevra::statusText(status).c_str());
     return kExitCameraFailed;
 }
 

@@ -31,6 +31,8 @@
 #include <thread>
 
 #include <TevraCamera.h>
+#include <tevrahost/ReconnectingCamera.h>
+#include <tevrahost/StatusText.h>
 #include <opencv2/core.hpp>
 
 #include "CameraReconnect.h"
@@ -43,8 +45,6 @@
 #include "PartialFiles.h"
 #include "Printable.h"
 #include "ProgressBar.h"
-#include "ReconnectingCamera.h"
-#include "StatusText.h"
 #include "WriterPool.h"
 
 namespace tevracam {
@@ -199,7 +199,7 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();
             std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s\n", index, run.shownSerial.c_str(),
-                         statusText(status).c_str());
+                         tevra::statusText(status).c_str());
         } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();

@@ -11,12 +11,12 @@
 #include <limits>
 #include <string>
 
+#include <tevrahost/PixelFormatNames.h>
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
-#include "PixelFormatNames.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool toFloat(const char* name, double value, float& out) {
 
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
-    settings.format = pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
+    settings.format = tevra::pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
     settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
@@ -143,11 +143,11 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
     arguments.trigger = defaultTrigger;
     command
         .add_option("--format", arguments.format,
-                    "Pixel format, by its PFNC name in any case: " + pixelFormatList() +
+                    "Pixel format, by its PFNC name in any case: " + tevra::pixelFormatList() +
                         " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format)")
         ->check(CLI::Validator(
             [](const std::string& typed) {
-                return pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
+                return tevra::pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
             },
             "FORMAT"))
         ->capture_default_str();

@@ -1,4 +1,4 @@
-#include "KeptSettings.h"
+#include "tevrahost/KeptSettings.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,11 @@
-#include "PixelFormatNames.h"
+#include "tevrahost/PixelFormatNames.h"
 
 #include <cctype>
 #include <cstdio>
 
 #include <TevraCamera.h>
 
-namespace tevracam {
+namespace tevra {
 namespace {
 
 constexpr int kMono8Setting = TevraCamera::PIXEL_FORMAT_MONO8;
@@ -35,15 +35,21 @@ const TevraPixelFormat* formatOfSetting(int setting) {
 
 }  // namespace
 
-std::optional<int> pixelFormatSetting(const std::string& typed) {
+std::optional<PixelFormatChoice> findPixelFormat(const std::string& typed) {
     const std::string wanted = lowered(typed);
     for (const auto& format : TEVRA_PIXEL_FORMATS) {
         if (lowered(format.name) != wanted) continue;
-        if (wanted == "mono8") return kMono8Setting;
-        if (wanted == "rgb8") return kRgb8Setting;
-        return format.code;
+        if (wanted == "mono8") return PixelFormatChoice{kMono8Setting, format.name, true};
+        if (wanted == "rgb8") return PixelFormatChoice{kRgb8Setting, format.name, true};
+        return PixelFormatChoice{format.code, format.name, false};
     }
     return std::nullopt;
+}
+
+std::optional<int> pixelFormatSetting(const std::string& typed) {
+    const std::optional<PixelFormatChoice> choice = findPixelFormat(typed);
+    if (!choice) return std::nullopt;
+    return choice->setting;
 }
 
 std::string pixelFormatSettingName(int setting) {
@@ -56,9 +62,15 @@ int pixelFormatChannels(int setting) {
     return format != nullptr && std::string(format->name).rfind("Mono", 0) == 0 ? 1 : 3;
 }
 
+std::vector<std::string> pixelFormatSettingNames() {
+    std::vector<std::string> names;
+    for (const auto& format : TEVRA_PIXEL_FORMATS) names.push_back(lowered(format.name));
+    return names;
+}
+
 std::string pixelFormatList() {
     std::string list;
-    for (const auto& format : TEVRA_PIXEL_FORMATS) list += (list.empty() ? "" : ", ") + lowered(format.name);
+    for (const std::string& name : pixelFormatSettingNames()) list += (list.empty() ? "" : ", ") + name;
     return list;
 }
 
@@ -71,4 +83,4 @@ std::string pixelFormatCodeName(unsigned code) {
     return text;
 }
 
-}  // namespace tevracam
+}  // namespace tevra

@@ -1,4 +1,4 @@
-#include "ReconnectingCamera.h"
+#include "tevrahost/ReconnectingCamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,8 @@
 
 #include <TevraCamera.h>
 
+#include "Export.h"
+
 namespace tevra {
 
 struct KeptSettings {
@@ -28,6 +30,7 @@ struct KeptSettings {
 // Each setting that `settings` holds, in the order a camera needs them (the
 // pixel format first: it is locked while grabbing). Stops at the first refusal
 // and returns its status; `refused` then names the setting ("gain 5").
-Status applyKeptSettings(TevraCamera& camera, const KeptSettings& settings, std::string* refused = nullptr);
+TEVRA_HOST_EXPORT Status applyKeptSettings(TevraCamera& camera, const KeptSettings& settings,
+                                           std::string* refused = nullptr);
 
 }  // namespace tevra

@@ -12,8 +12,8 @@
 //   camera.startGrabbing();
 //   for (;;) camera.grab(image);   // DEVICE_LOST only once the time-out is over
 //
-// Built over the public TevraCamera interface alone, beside the tools (a host
-// links it statically; libTevraCamera.so does not change). Like the camera
+// Built over the public TevraCamera interface alone, in libtevrahostsupport.so
+// (libTevraCamera.so does not change). Like the camera
 // object, it is driven by one thread at a time; requestStop and the counters
 // may be used from any thread, requestStop from a signal handler too.
 
@@ -27,6 +27,7 @@
 #include <TevraCamera.h>
 #include <opencv2/core/mat.hpp>
 
+#include "Export.h"
 #include "KeptSettings.h"
 
 namespace tevra {
@@ -55,7 +56,7 @@ struct ReconnectOptions {
     std::function<bool()> stopWaiting;
 };
 
-class ReconnectingCamera {
+class TEVRA_HOST_EXPORT ReconnectingCamera {
 public:
     ReconnectingCamera(std::shared_ptr<TevraCamera> camera, std::string serial, ReconnectOptions options = {});
     ReconnectingCamera(const ReconnectingCamera&) = delete;
