@@ -382,6 +382,26 @@ GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
     return caps;
 }
 
+// `caps` as text, and what downstream accepts now, for a refusal's message.
+struct CapsTexts {
+    std::string ours;
+    std::string theirs;
+};
+
+CapsTexts capsTexts(GstBaseSrc* base, GstCaps* caps) {
+    CapsTexts texts{"nothing", "nothing"};
+    gchar* ours = gst_caps_to_string(caps);
+    texts.ours = ours;
+    g_free(ours);
+    if (GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr)) {
+        gchar* theirs = gst_caps_to_string(peer);
+        texts.theirs = theirs;
+        g_free(theirs);
+        gst_caps_unref(peer);
+    }
+    return texts;
+}
+
 // Caps are set from the first frame (ensureCaps); before it there is nothing
 // to agree on. Afterwards (downstream asks to reconfigure, its caps changed)
 // the camera's frames stay as they are: caps downstream still accepts are set
@@ -391,15 +411,10 @@ gboolean negotiate(GstBaseSrc* base) {
     GstCaps* caps = streamingCaps(state);
     if (caps == nullptr) return TRUE;
     if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
-        GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
-        gchar* ours = gst_caps_to_string(caps);
-        gchar* theirs = peer != nullptr ? gst_caps_to_string(peer) : g_strdup("nothing");
+        const CapsTexts texts = capsTexts(base, caps);
         GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
                           ("Downstream no longer accepts the camera's frames, which cannot change while it streams"),
-                          ("streaming %s; downstream now accepts %s", ours, theirs));
-        g_free(ours);
-        g_free(theirs);
-        if (peer != nullptr) gst_caps_unref(peer);
+                          ("streaming %s; downstream now accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
         gst_caps_unref(caps);
         return FALSE;
     }
@@ -444,17 +459,12 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
     state.info = info;
     GstCaps* caps = capsOf(info);
     if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
-        GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
-        gchar* ours = gst_caps_to_string(caps);
-        gchar* theirs = peer != nullptr ? gst_caps_to_string(peer) : g_strdup("nothing");
+        const CapsTexts texts = capsTexts(base, caps);
         GST_ELEMENT_ERROR(
             base, CORE, NEGOTIATION,
             ("Camera '%s' delivers %s frames (%s %dx%d), which downstream does not accept", serial.c_str(),
              tevragst::matTypeName(image.type()).c_str(), gst_video_format_to_string(format), image.cols, image.rows),
-            ("offered %s; downstream accepts %s", ours, theirs));
-        g_free(ours);
-        g_free(theirs);
-        if (peer != nullptr) gst_caps_unref(peer);
+            ("offered %s; downstream accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
         gst_caps_unref(caps);
         return GST_FLOW_NOT_NEGOTIATED;
     }

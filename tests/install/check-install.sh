@@ -18,9 +18,11 @@ test -f "$libdir/libtevralog.so" && test -f "$libdir/libtevracamsdk.so" && test 
 test -f "$prefix/include/tevrahost/ReconnectingCamera.h" && test -f "$libdir/pkgconfig/tevrahostsupport.pc"
 readelf -d "$libdir/libTevraCamera.so" | grep -q 'SONAME.*libTevraCamera.so.0'
 
-# Only the interface class (and nothing of the implementation) is exported.
+# Only the interface class and the free functions of the extension header
+# (tevra::lastOpenFailure, ...), nothing of the implementation, are exported.
 exported=$(nm -D --defined-only -C "$libdir/libTevraCamera.so" | awk '{ $1=""; $2=""; print }' | sed 's/^ *//')
-unexpected=$(echo "$exported" | grep -v -E '^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$)' || true)
+unexpected=$(echo "$exported" |
+  grep -v -E '^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$|tevra::[a-z][A-Za-z]*\()' || true)
 if [[ -n $unexpected ]]; then
   echo "libTevraCamera.so exports more than the interface:"; echo "$unexpected"; exit 1
 fi

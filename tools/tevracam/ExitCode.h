@@ -13,7 +13,7 @@ constexpr int kExitNoDisplay = 2;        // view: no display to open a window on
 constexpr int kExitCameraFailed = 3;     // open, a setting or the start of grabbing refused
 constexpr int kExitOutputFailed = 4;     // the output directory cannot be created or written
 constexpr int kExitAllFramesFailed = 5;  // grab: not one frame was written
-constexpr int kExitInterrupted = 130;    // grab or view stopped by Ctrl-C (128 + SIGINT)
+constexpr int kExitInterrupted = 130;    // stopped by Ctrl-C (128 + SIGINT)
 
 constexpr const char* kExitCodeHelp =
     "Exit codes:\n"
@@ -24,7 +24,9 @@ constexpr const char* kExitCodeHelp =
     "  3    the camera refused: open, a setting, or the start of grabbing\n"
     "  4    the output directory cannot be created or written\n"
     "  5    grab: not one frame was written (every one failed or was dropped)\n"
-    "  130  grab or view interrupted (Ctrl-C); grab keeps and finishes writing the\n"
-    "       frames so far; a second Ctrl-C stops at once, leaving no partial file\n";
+    "  130  interrupted (Ctrl-C; grab and view also for SIGTERM); grab keeps and\n"
+    "       finishes writing the frames so far; a second Ctrl-C stops at once,\n"
+    "       leaving no partial file. Any other command ends within half a second\n"
+    "  143  list or info terminated (SIGTERM)\n";
 
 }  // namespace tevracam
