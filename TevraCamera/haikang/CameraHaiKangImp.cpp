@@ -65,6 +65,7 @@ Status CameraHaiKangImp::enumerateDevices(std::vector<std::string>& serials) {
 }
 
 Status CameraHaiKangImp::open(const char* serial) {
+    lastOpenRefusal = CAM_OK;
     if (serial == nullptr) return NOT_FOUND;
 
     auto list = std::make_shared<deviceList>();
@@ -82,7 +83,6 @@ Status CameraHaiKangImp::open(const char* serial) {
     }
     if (record == nullptr) return NOT_FOUND;
 
-    lastOpenRefusal = CAM_OK;
     status = device.open(record);
     if (status != CAM_OK) {
         logLine(LogLevel::Error, "Cam open failed\r\n");

@@ -169,6 +169,7 @@ enum class OpenFailure {
     BrokenDescription,  // its GenICam description cannot be evaluated (a cycle of
                         // links, an overlong chain, an impossible register size); the
                         // log line names the feature
+    AlreadyOpen,        // this object holds a camera already (close it first)
 };
 
 // The cause of the last open(serial) of `camera` that returned OPEN_FAILED

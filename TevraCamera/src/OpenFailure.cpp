@@ -12,6 +12,7 @@ OpenFailure causeOf(int refusal) {
         case CAM_OK: return OpenFailure::None;
         case CAM_E_ACCESS_DENIED: return OpenFailure::HeldElsewhere;
         case CAM_E_BAD_DESCRIPTION: return OpenFailure::BrokenDescription;
+        case CAM_E_CALL_ORDER: return OpenFailure::AlreadyOpen;
         case CAM_E_NO_DEVICE:
         case CAM_E_DEVICE_LOST:
         case CAM_E_TIMEOUT:

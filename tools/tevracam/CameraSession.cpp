@@ -17,6 +17,7 @@ const char* openFailureText(tevra::OpenFailure cause) {
         case tevra::OpenFailure::RefusedByCamera: return "the camera refused";
         case tevra::OpenFailure::BrokenDescription:
             return "its GenICam description is broken (the log line above names the feature)";
+        case tevra::OpenFailure::AlreadyOpen:
         case tevra::OpenFailure::None: break;
     }
     return "the camera library refused";
