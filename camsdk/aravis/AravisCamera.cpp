@@ -2,12 +2,14 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 #include "DescriptionCheck.h"
+#include "DescriptionUrl.h"
 #include "GvcpProbe.h"
 #include "Log.h"
 
@@ -56,6 +58,22 @@ bool controlled(std::uint32_t privilege) {
     return (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
 }
 
+// CAM_E_BAD_DESCRIPTION when the camera announces a description larger than
+// any camera's (DescriptionUrl.h); CAM_OK otherwise, also when its URL cannot
+// be read (Aravis then reports what it finds).
+int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
+    const std::optional<std::string> url = readFirstUrl(probe, kOpenProbeTimeoutMs);
+    if (!url) return CAM_OK;
+    const std::optional<std::uint64_t> size = localDescriptionSize(*url);
+    if (!size || *size <= genicam::kMaxDescriptionBytes) return CAM_OK;
+    logWarning(
+        "aravis: %s has a broken description, not opened: its URL %s announces %llu bytes, more than the %zu "
+        "taken",
+        entry.deviceId.c_str(), quotedForLog(*url, 128).c_str(), static_cast<unsigned long long>(*size),
+        genicam::kMaxDescriptionBytes);
+    return CAM_E_BAD_DESCRIPTION;
+}
+
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
 // answer the read (Aravis then tries, and says why it cannot open it).
@@ -82,7 +100,7 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
                    holderOf(probe, privilege).c_str());
         return CAM_E_ACCESS_DENIED;
     }
-    return CAM_OK;
+    return checkAnnouncedSize(entry, probe);
 }
 
 // Why Aravis could not take control of the camera, for the log line.

@@ -62,6 +62,28 @@ TEST_F(BrokenDescriptionTest, OpenRefusesTheFileNamingTheFeatureAndLeavesTheCame
     }
 }
 
+// A camera whose URL announces a description of a terabyte: Aravis would
+// allocate that much to download it and abort the host when it cannot.
+TEST_F(BrokenDescriptionTest, AnnouncedSizeBeyondAnyDescriptionIsRefusedBeforeTheDownload) {
+    DescribedSimulator simulator;
+    ASSERT_TRUE(simulator.start(dataFile("tevra-gige-sim.xml")));
+    constexpr guint32 kFirstUrl = 0x0200;
+    char url[512] = {};
+    ASSERT_TRUE(arv_fake_camera_read_memory(simulator.camera(), kFirstUrl, sizeof url - 1, url));
+    std::string text(url);
+    const auto length = text.rfind(';');
+    ASSERT_NE(length, std::string::npos) << text;
+    text = text.substr(0, length + 1) + "10000000000";  // hexadecimal: 1 TiB
+    ASSERT_TRUE(arv_fake_camera_write_memory(simulator.camera(), kFirstUrl, text.size() + 1, text.c_str()));
+    auto camera = TevraCamera::createInstance(HaiKang);
+    LogCapture log;
+    EXPECT_EQ(camera->open(tevratest::kSimulatorSerial), TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(tevra::lastOpenFailure(*camera), tevra::OpenFailure::BrokenDescription);
+    const auto lines = log.linesWith("announces 1099511627776 bytes");
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(arv_fake_camera_get_control_channel_privilege(simulator.camera()), 0u);
+}
+
 // The sound file opens; the cause of the last failed open then reads None.
 TEST_F(BrokenDescriptionTest, TheSoundFileOpens) {
     DescribedSimulator simulator;
