@@ -169,6 +169,7 @@ TEVRACAMERA_API Status openAddress(TevraCamera& camera, const char* address);
 // ---------------------------------------------------------------------------
 // Why an open failed
 
+// The cause of a refused open, as lastOpenFailure gives it.
 enum class OpenFailure {
     None,               // the last open succeeded or was not refused by the camera library
     NotReachable,       // the camera does not answer (gone, powered off, transport failure)

@@ -8,7 +8,8 @@ so that Doxygen's line numbers stay those of the header:
 - a comment block directly above a declaration documents it; when several
   one-line declarations follow the block without a blank line, the block
   documents each of them;
-- a comment after code on the same line documents that line's member;
+- a comment after code on the same line documents that line's member, and
+  comment lines below it in its column continue it;
 - a comment block followed by a blank line stays a plain comment.
 """
 import re
@@ -33,13 +34,21 @@ def convert(lines):
     out = list(lines)
     seen_code = False
     i = 0
+    trailing_column = None  # where the previous line's trailing comment starts
     while i < len(lines):
+        # A comment line under a trailing comment, in its column, continues it.
+        if trailing_column is not None and COMMENT.match(lines[i]) and lines[i].index("//") == trailing_column:
+            out[i] = f"{lines[i][:trailing_column]}///< {COMMENT.match(lines[i]).group(2)}".rstrip()
+            i += 1
+            continue
+        trailing_column = None
         if not COMMENT.match(lines[i]):
             if is_code(lines[i]) and not lines[i].startswith("#"):
                 seen_code = True
             match = TRAILING.match(lines[i])
             if match and is_code(lines[i]) and match.group(1).count('"') % 2 == 0:
                 out[i] = f"{match.group(1)}{match.group(2)}///< {match.group(3)}"
+                trailing_column = len(match.group(1)) + len(match.group(2))
             i += 1
             continue
         start = i
