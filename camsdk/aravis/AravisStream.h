@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "AravisLiveness.h"
+#include "FrameCheck.h"
 #include "GObjectRef.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -54,6 +55,10 @@ private:
     // it cannot be lent.
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
+    // CAM_OK when a complete buffer is the frame the camera was set to at
+    // start and its block id lies in the window (FrameCheck.h); otherwise it
+    // is counted and reported as discarded (AravisStreamChecks.cpp).
+    int checkAgainstStart(ArvBuffer* buffer);
 
     ArvCamera* const camera;  // borrowed from the open camera, which outlives the stream
     const Liveness& liveness;
@@ -64,6 +69,8 @@ private:
     std::uint64_t nextBufferId = 1;
     std::uint64_t discarded = 0;
     unsigned reportedKinds = 0;  // bit per status already logged on this stream
+    ExpectedFrame expected;      // read when grabbing started
+    BlockWindow blocks;
 };
 
 }  // namespace camsdk::aravis
