@@ -1,0 +1,92 @@
+// The heartbeat (AravisHeartbeat.h) against tevra-camsim, which counts only
+// its controller's packets as heartbeats: a host that lives keeps the camera
+// while its caller's thread is too busy to call the library, and a host
+// killed with SIGKILL leaves a camera that another host opens within about
+// a second more than a free open takes. The holder is this binary run again
+// (kRoleVariable=hold, HostileMain.cpp), in the same namespace.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "AravisHeartbeat.h"
+#include "GvcpProbe.h"
+#include "HostileFixture.h"
+#include "Processes.h"
+#include "TevraCamera.h"
+
+namespace hostiletest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string ownExecutable() {
+    char path[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Whether the camera has a controller, by a read from our own socket (not
+// counted as a heartbeat by this camera).
+bool controlled() {
+    camsdk::aravis::GvcpProbe probe(kCameraAddress);
+    std::uint32_t privilege = 0;
+    return probe.readRegister(camsdk::aravis::kControlChannelPrivilegeRegister, privilege, 200, 3) ==
+               camsdk::aravis::ProbeAnswer::Value &&
+           (privilege & (camsdk::aravis::kPrivilegeControl | camsdk::aravis::kPrivilegeExclusive)) != 0;
+}
+
+TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
+    if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
+    const std::string seed = ::testing::TempDir() + "hostile-heartbeat-" + std::to_string(::getpid()) + ".seed";
+    std::ofstream(seed) << "Width=160\nHeight=120\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";
+    camsimtest::CamsimProcess camera;
+    ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML,
+                             {"--serial", kHeldSerial, "--seed", seed}))
+        << camera.error();
+
+    tevratest::ChildProcess holder;
+    ASSERT_TRUE(holder.start({ownExecutable()}, {std::string(kRoleVariable) + "=hold"})) << holder.error();
+    const auto waitStart = Clock::now();
+    while (!controlled() && millisecondsSince(waitStart) < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(controlled()) << "the holder never opened the camera";
+
+    // Four heartbeat time-outs while the holder's caller thread spins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * camsdk::aravis::kDefaultHeartbeatMs));
+    auto host = TevraCamera::createInstance(HaiKang);
+    auto start = Clock::now();
+    EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OPEN_FAILED) << "the busy holder lost the camera";
+    const double refusedMs = millisecondsSince(start);
+
+    holder.kill();
+    start = Clock::now();
+    EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OK) << "the killed holder's camera stays held";
+    const double abandonedMs = millisecondsSince(start);
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+
+    start = Clock::now();
+    EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OK);
+    const double freeMs = millisecondsSince(start);
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+    EXPECT_LT(abandonedMs, freeMs + 1500) << "more than about a second beyond a free open";
+    std::printf(
+        "[figures] heartbeat %u ms: busy holder kept the camera (second open refused in %.0f ms); after SIGKILL "
+        "opened in %.0f ms; a free open %.0f ms (discovery included in each)\n",
+        camsdk::aravis::kDefaultHeartbeatMs, refusedMs, abandonedMs, freeMs);
+}
+
+}  // namespace
+}  // namespace hostiletest
