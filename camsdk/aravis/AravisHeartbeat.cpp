@@ -55,11 +55,18 @@ void keepAlive(const std::shared_ptr<KeepAlive::State>& state, GObjectRef<ArvDev
 
 }  // namespace
 
-KeepAlive::KeepAlive(ArvDevice* device, unsigned timeoutMs) : state(std::make_shared<State>()) {
+KeepAlive::KeepAlive(ArvDevice* watched, unsigned timeoutMs) : device(watched), state(std::make_shared<State>()) {
     ErrorSlot error;
-    if (!arv_device_write_register(device, kHeartbeatTimeoutRegister, timeoutMs, error.out()) || error) {
-        logWarning("aravis: the camera refuses a heartbeat time-out of %u ms: %s", timeoutMs,
-                   error ? error.get()->message : "no reason given");
+    guint32 previous = 0;
+    if (arv_device_read_register(device, kHeartbeatTimeoutRegister, &previous, error.out()) && !error &&
+        previous != timeoutMs) {
+        if (arv_device_write_register(device, kHeartbeatTimeoutRegister, timeoutMs, error.out()) && !error) {
+            restoreMs = previous;
+        }
+    }
+    if (error) {
+        logWarning("aravis: the camera's heartbeat time-out cannot be set to %u ms: %s", timeoutMs,
+                   error.get()->message);
     }
     GObjectRef<ArvDevice> held(ARV_DEVICE(g_object_ref(device)));
     thread = std::thread(keepAlive, state, std::move(held), timeoutMs / 4);
@@ -73,9 +80,12 @@ KeepAlive::~KeepAlive() {
     state->wake.notify_all();
     if (detach) {
         thread.detach();
-    } else {
-        thread.join();
+        return;
     }
+    thread.join();
+    // The camera's own time-out back, for the application that opens it
+    // next: with ours, one whose heartbeat comes once a second would lose it.
+    if (restoreMs != 0) arv_device_write_register(device, kHeartbeatTimeoutRegister, restoreMs, nullptr);
 }
 
 }  // namespace camsdk::aravis

@@ -11,6 +11,9 @@
 // own heartbeat comes once a second, too rarely for a short time-out, and
 // both run beside the caller's thread, so a busy host stays the controller.
 //
+// At close the camera gets its own time-out back. A host that dies leaves
+// the short one behind (until the camera restarts).
+//
 // A camera found held at open may have been abandoned: openers wait up to the
 // camera's heartbeat time-out (at most kLongestAbandonWaitMs) for it to let
 // go before refusing (AravisCamera.cpp).
@@ -44,11 +47,13 @@ class KeepAlive {
 public:
     // Writes `timeoutMs` to the camera's heartbeat register (a refusal is
     // logged; the camera keeps its own) and starts the thread, which holds a
-    // reference on `device` while it runs.
+    // reference on `device` while it runs. `device` is borrowed and outlives
+    // this object.
     KeepAlive(ArvDevice* device, unsigned timeoutMs);
-    // Stops the thread: waits for it, unless `cameraLost` was said by
-    // release(), in which case a read still waiting on the dead camera ends
-    // on its own, in the background.
+    // Stops the thread and gives the camera back the time-out it had: waits
+    // for the thread, unless `cameraLost` was said by release(), in which
+    // case a read still waiting on the dead camera ends on its own, in the
+    // background, and nothing more is sent.
     ~KeepAlive();
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
@@ -58,8 +63,10 @@ public:
     struct State;
 
 private:
+    ArvDevice* const device;
     std::shared_ptr<State> state;
     std::thread thread;
+    std::uint32_t restoreMs = 0;  // the camera's time-out before ours; 0: nothing to restore
     bool detach = false;
 };
 

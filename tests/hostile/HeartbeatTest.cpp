@@ -47,6 +47,31 @@ bool controlled() {
            (privilege & (camsdk::aravis::kPrivilegeControl | camsdk::aravis::kPrivilegeExclusive)) != 0;
 }
 
+std::uint32_t heartbeatRegister() {
+    camsdk::aravis::GvcpProbe probe(kCameraAddress);
+    std::uint32_t value = 0;
+    EXPECT_EQ(probe.readRegister(camsdk::aravis::kHeartbeatTimeoutRegister, value, 200, 3),
+              camsdk::aravis::ProbeAnswer::Value);
+    return value;
+}
+
+// The short time-out lasts while the host holds the camera; closed, the
+// camera has its own again, so that an application with a slower heartbeat
+// can keep it.
+TEST(HeartbeatTest, OpenSetsTheShortTimeOutAndCloseGivesTheCamerasBack) {
+    if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
+    camsimtest::CamsimProcess camera;
+    ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, {"--serial", kHeldSerial}))
+        << camera.error();
+    const std::uint32_t own = heartbeatRegister();
+    ASSERT_NE(own, camsdk::aravis::kDefaultHeartbeatMs);
+    auto host = TevraCamera::createInstance(HaiKang);
+    ASSERT_EQ(host->open(kHeldSerial), TevraCamera::OK);
+    EXPECT_EQ(heartbeatRegister(), camsdk::aravis::kDefaultHeartbeatMs);
+    EXPECT_EQ(host->close(), TevraCamera::OK);
+    EXPECT_EQ(heartbeatRegister(), own);
+}
+
 TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
     if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
     const std::string seed = ::testing::TempDir() + "hostile-heartbeat-" + std::to_string(::getpid()) + ".seed";
