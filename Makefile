@@ -81,7 +81,7 @@ valgrind: build
 SOAK_CAMSIM_XML ?= tests/aravis/data/tevra-gige-sim.xml
 SOAK_CAMSIM_SEED ?= tests/soak/soak-gige.seed
 soak-args = --tevracam $(1)/tools/tevracam/tevracam --work $(1)/soak-work \
-  $(if $(wildcard $(1)/tools/camsim/tevra-camsim),--camsim $(1)/tools/camsim/tevra-camsim \
+  $(if $(wildcard $(1)/camsim/tevra-camsim),--camsim $(1)/camsim/tevra-camsim \
     --camsim-xml $(SOAK_CAMSIM_XML) --camsim-seed $(SOAK_CAMSIM_SEED))
 
 soak: build
@@ -113,11 +113,15 @@ demo: build
 bench: build
 	$(DEFAULT_DIR)/bench/tevra-bench --benchmark_min_time=0.5
 
+# What grabFrame's frame information costs against grabImage, paired.
+bench-frameinfo: build
+	$(DEFAULT_DIR)/bench/tevra-bench-frameinfo --benchmark_min_time=1 --benchmark_repetitions=5
+
 # Frames per second through the library against Aravis alone, on Aravis's GigE
 # Vision simulator. The program moves itself into a private network namespace
 # with only loopback before any GigE Vision traffic (root, or an ordinary user
 # where user namespaces are allowed) and exits with status 77 where it cannot.
-.PHONY: bench-aravis
+.PHONY: bench-frameinfo bench-aravis
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 

@@ -1,0 +1,159 @@
+#include "GvspSender.h"
+
+#include "GigEBootstrap.h"
+#include "Gvsp.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace camsim::gige {
+
+namespace {
+
+constexpr std::size_t kKeptFrames = 16;
+constexpr std::uint32_t kSmallestPacket = 128;
+
+using namespace gigevision::gvsp;
+using gigevision::put16;
+using gigevision::put32;
+
+void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std::uint32_t packetId) {
+    put16(at, 0);
+    put16(at + 2, blockId);
+    put32(at + 4, (std::uint32_t{format} << 24) | (packetId & 0x00ffffff));
+}
+
+}  // namespace
+
+GvspSender::GvspSender(CameraModel& cameraModel, int socketFd, LossSettings lossSettings, std::uint16_t firstId)
+    : model(cameraModel),
+      fd(socketFd),
+      loss(lossSettings),
+      firstBlockId(firstId == 0 ? 1 : firstId),
+      dropped(lossSettings.droppedFramesPath),
+      lossRandom(lossSettings.seed) {}
+
+GvspSender::~GvspSender() { stop(); }
+
+void GvspSender::start() {
+    worker = std::thread([this] { run(); });
+}
+
+void GvspSender::stop() {
+    stopping = true;
+    if (worker.joinable()) worker.join();
+}
+
+void GvspSender::forget() {
+    std::lock_guard<std::mutex> guard(keptLock);
+    kept.clear();
+}
+
+bool GvspSender::destination(sockaddr_in& out) const {
+    const std::uint32_t port = readWord(model, reg::kStreamPort) & 0xffff;
+    const std::uint32_t address = readWord(model, reg::kStreamDestination);
+    if (port == 0 || address == 0) return false;
+    std::memset(&out, 0, sizeof out);
+    out.sin_family = AF_INET;
+    out.sin_port = htons(static_cast<std::uint16_t>(port));
+    out.sin_addr.s_addr = htonl(address);
+    return true;
+}
+
+void GvspSender::sendPacket(const SentFrame& sent, std::uint32_t packetId, const sockaddr_in& to) {
+    const Frame& frame = sent.frame;
+    const std::size_t room = kHeaderBytes + std::max<std::size_t>(sent.payloadPerPacket, kLeaderBytes);
+    if (packet.size() < room) packet.resize(room);
+    std::size_t size = kHeaderBytes;
+    if (packetId == 0) {
+        putHeader(packet.data(), sent.blockId, kFormatLeader, packetId);
+        std::uint8_t* leader = packet.data() + kHeaderBytes;
+        std::memset(leader, 0, kLeaderBytes);
+        put16(leader + 2, kPayloadTypeImage);
+        const std::uint64_t ticks = deviceTicks(model, frame.timestampNs);
+        put32(leader + 4, static_cast<std::uint32_t>(ticks >> 32));
+        put32(leader + 8, static_cast<std::uint32_t>(ticks));
+        put32(leader + 12, frame.pixelFormat);
+        put32(leader + 16, frame.width);
+        put32(leader + 20, frame.height);
+        put32(leader + 24, frame.offsetX);
+        put32(leader + 28, frame.offsetY);
+        size += kLeaderBytes;
+    } else if (packetId <= sent.payloadPackets) {
+        putHeader(packet.data(), sent.blockId, kFormatPayload, packetId);
+        const std::size_t offset = std::size_t{packetId - 1} * sent.payloadPerPacket;
+        const std::size_t length = std::min<std::size_t>(sent.payloadPerPacket, frame.data.size() - offset);
+        std::memcpy(packet.data() + kHeaderBytes, frame.data.data() + offset, length);
+        size += length;
+    } else if (packetId == sent.payloadPackets + 1) {
+        putHeader(packet.data(), sent.blockId, kFormatTrailer, packetId);
+        std::uint8_t* trailer = packet.data() + kHeaderBytes;
+        put16(trailer, 0);
+        put16(trailer + 2, kPayloadTypeImage);
+        put32(trailer + 4, frame.height);
+        size += kTrailerBytes;
+    } else {
+        return;
+    }
+    ::sendto(fd, packet.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void GvspSender::run() {
+    Frame frame;
+    while (!stopping) {
+        if (!model.nextFrame(frame, std::chrono::milliseconds(100))) continue;
+        sockaddr_in to{};
+        if (!destination(to)) continue;  // no stream channel open: the frame goes nowhere
+        const std::uint32_t packetSize = std::max(readWord(model, reg::kStreamPacketSize) & 0xffff, kSmallestPacket);
+
+        std::lock_guard<std::mutex> guard(keptLock);
+        SentFrame sent;
+        // Block id 0 is not a frame's in GVSP: the ids run 1 to 65535.
+        const std::uint64_t frameId = frame.frameId - 1 + firstBlockId;
+        sent.blockId = static_cast<std::uint16_t>((frameId - 1) % 0xffff + 1);
+        sent.payloadPerPacket = packetSize - static_cast<std::uint32_t>(kUdpIpOverhead + kHeaderBytes);
+        sent.payloadPackets =
+            static_cast<std::uint32_t>((frame.data.size() + sent.payloadPerPacket - 1) / sent.payloadPerPacket);
+        std::swap(sent.frame, frame);
+        sendPacket(sent, 0, to);
+        bool lostPacket = false;
+        for (std::uint32_t id = 1; id <= sent.payloadPackets; ++id) {
+            if (loss.fraction > 0 && lossDraw(lossRandom) < loss.fraction) {
+                lostPacket = true;
+                continue;
+            }
+            sendPacket(sent, id, to);
+        }
+        if (lostPacket) dropped.add(frameId);
+        sendPacket(sent, sent.payloadPackets + 1, to);
+        kept.push_back(std::move(sent));
+        if (kept.size() > kKeptFrames) {
+            // Reuse the oldest frame's buffer for the next one.
+            std::swap(frame, kept.front().frame);
+            kept.pop_front();
+        }
+    }
+}
+
+void GvspSender::resend(std::uint16_t blockId, std::uint32_t first, std::uint32_t last) {
+    sockaddr_in to{};
+    if (!destination(to)) return;
+    std::lock_guard<std::mutex> guard(keptLock);
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const SentFrame& sent) { return sent.blockId == blockId; });
+    if (found == kept.end()) return;
+    last = std::min(last, found->payloadPackets + 1);
+    for (std::uint32_t id = first; id <= last; ++id) sendPacket(*found, id, to);
+}
+
+void GvspSender::sendTestPacket(std::uint32_t packetSize) {
+    sockaddr_in to{};
+    if (!destination(to) || packetSize <= kUdpIpOverhead) return;
+    std::vector<std::uint8_t> test(packetSize - kUdpIpOverhead, 0);
+    ::sendto(fd, test.data(), test.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+}  // namespace camsim::gige
