@@ -66,7 +66,7 @@ bool controlled(std::uint32_t privilege) {
 // heartbeat, and reads of another register let them notice the time-out.
 bool releasedWhenAbandoned(GvcpProbe& probe, std::uint32_t& privilege) {
     std::uint32_t timeoutMs = 0;
-    if (probe.readRegister(kHeartbeatTimeoutRegister, timeoutMs, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+    if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, timeoutMs, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
         return false;
     }
     const auto waitMs = std::min<std::uint32_t>(timeoutMs, kLongestAbandonWaitMs) + kAbandonPollMs;
@@ -74,11 +74,12 @@ bool releasedWhenAbandoned(GvcpProbe& probe, std::uint32_t& privilege) {
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(waitMs)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kAbandonPollMs));
         std::uint32_t ignored = 0;
-        if (probe.readRegister(kHeartbeatTimeoutRegister, ignored, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, ignored, kOpenProbeTimeoutMs) !=
+            ProbeAnswer::Value) {
             return false;
         }
     }
-    if (probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+    if (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
         return false;
     }
     if (controlled(privilege)) return false;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "GObjectRef.h"
-#include "GvcpProbe.h"
+#include "Gvcp.h"
 #include "Log.h"
 
 namespace camsdk::aravis {
@@ -48,7 +48,7 @@ void keepAlive(const std::shared_ptr<KeepAlive::State>& state, GObjectRef<ArvDev
         lock.unlock();
         // Any answer will do: the read itself is what the camera counts.
         guint32 privilege = 0;
-        arv_device_read_register(device.get(), kControlChannelPrivilegeRegister, &privilege, nullptr);
+        arv_device_read_register(device.get(), gigevision::reg::kControlPrivilege, &privilege, nullptr);
         lock.lock();
     }
 }
@@ -58,9 +58,9 @@ void keepAlive(const std::shared_ptr<KeepAlive::State>& state, GObjectRef<ArvDev
 KeepAlive::KeepAlive(ArvDevice* watched, unsigned timeoutMs) : device(watched), state(std::make_shared<State>()) {
     ErrorSlot error;
     guint32 previous = 0;
-    if (arv_device_read_register(device, kHeartbeatTimeoutRegister, &previous, error.out()) && !error &&
+    if (arv_device_read_register(device, gigevision::reg::kHeartbeatTimeout, &previous, error.out()) && !error &&
         previous != timeoutMs) {
-        if (arv_device_write_register(device, kHeartbeatTimeoutRegister, timeoutMs, error.out()) && !error) {
+        if (arv_device_write_register(device, gigevision::reg::kHeartbeatTimeout, timeoutMs, error.out()) && !error) {
             restoreMs = previous;
         }
     }
@@ -85,7 +85,7 @@ KeepAlive::~KeepAlive() {
     thread.join();
     // The camera's own time-out back, for the application that opens it
     // next: with ours, one whose heartbeat comes once a second would lose it.
-    if (restoreMs != 0) arv_device_write_register(device, kHeartbeatTimeoutRegister, restoreMs, nullptr);
+    if (restoreMs != 0) arv_device_write_register(device, gigevision::reg::kHeartbeatTimeout, restoreMs, nullptr);
 }
 
 }  // namespace camsdk::aravis

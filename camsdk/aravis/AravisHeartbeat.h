@@ -28,7 +28,6 @@
 
 namespace camsdk::aravis {
 
-constexpr std::uint32_t kHeartbeatTimeoutRegister = 0x0938;
 constexpr unsigned kDefaultHeartbeatMs = 600;
 constexpr unsigned kShortestHeartbeatMs = 500;  // the smallest value GigE Vision cameras take
 constexpr unsigned kLongestHeartbeatMs = 60000;

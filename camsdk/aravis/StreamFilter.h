@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "Gvsp.h"
+
 namespace camsdk::aravis {
 
 constexpr std::uint32_t kIpHeaderBytes = 20;
 constexpr std::uint32_t kUdpHeaderBytes = 8;
-constexpr std::uint32_t kGvspHeaderBytes = 8;
+constexpr std::uint32_t kGvspHeaderBytes = gigevision::gvsp::kHeaderBytes;
 constexpr std::uint32_t kGvspExtendedHeaderBytes = 20;
 
 struct StreamFilterRules {

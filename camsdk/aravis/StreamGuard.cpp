@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GObjectRef.h"
+#include "Gvcp.h"
 #include "Log.h"
 #include "StreamFilter.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -18,7 +19,6 @@ namespace camsdk::aravis {
 namespace {
 
 constexpr const char* kPayloadFeature = "PayloadSize";
-constexpr std::uint32_t kStreamSourcePortRegister = 0x0D1C;  // SCSP of stream channel 0
 
 std::uint32_t cameraAddress(ArvGvDevice* device) {
     GSocketAddress* address = arv_gv_device_get_device_address(device);  // Aravis's own
@@ -35,7 +35,7 @@ std::uint32_t cameraAddress(ArvGvDevice* device) {
 std::uint16_t streamSourcePort(ArvDevice* device) {
     ErrorSlot error;
     guint32 value = 0;
-    if (!arv_device_read_register(device, kStreamSourcePortRegister, &value, error.out()) || error) return 0;
+    if (!arv_device_read_register(device, gigevision::reg::kStreamSourcePort, &value, error.out()) || error) return 0;
     return value <= UINT16_MAX ? static_cast<std::uint16_t>(value) : 0;
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "AravisHeartbeat.h"
+#include "Gvcp.h"
 #include "GvcpProbe.h"
 #include "HostileFixture.h"
 #include "Processes.h"
@@ -42,15 +43,15 @@ std::string ownExecutable() {
 bool controlled() {
     camsdk::aravis::GvcpProbe probe(kCameraAddress);
     std::uint32_t privilege = 0;
-    return probe.readRegister(camsdk::aravis::kControlChannelPrivilegeRegister, privilege, 200, 3) ==
+    return probe.readRegister(gigevision::reg::kControlPrivilege, privilege, 200, 3) ==
                camsdk::aravis::ProbeAnswer::Value &&
-           (privilege & (camsdk::aravis::kPrivilegeControl | camsdk::aravis::kPrivilegeExclusive)) != 0;
+           (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
 }
 
 std::uint32_t heartbeatRegister() {
     camsdk::aravis::GvcpProbe probe(kCameraAddress);
     std::uint32_t value = 0;
-    EXPECT_EQ(probe.readRegister(camsdk::aravis::kHeartbeatTimeoutRegister, value, 200, 3),
+    EXPECT_EQ(probe.readRegister(gigevision::reg::kHeartbeatTimeout, value, 200, 3),
               camsdk::aravis::ProbeAnswer::Value);
     return value;
 }

@@ -22,7 +22,9 @@
 
 #include <opencv2/core.hpp>
 
+#include "Gvcp.h"
 #include "GvcpProbe.h"
+#include "Gvsp.h"
 #include "HostileFixture.h"
 #include "ListedRecords.h"
 #include "TevraCamera.h"
@@ -42,11 +44,6 @@ constexpr int kFetches = 40;
 constexpr unsigned kFetchTimeoutMs = 400;
 constexpr int kLeastDelivered = 10;  // of kFetches: the camera's frames still come
 constexpr const char* kSeed = "Width=160\nHeight=120\nPixelFormat=Mono8\nAcquisitionFrameRate=50\n";
-
-// Registers of stream channel 0 that the sender needs.
-constexpr std::uint32_t kStreamPortRegister = 0x0D00;        // the host's port, low 16 bits
-constexpr std::uint32_t kPacketSizeRegister = 0x0D04;        // low 16 bits
-constexpr std::uint32_t kStreamSourcePortRegister = 0x0D1C;  // the camera's own port
 
 std::string seedFile() {
     const std::string path = ::testing::TempDir() + "hostile-" + std::to_string(::getpid()) + ".seed";
@@ -83,7 +80,8 @@ std::vector<Datagram> wholeBlock(const StreamFacts& facts, std::uint64_t block, 
     std::uint32_t packet = 1;
     for (std::uint32_t offset = 0; offset < bytes; offset += perPacket, ++packet) {
         const std::uint32_t size = std::min(perPacket, bytes - offset);
-        out.push_back(tevratest::gvspPacket({block, packet, false}, tevratest::kGvspPayload, Datagram(size, fill)));
+        out.push_back(
+            tevratest::gvspPacket({block, packet, false}, gigevision::gvsp::kFormatPayload, Datagram(size, fill)));
     }
     out.push_back(tevratest::gvspImageTrailer({block, packet, false}, height));
     return out;
@@ -101,9 +99,11 @@ StreamFacts readStreamFacts() {
     std::uint32_t port = 0;
     std::uint32_t packetSize = 0;
     std::uint32_t sourcePort = 0;
-    EXPECT_EQ(probe.readRegister(kStreamPortRegister, port, 200, 3), camsdk::aravis::ProbeAnswer::Value);
-    EXPECT_EQ(probe.readRegister(kPacketSizeRegister, packetSize, 200, 3), camsdk::aravis::ProbeAnswer::Value);
-    EXPECT_EQ(probe.readRegister(kStreamSourcePortRegister, sourcePort, 200, 3), camsdk::aravis::ProbeAnswer::Value);
+    EXPECT_EQ(probe.readRegister(gigevision::reg::kStreamPort, port, 200, 3), camsdk::aravis::ProbeAnswer::Value);
+    EXPECT_EQ(probe.readRegister(gigevision::reg::kStreamPacketSize, packetSize, 200, 3),
+              camsdk::aravis::ProbeAnswer::Value);
+    EXPECT_EQ(probe.readRegister(gigevision::reg::kStreamSourcePort, sourcePort, 200, 3),
+              camsdk::aravis::ProbeAnswer::Value);
     facts.host = {kHostIp, static_cast<std::uint16_t>(port & 0xFFFF)};
     facts.camera = {kCameraIp, static_cast<std::uint16_t>(sourcePort & 0xFFFF)};
     facts.packetSize = packetSize & 0xFFFF;
@@ -148,14 +148,14 @@ const AttackCase kAttacks[] = {
      [](const StreamFacts&, std::uint64_t) {
          Datagram body = {0, 0, 0, 1, 0, 0, 0, 0};  // payload type image, 0 lines
          return std::vector<Datagram>{
-             tevratest::gvspPacket({0x0000000123456789ull, 0xFFFFFFF0u, true}, tevratest::kGvspTrailer, body)};
+             tevratest::gvspPacket({0x0000000123456789ull, 0xFFFFFFF0u, true}, gigevision::gvsp::kFormatTrailer, body)};
      },
      false},
     {"HugeExtendedTrailerFromStranger", Source::Stranger,
      [](const StreamFacts&, std::uint64_t) {
          Datagram body = {0, 0, 0, 1, 0, 0, 0, 0};
          return std::vector<Datagram>{
-             tevratest::gvspPacket({0x0000000123456789ull, 0xFFFFFFF0u, true}, tevratest::kGvspTrailer, body)};
+             tevratest::gvspPacket({0x0000000123456789ull, 0xFFFFFFF0u, true}, gigevision::gvsp::kFormatTrailer, body)};
      },
      false},
     {"HugeStandardTrailerFromCamera", Source::Camera,
@@ -178,20 +178,20 @@ const AttackCase kAttacks[] = {
     // A 65 000-byte data packet claiming packet 1 of the next block.
     {"OversizedDataPacketFromCamera", Source::Camera,
      [](const StreamFacts&, std::uint64_t next) {
-         return std::vector<Datagram>{
-             tevratest::gvspPacket({shortId(next), 1, false}, tevratest::kGvspPayload, Datagram(65000 - 8, 0xAA))};
+         return std::vector<Datagram>{tevratest::gvspPacket({shortId(next), 1, false}, gigevision::gvsp::kFormatPayload,
+                                                            Datagram(65000 - 8, 0xAA))};
      },
      false},
     // A right-sized data packet claiming packet 1 of the next block.
     {"RightSizedDataPacketFromStranger", Source::Stranger,
      [](const StreamFacts& facts, std::uint64_t next) {
-         return std::vector<Datagram>{tevratest::gvspPacket({shortId(next), 1, false}, tevratest::kGvspPayload,
+         return std::vector<Datagram>{tevratest::gvspPacket({shortId(next), 1, false}, gigevision::gvsp::kFormatPayload,
                                                             Datagram(facts.packetSize - 36, 0xAA))};
      },
      false},
     {"RightSizedDataPacketFromCamerasAddressOtherPort", Source::CameraOtherPort,
      [](const StreamFacts& facts, std::uint64_t next) {
-         return std::vector<Datagram>{tevratest::gvspPacket({shortId(next), 1, false}, tevratest::kGvspPayload,
+         return std::vector<Datagram>{tevratest::gvspPacket({shortId(next), 1, false}, gigevision::gvsp::kFormatPayload,
                                                             Datagram(facts.packetSize - 36, 0xAA))};
      },
      false},

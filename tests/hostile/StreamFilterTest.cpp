@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "Gvsp.h"
 #include "HostileFixture.h"
 #include "StreamFilter.h"
 
@@ -42,7 +43,7 @@ void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.label; }
 
 Datagram dataPacket(GvspIds ids, std::size_t total) {
     const std::size_t header = ids.extended ? 20 : 8;
-    return tevratest::gvspPacket(ids, tevratest::kGvspPayload, Datagram(total - header, 0x11));
+    return tevratest::gvspPacket(ids, gigevision::gvsp::kFormatPayload, Datagram(total - header, 0x11));
 }
 
 Datagram shortened(Datagram datagram) {

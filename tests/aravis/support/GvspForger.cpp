@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Gvsp.h"
+
 namespace tevratest {
 namespace {
 
@@ -22,8 +24,6 @@ void put32(Datagram& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value >> 16));
     put16(out, static_cast<std::uint16_t>(value));
 }
-
-constexpr std::uint16_t kPayloadTypeImage = 0x0001;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ Datagram gvspPacket(const GvspIds& ids, std::uint8_t contentType, const Datagram
 Datagram gvspImageLeader(const GvspIds& ids, std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height) {
     Datagram body;
     put16(body, 0);  // flags
-    put16(body, kPayloadTypeImage);
+    put16(body, gigevision::gvsp::kPayloadTypeImage);
     put32(body, 0);  // timestamp
     put32(body, 0);
     put32(body, pixelFormat);
@@ -90,15 +90,15 @@ Datagram gvspImageLeader(const GvspIds& ids, std::uint32_t pixelFormat, std::uin
     put32(body, 0);
     put16(body, 0);  // padding
     put16(body, 0);
-    return gvspPacket(ids, kGvspLeader, body);
+    return gvspPacket(ids, gigevision::gvsp::kFormatLeader, body);
 }
 
 Datagram gvspImageTrailer(const GvspIds& ids, std::uint32_t height) {
     Datagram body;
     put16(body, 0);  // reserved
-    put16(body, kPayloadTypeImage);
+    put16(body, gigevision::gvsp::kPayloadTypeImage);
     put32(body, height);
-    return gvspPacket(ids, kGvspTrailer, body);
+    return gvspPacket(ids, gigevision::gvsp::kFormatTrailer, body);
 }
 
 }  // namespace tevratest

@@ -45,11 +45,8 @@ struct GvspIds {
     bool extended = false;
 };
 
-constexpr std::uint8_t kGvspLeader = 1;
-constexpr std::uint8_t kGvspTrailer = 2;
-constexpr std::uint8_t kGvspPayload = 3;
-
-// A header of `contentType` followed by `body`.
+// A header of `contentType` (gigevision/Gvsp.h's formats, or any other
+// value) followed by `body`.
 Datagram gvspPacket(const GvspIds& ids, std::uint8_t contentType, const Datagram& body);
 // An image leader: payload type image, pixel format, width, height.
 Datagram gvspImageLeader(const GvspIds& ids, std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height);
