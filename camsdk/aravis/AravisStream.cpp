@@ -7,12 +7,15 @@
 //   first frame on; the system caps it at net.core.rmem_max) and packet
 //   resend: without a large buffer, ordinary (non-packet) sockets drop packets
 //   of any frame bigger than a few hundred kilobytes, and a dropped packet is
-//   asked for again rather than losing the frame.
+//   asked for again rather than losing the frame. What the stream expects and
+//   the kernel filter on a GigE stream's socket: StreamGuard.h.
 // - fetch pops a buffer with the time-out. A complete buffer is lent in place:
 //   frameOut points into the Aravis buffer's own memory, no copy. Buffers that
 //   are not a complete, dense image of the payload's size are pushed straight
 //   back and reported by their own status (AravisStatus), logged the first time
-//   each kind happens on a stream. A fetch that fails leaves the frameOut
+//   each kind happens on a stream; so are frames of another size or format
+//   than the camera's settings at start, or of a block id outside the window
+//   (AravisStreamChecks.cpp, FrameCheck.h). A fetch that fails leaves the frameOut
 //   untouched.
 // - A fetch waits in slices of kLostCheckMs and ends with CAM_E_DEVICE_LOST
 //   as soon as the camera is lost (AravisLiveness.h), without waiting out its
