@@ -368,3 +368,36 @@ TEST(WrongSizeTest, TriggeredFrameOfAnotherSizeIsReportedAsSuch) {
 
 }  // namespace
 }  // namespace hostiletest
+
+namespace hostiletest {
+namespace {
+
+// A PayloadSize above 4 GiB (65536 x 21846 RGB8 is 2^32 + 131072 bytes):
+// read as 64 bits it is refused before any buffer is allocated, where read
+// as 32 bits it gave 128 KiB buffers and a stream of frames that never fit.
+TEST(PayloadSizeTest, AboveFourGibibytesIsRefusedBeforeAnyAllocation) {
+    if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
+    const std::string seed = ::testing::TempDir() + "hostile-payload-" + std::to_string(::getpid()) + ".seed";
+    std::ofstream(seed) << "SensorWidth=65536\nSensorHeight=21846\nWidth=65536\nHeight=21846\nPixelFormat=RGB8\n";
+    camsimtest::CamsimProcess camera;
+    const std::string serial = "HOSTILE-PAYLOAD";
+    ASSERT_TRUE(
+        camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, {"--serial", serial, "--seed", seed}))
+        << camera.error();
+    void* handle = nullptr;
+    for (const deviceRecord& record : listedrecords::listed(CAM_TRANSPORT_GIGE)) {
+        if (listedrecords::serialOf(record) != serial) continue;
+        ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
+    }
+    ASSERT_NE(handle, nullptr);
+    std::unique_ptr<void, int (*)(void*)> destroy(handle, MV_CC_DestroyHandle);
+    ASSERT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
+    std::int64_t payload = 0;
+    ASSERT_EQ(MV_CC_GetIntValueEx(handle, "PayloadSize", &payload), CAM_OK);
+    ASSERT_EQ(payload, (std::int64_t{1} << 32) + 131072) << "the camera's payload is not the one this case needs";
+    EXPECT_EQ(MV_CC_StartGrabbing(handle), CAM_E_RESOURCE);
+    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
+}
+
+}  // namespace
+}  // namespace hostiletest
