@@ -2,7 +2,8 @@
 // its controller's packets as heartbeats: a host that lives keeps the camera
 // while its caller's thread is too busy to call the library, and a host
 // killed with SIGKILL leaves a camera that another host opens within about
-// a second more than a free open takes. The holder is this binary run again
+// a second more than a free open takes, even when it meets the camera still
+// held. The holder is this binary run again
 // (kRoleVariable=hold, HostileMain.cpp), in the same namespace.
 
 #include <gtest/gtest.h>
@@ -20,8 +21,10 @@
 #include "Gvcp.h"
 #include "GvcpProbe.h"
 #include "HostileFixture.h"
+#include "ListedRecords.h"
 #include "Processes.h"
 #include "TevraCamera.h"
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace hostiletest {
 namespace {
@@ -97,20 +100,29 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
     EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OPEN_FAILED) << "the busy holder lost the camera";
     const double refusedMs = millisecondsSince(start);
 
+    // Listed before the kill, so that the open meets the camera still held
+    // and has to wait for it to let go.
+    void* handle = nullptr;
+    for (const deviceRecord& record : listedrecords::listed(CAM_TRANSPORT_GIGE)) {
+        if (listedrecords::serialOf(record) != kHeldSerial) continue;
+        ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
+    }
+    ASSERT_NE(handle, nullptr);
+    std::unique_ptr<void, int (*)(void*)> destroy(handle, MV_CC_DestroyHandle);
     holder.kill();
     start = Clock::now();
-    EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OK) << "the killed holder's camera stays held";
+    EXPECT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK) << "the killed holder's camera stays held";
     const double abandonedMs = millisecondsSince(start);
-    EXPECT_EQ(host->close(), TevraCamera::OK);
+    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
 
     start = Clock::now();
-    EXPECT_EQ(host->open(kHeldSerial), TevraCamera::OK);
+    EXPECT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
     const double freeMs = millisecondsSince(start);
-    EXPECT_EQ(host->close(), TevraCamera::OK);
+    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
     EXPECT_LT(abandonedMs, freeMs + 1500) << "more than about a second beyond a free open";
     std::printf(
-        "[figures] heartbeat %u ms: busy holder kept the camera (second open refused in %.0f ms); after SIGKILL "
-        "opened in %.0f ms; a free open %.0f ms (discovery included in each)\n",
+        "[figures] heartbeat %u ms: busy holder kept the camera (second TevraCamera::open refused in %.0f ms, "
+        "discovery included); after SIGKILL MV_CC_OpenDevice opened in %.0f ms; a free one %.0f ms\n",
         camsdk::aravis::kDefaultHeartbeatMs, refusedMs, abandonedMs, freeMs);
 }
 
