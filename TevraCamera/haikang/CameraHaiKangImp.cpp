@@ -87,8 +87,12 @@ Status CameraHaiKangImp::open(const char* serial) {
         logLine(LogLevel::Error, "Cam open failed\r\n");
         return OPEN_FAILED;
     }
+    return finishOpen(record->transportType, serial);
+}
 
-    if (record->transportType == CAM_TRANSPORT_GIGE) {
+Status CameraHaiKangImp::finishOpen(std::uint32_t transportType, const std::string& serial) {
+    int status = CAM_OK;
+    if (transportType == CAM_TRANSPORT_GIGE) {
         unsigned packetSize = 0;
         status = device.getOptimalPacketSize(&packetSize);
         if (packetSize > 0) {
@@ -100,7 +104,7 @@ Status CameraHaiKangImp::open(const char* serial) {
             device.close();
             return status != CAM_OK ? libraryStatus(status) : OPEN_FAILED;
         }
-    } else if (record->transportType != CAM_TRANSPORT_USB3) {
+    } else if (transportType != CAM_TRANSPORT_USB3) {
         logLine(LogLevel::Error, "Unknown device enumerated");
         device.close();
         return OPEN_FAILED;

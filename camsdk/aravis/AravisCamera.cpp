@@ -1,11 +1,17 @@
 #include "AravisCamera.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
@@ -127,9 +133,83 @@ std::string refusalReason(const std::string& address) {
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }
 
+// The local address that reaches `device`: a UDP socket connected to it is
+// given one by the kernel's routing (connect sends nothing).
+std::string localAddressFor(const std::string& device) {
+    const int socketFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) return "";
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(gigevision::kGvcpPort);
+    std::string local;
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    if (inet_pton(AF_INET, device.c_str(), &remote.sin_addr) == 1 &&
+        ::connect(socketFd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
+        ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&bound), &size) == 0) {
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text) != nullptr) local = text;
+    }
+    ::close(socketFd);
+    return local;
+}
+
+// The GigE Vision camera at `address` as an ArvCamera, or null with `error`.
+ArvCamera* openAtAddress(const std::string& address, ErrorSlot& error) {
+    const std::string local = localAddressFor(address);
+    if (local.empty()) return nullptr;
+    GObjectRef<GInetAddress> interfaceAddress(g_inet_address_new_from_string(local.c_str()));
+    GObjectRef<GInetAddress> deviceAddress(g_inet_address_new_from_string(address.c_str()));
+    if (!interfaceAddress || !deviceAddress) return nullptr;
+    ArvDevice* device = arv_gv_device_new(interfaceAddress.get(), deviceAddress.get(), error.out());
+    if (device == nullptr) return nullptr;
+    // The camera holds its own reference to the device.
+    ArvCamera* camera = arv_camera_new_with_device(device, error.out());
+    g_object_unref(device);
+    return camera;
+}
+
+std::string text(const char* value) { return value != nullptr ? value : ""; }
+
+// A NUL-padded string register of `size` bytes at `address`.
+int readBootstrapText(ArvDevice* device, std::uint64_t address, std::size_t size, std::string& out) {
+    std::vector<char> bytes(size + 1, '\0');
+    ErrorSlot error;
+    if (!arv_device_read_memory(device, address, static_cast<guint32>(size), bytes.data(), error.out())) {
+        return error ? loggedStatus("read the bootstrap registers of", error.get()) : CAM_E_TRANSPORT;
+    }
+    out = bytes.data();
+    return CAM_OK;
+}
+
+int readBootstrap(ArvDevice* device, DeviceInfo& info) {
+    struct Field {
+        std::uint64_t address;
+        std::size_t size;
+        std::string* out;
+    };
+    const Field fields[] = {{0x0048, 32, &info.vendor},
+                            {0x0068, 32, &info.model},
+                            {0x0088, 32, &info.firmwareVersion},
+                            {0x00D8, 16, &info.serial},
+                            {0x00E8, 16, &info.userName}};
+    for (const auto& field : fields) {
+        if (int status = readBootstrapText(device, field.address, field.size, *field.out)) return status;
+    }
+    std::uint8_t mac[8] = {};
+    ErrorSlot error;
+    if (arv_device_read_memory(device, gigevision::reg::kMacHigh, sizeof mac, mac, error.out())) {
+        char textMac[18];
+        std::snprintf(textMac, sizeof textMac, "%02x:%02x:%02x:%02x:%02x:%02x", mac[2], mac[3], mac[4], mac[5], mac[6],
+                      mac[7]);
+        info.macAddress = textMac;
+    }
+    return CAM_OK;
+}
+
 }  // namespace
 
-int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out) {
+int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct) {
     if (!entry->claim()) return CAM_E_ACCESS_DENIED;
     const std::string address = entry->gigEVision ? entry->address() : std::string();
     if (!address.empty()) {
@@ -142,7 +222,11 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     GObjectRef<ArvCamera> camera;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
-        camera.reset(arv_camera_new(entry->deviceId.c_str(), error.out()));
+        if (direct) {
+            camera.reset(openAtAddress(address, error));
+        } else {
+            camera.reset(arv_camera_new(entry->deviceId.c_str(), error.out()));
+        }
     }
     if (!camera) {
         entry->unclaim();
@@ -210,6 +294,41 @@ int AravisCamera::readEnum(const char* name, EnumEntry& current) {
 
 int AravisCamera::writeEnum(const char* name, const EnumEntry& entryToWrite) {
     return checked(writeEnumFeature(device(), name, entryToWrite));
+}
+
+int AravisCamera::listNodes(std::vector<NodeInfo>& out) { return checked(listFeatureNodes(device(), out)); }
+
+int AravisCamera::describeNode(const char* name, NodeInfo& info) {
+    return checked(describeFeatureNode(device(), name, info));
+}
+
+int AravisCamera::readBool(const char* name, bool& value) { return checked(readBoolFeature(device(), name, value)); }
+
+int AravisCamera::writeBool(const char* name, bool value) { return checked(writeBoolFeature(device(), name, value)); }
+
+int AravisCamera::readString(const char* name, std::string& value) {
+    return checked(readStringFeature(device(), name, value));
+}
+
+int AravisCamera::writeString(const char* name, const std::string& value) {
+    return checked(writeStringFeature(device(), name, value));
+}
+
+int AravisCamera::details(DeviceInfo& info) {
+    DeviceInfo out;
+    out.transportType = entry->transportType;
+    out.deviceKey = entry->key;
+    if (ARV_IS_GV_DEVICE(device())) {
+        // The GigE Vision bootstrap registers, as a discovery answer copies them.
+        if (int status = checked(readBootstrap(device(), out))) return status;
+        out.address = entry->address();
+    } else {
+        out.serial = text(arv_camera_get_device_serial_number(camera.get(), nullptr));
+        out.vendor = text(arv_camera_get_vendor_name(camera.get(), nullptr));
+        out.model = text(arv_camera_get_model_name(camera.get(), nullptr));
+    }
+    info = std::move(out);
+    return CAM_OK;
 }
 
 int AravisCamera::readFloat(const char* name, double& value) {

@@ -48,6 +48,8 @@ int findFeature(ArvDevice* device, const char* name, FeatureKind wanted, ArvGcNo
 // Status of a finished Aravis call; logs the error when there is one.
 int finish(const char* what, const char* name, const ErrorSlot& error) {
     if (!error) return CAM_OK;
+    // Chunk and event data outside a frame or event: an ordinary answer.
+    if (statusFromError(error.get()) == CAM_E_NOT_READABLE) return CAM_E_NOT_READABLE;
     const std::string action = std::string(what) + " " + name;
     return loggedStatus(action.c_str(), error.get());
 }
@@ -115,8 +117,17 @@ int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
                                "read the minimum of", name, info.minimum)) {
         return status;
     }
-    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge, "read the maximum of",
-                     name, info.maximum);
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge,
+                               "read the maximum of", name, info.maximum)) {
+        return status;
+    }
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_inc(feature, e); }, 0,
+                               "read the increment of", name, info.increment)) {
+        return status;
+    }
+    // Aravis gives the smallest double for a float without an increment.
+    if (!(info.increment > 1e-300)) info.increment = 0;
+    return CAM_OK;
 }
 
 int describeInteger(ArvGcInteger* feature, const char* name, FeatureInfo& info) {

@@ -24,6 +24,7 @@
     X(CAM_E_NOT_WRITABLE, 0x80000022u, "not writable now (locked, auto mode)")               \
     X(CAM_E_FEATURE_TYPE, 0x80000023u, "the feature is of another kind")                     \
     X(CAM_E_ENTRY_UNMAPPED, 0x80000024u, "the camera holds an entry with no value of ours")  \
+    X(CAM_E_NOT_READABLE, 0x80000025u, "not readable now (unavailable, write-only)")         \
     X(CAM_E_FRAME_INCOMPLETE, 0x80000030u, "a frame arrived incomplete")                     \
     X(CAM_E_FRAME_MISSING_PACKETS, 0x80000031u, "a frame arrived with packets missing")      \
     X(CAM_E_FRAME_WRONG_SIZE, 0x80000032u, "payload size differs from the frame's")          \
