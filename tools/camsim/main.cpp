@@ -22,6 +22,7 @@ struct Options {
     std::string serial;
     double loss = 0;
     std::uint64_t lossSeed = 1;
+    unsigned stallMs = 0;
     bool noResend = false;
 };
 
@@ -37,6 +38,7 @@ int runGigE(const Options& options) {
     gige.serial = options.serial;
     gige.loss.fraction = options.loss;
     gige.loss.seed = options.lossSeed;
+    gige.loss.stallMs = options.stallMs;
     gige.resend = !options.noResend;
     return camsim::gige::runGigECamera(gige);
 }
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
     app.add_option("--loss", options.loss, "fraction of GVSP payload packets dropped on first send (resends arrive)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
+    app.add_option("--stall-ms", options.stallMs,
+                   "pause this many milliseconds halfway through each frame's GVSP payload, as a sender held up "
+                   "on a busy machine");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
