@@ -3,6 +3,7 @@
 // process, and once through tevracam grab --reconnect, end to end.
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -69,8 +70,11 @@ TEST_F(ReconnectGigETest, SettingsAreBackAfterTheCameraRestarts) {
 }
 
 TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "tevra-reconnect-gige-test";
-    std::filesystem::remove_all(out);
+    // A directory of this run's own: other builds' suites may run this test
+    // at the same time on the machine.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevra-reconnect-gige-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path out = pattern;
     soak::SpawnedProcess tevracam;
     std::vector<std::string> errorLines;
     std::mutex linesMutex;
@@ -98,12 +102,17 @@ TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
     simulator.kill();
     {
         std::unique_lock<std::mutex> lock(linesMutex);
-        ASSERT_TRUE(lineArrived.wait_for(lock, std::chrono::seconds(15), [&] {
-            for (const auto& line : errorLines) {
-                if (line.find("lost, waiting for it to be listed again") != std::string::npos) return true;
-            }
-            return false;
-        })) << "tevracam did not say the camera was lost";
+        ASSERT_TRUE(lineArrived.wait_for(lock, std::chrono::seconds(15),
+                                         [&] {
+                                             for (const auto& line : errorLines) {
+                                                 if (line.find("lost, waiting for it to be listed again") !=
+                                                     std::string::npos)
+                                                     return true;
+                                             }
+                                             return false;
+                                         }))
+            << "tevracam did not say the camera was lost; it said:\n"
+            << testing::PrintToString(errorLines);
     }
     ASSERT_TRUE(simulator.start()) << simulator.error();
     EXPECT_EQ(tevracam.wait(), 0);
