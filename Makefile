@@ -86,7 +86,7 @@ valgrind: build
 SOAK_CAMSIM_XML ?= tests/aravis/data/tevra-gige-sim.xml
 SOAK_CAMSIM_SEED ?= tests/soak/soak-gige.seed
 soak-args = --tevracam $(1)/tools/tevracam/tevracam --work $(1)/soak-work \
-  $(if $(wildcard $(1)/tools/camsim/tevra-camsim),--camsim $(1)/tools/camsim/tevra-camsim \
+  $(if $(wildcard $(1)/camsim/tevra-camsim),--camsim $(1)/camsim/tevra-camsim \
     --camsim-xml $(SOAK_CAMSIM_XML) --camsim-seed $(SOAK_CAMSIM_SEED))
 
 soak: build

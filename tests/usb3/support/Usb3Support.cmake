@@ -3,13 +3,13 @@
 # and the USB3 benchmark.
 if(NOT TARGET tevra_usb3_support AND TARGET tevra-camsim)
   set(_usb3support ${CMAKE_CURRENT_LIST_DIR})
-  set(_usb3frontend ${PROJECT_SOURCE_DIR}/tools/camsim/usb3)
+  set(_usb3wire ${PROJECT_SOURCE_DIR}/camsim/usb3wire)
   add_library(tevra_usb3_support STATIC
     ${_usb3support}/HostProcess.cpp
     ${_usb3support}/TestUsbStack.cpp
     ${_usb3support}/Usb3Simulator.cpp
-    ${_usb3frontend}/WireIo.cpp)
-  target_include_directories(tevra_usb3_support PUBLIC ${_usb3support} ${_usb3frontend})
+    ${_usb3wire}/WireIo.cpp)
+  target_include_directories(tevra_usb3_support PUBLIC ${_usb3support} ${_usb3wire})
   target_compile_definitions(tevra_usb3_support PUBLIC
     TEVRA_CAMSIM_PROGRAM="$<TARGET_FILE:tevra-camsim>"
     TEVRA_CAMSIM_LIBUSB_DIR="${TEVRA_CAMSIM_LIBUSB_DIR}"

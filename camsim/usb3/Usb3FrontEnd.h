@@ -1,7 +1,7 @@
 #pragma once
 
 // tevra-camsim --usb3: a camera model served as a USB3 Vision camera on a Unix
-// socket, for the test libusb (tools/camsim/usb3/libusb) that a host loads in
+// socket, for the test libusb (camsim/libusb) that a host loads in
 // place of the real one. Prints "ready" once the socket accepts connections;
 // runs until SIGINT or SIGTERM, then removes the socket.
 
