@@ -1,19 +1,21 @@
-# cmake --install: the three libraries, the public headers, a CMake package
-# (find_package(TevraCamera CONFIG) -> TevraCamera::TevraCamera) and
-# tevracamera.pc.
+# cmake --install: the libraries, the public headers, a CMake package
+# (find_package(TevraCamera CONFIG) -> TevraCamera::TevraCamera and
+# TevraCamera::HostSupport), tevracamera.pc and tevrahostsupport.pc.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS TevraCamera tevralog tevracamsdk
+install(TARGETS TevraCamera tevralog tevracamsdk tevrahostsupport
         EXPORT TevraCameraTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES TevraCamera/include/TevraCamera.h TevraCamera/include/TevraCameraExtensions.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY hostsupport/include/tevrahost DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
-# The camera library's own interface and records, for tools that read its device
-# list (the test-control header stays in the build tree).
+# The camera library's own interface and records, for those who extend it
+# (the test-control header stays in the build tree).
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
+              camsdk/include/tevracamsdk/FrameInfoRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
 
@@ -33,4 +35,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TevraCameraConfig.cmake
 file(RELATIVE_PATH TEVRA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" TEVRA_PC_TO_PREFIX "${TEVRA_PC_TO_PREFIX}")
 configure_file(cmake/tevracamera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(cmake/tevrahostsupport.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tevrahostsupport.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tevracamera.pc ${CMAKE_CURRENT_BINARY_DIR}/tevrahostsupport.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "StatusNames.h"
+#include <tevrahost/StatusText.h>
 
 namespace tevragst {
 namespace {
@@ -66,7 +66,7 @@ int sourceSelector(Trigger trigger) {
     return -1;
 }
 
-std::string describe(const char* what, Status status) { return std::string(what) + ": " + statusName(status); }
+std::string describe(const char* what, Status status) { return std::string(what) + ": " + tevra::statusBrief(status); }
 
 }  // namespace
 

@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core/mat.hpp>
 
-#include "ReconnectingCamera.h"
 #include "TevraCamera.h"
 
 namespace tevragst {

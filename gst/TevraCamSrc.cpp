@@ -25,8 +25,10 @@
 #include <optional>
 #include <string>
 
+#include <tevrahost/StatusText.h>
+#include <tevrahost/TriggerNames.h>
+
 #include "FrameCapture.h"
-#include "StatusNames.h"
 #include "VideoFormats.h"
 
 GST_DEBUG_CATEGORY_STATIC(tevra_cam_src_debug);
@@ -71,13 +73,20 @@ guint signals[SIGNAL_COUNT];
 
 GType triggerType() {
     static GType type = 0;
+    // The sources' nicks are the names every host gives them (tevrahost/TriggerNames.h).
+    using tevra::triggerSourceName;
     static const GEnumValue values[] = {
         {static_cast<gint>(Trigger::Off), "Free-running: frames at the camera's rate", "off"},
-        {static_cast<gint>(Trigger::Software), "A frame per software-trigger signal", "software"},
-        {static_cast<gint>(Trigger::Line0), "A frame per pulse on input line 0", "line0"},
-        {static_cast<gint>(Trigger::Line2), "A frame per pulse on input line 2", "line2"},
-        {static_cast<gint>(Trigger::Line3), "A frame per pulse on input line 3", "line3"},
-        {static_cast<gint>(Trigger::Source13), "A frame per pulse from trigger source 13", "source13"},
+        {static_cast<gint>(Trigger::Software), "A frame per software-trigger signal",
+         triggerSourceName(TevraCamera::TRIGGER_SOURCE_SOFTWARE)},
+        {static_cast<gint>(Trigger::Line0), "A frame per pulse on input line 0",
+         triggerSourceName(TevraCamera::TRIGGER_SOURCE_LINE0)},
+        {static_cast<gint>(Trigger::Line2), "A frame per pulse on input line 2",
+         triggerSourceName(TevraCamera::TRIGGER_SOURCE_LINE2)},
+        {static_cast<gint>(Trigger::Line3), "A frame per pulse on input line 3",
+         triggerSourceName(TevraCamera::TRIGGER_SOURCE_LINE3)},
+        {static_cast<gint>(Trigger::Source13), "A frame per pulse from trigger source 13",
+         triggerSourceName(TevraCamera::TRIGGER_SOURCE_13)},
         {0, nullptr, nullptr},
     };
     if (g_once_init_enter(&type)) g_once_init_leave(&type, g_enum_register_static("GstTevraCamSrcTrigger", values));
@@ -242,7 +251,7 @@ gboolean start(GstBaseSrc* base) {
         if (row->arrivesAs == GST_VIDEO_FORMAT_UNKNOWN) {
             GST_ELEMENT_ERROR(
                 base, CORE, NEGOTIATION,
-                ("Pixel format %s arrives as 16-bit BGR, which has no GStreamer raw video format", row->name),
+                ("Pixel format %s arrives as 16-bit BGR, which has no GStreamer raw video format", row->name.c_str()),
                 ("choose another pixel format: %s", tevragst::pixelFormatNames().c_str()));
             return FALSE;
         }
@@ -504,7 +513,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
         CapturedFrame frame;
         const FrameCapture::Next next = capture->next(frame, kSlice);
         if (next == FrameCapture::Next::Lost) {
-            const std::string status = tevragst::statusName(capture->lostStatus());
+            const std::string status = tevra::statusBrief(capture->lostStatus());
             GST_ELEMENT_ERROR(push, RESOURCE, READ,
                               ("Camera '%s' lost (%s)", capture->serial().c_str(), status.c_str()),
                               ("the camera stopped answering: %s", status.c_str()));

@@ -1,21 +1,12 @@
 #include "VideoFormats.h"
 
-#include <strings.h>
-
-#include <cstring>
-
 #include <opencv2/core/hal/interface.h>
+#include <tevrahost/PixelFormatNames.h>
 
 #include "TevraCamera.h"
 
 namespace tevragst {
 namespace {
-
-// The two names setPixelFormat has always taken, by their selectors.
-const PixelFormatName kShortNames[] = {
-    {"mono8", TevraCamera::PIXEL_FORMAT_MONO8, GST_VIDEO_FORMAT_GRAY8},
-    {"rgb8", TevraCamera::PIXEL_FORMAT_RGB8, GST_VIDEO_FORMAT_BGR},  // converted to blue-green-red by the library
-};
 
 // What a frame of a PFNC format becomes, as TevraCamera.h says for grabImage:
 // 8-bit mono stays, deeper mono is 16-bit, 8-bit colour is BGR, and deep
@@ -53,21 +44,18 @@ std::string matTypeName(int matType) {
 const char* templateCaps() { return TEVRA_SOURCE_CAPS; }
 
 std::optional<PixelFormatName> findPixelFormat(const std::string& name) {
-    for (const auto& row : kShortNames) {
-        if (strcasecmp(row.name, name.c_str()) == 0) return row;
-    }
-    // Any format the library converts, by its PFNC name and code.
-    for (const auto& format : TEVRA_PIXEL_FORMATS) {
-        if (strcasecmp(format.name, name.c_str()) == 0) {
-            return PixelFormatName{format.name, format.code, arrivalOf(format.name)};
-        }
-    }
-    return std::nullopt;
+    const std::optional<tevra::PixelFormatChoice> choice = tevra::findPixelFormat(name);
+    if (!choice) return std::nullopt;
+    // mono8 and rgb8 by the names setPixelFormat has always taken them by (rgb8
+    // converted to blue-green-red by the library); any other by its PFNC name.
+    const std::string shownName =
+        choice->shortSetting ? tevra::pixelFormatSettingName(choice->setting) : std::string(choice->pfncName);
+    return PixelFormatName{shownName, choice->setting, arrivalOf(choice->pfncName)};
 }
 
 std::string pixelFormatNames() {
-    std::string names;
-    for (const auto& row : kShortNames) names += std::string(names.empty() ? "" : ", ") + row.name;
+    std::string names = tevra::pixelFormatSettingName(TevraCamera::PIXEL_FORMAT_MONO8) + ", " +
+                        tevra::pixelFormatSettingName(TevraCamera::PIXEL_FORMAT_RGB8);
     names += " or a PFNC name:";
     for (const auto& format : TEVRA_PIXEL_FORMATS) names += std::string(" ") + format.name;
     return names;

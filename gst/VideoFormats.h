@@ -27,13 +27,14 @@ const char* templateCaps();
 // TevraCamera::setPixelFormat takes for it, and the raw format its frames
 // arrive as (GST_VIDEO_FORMAT_UNKNOWN for 16-bit colour).
 struct PixelFormatName {
-    const char* name;
+    std::string name;
     int selector;
     GstVideoFormat arrivesAs;
 };
 
 // "mono8" and "rgb8" (the selectors 0 and 1), or the PFNC name of any format
-// of TEVRA_PIXEL_FORMATS (its code), case-insensitive; none for another name.
+// of TEVRA_PIXEL_FORMATS (its code), case-insensitive; none for another name
+// (tevrahost/PixelFormatNames.h).
 std::optional<PixelFormatName> findPixelFormat(const std::string& name);
 
 // The names, for the property's description and messages.

@@ -8,6 +8,7 @@
 // busy machine does not schedule for a while.
 
 #include "CameraModel.h"
+#include "DroppedFrames.h"
 
 #include <netinet/in.h>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace camsim::gige {
@@ -22,12 +24,14 @@ namespace camsim::gige {
 struct LossSettings {
     double fraction = 0;  // of payload packets dropped on first send
     std::uint64_t seed = 1;
-    unsigned stallMs = 0;  // pause halfway through each frame's payload packets
+    unsigned stallMs = 0;           // pause halfway through each frame's payload packets
+    std::string droppedFramesPath;  // where the frames it took are listed (DroppedFrames.h); empty: nowhere
 };
 
 class GvspSender {
 public:
-    GvspSender(CameraModel& model, int socketFd, LossSettings loss);
+    // Each acquisition's first frame goes out with block id `firstBlockId`.
+    GvspSender(CameraModel& model, int socketFd, LossSettings loss, std::uint16_t firstBlockId = 1);
     ~GvspSender();
     GvspSender(const GvspSender&) = delete;
     GvspSender& operator=(const GvspSender&) = delete;
@@ -59,6 +63,8 @@ private:
     CameraModel& model;
     const int fd;
     const LossSettings loss;
+    const std::uint16_t firstBlockId;
+    DroppedFrames dropped;
     std::mt19937_64 lossRandom;
     std::uniform_real_distribution<double> lossDraw{0.0, 1.0};
     std::atomic<bool> stopping{false};

@@ -1,10 +1,7 @@
 #include "CameraError.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
-
 #include <pybind11/eval.h>
+#include <tevrahost/StatusText.h>
 
 namespace py = pybind11;
 
@@ -38,26 +35,12 @@ class CameraError(Exception):
 
 }  // namespace
 
-std::string describeStatus(Status status) {
-    const char* name = TevraCamera::statusName(status);
-    char text[128];
-    if (!TevraCamera::isLibraryCode(status)) {
-        std::snprintf(text, sizeof text, "%s (%" PRId64 ")", name, status);
-    } else if (std::strcmp(name, TevraCamera::LIBRARY_CODE_NAME) == 0) {
-        std::snprintf(text, sizeof text, "camera library code 0x%08" PRIX32 " (%" PRId64 ")",
-                      static_cast<std::uint32_t>(status), status);
-    } else {
-        std::snprintf(text, sizeof text, "camera library code 0x%08" PRIX32 " (%s, %" PRId64 ")",
-                      static_cast<std::uint32_t>(status), name, status);
-    }
-    return text;
-}
-
 CameraFailure::CameraFailure(Status status, const std::string& operation)
-    : std::runtime_error(operation + " failed: " + describeStatus(status)), failedStatus(status) {}
+    : std::runtime_error(operation + " failed: " + tevra::statusDescription(status)), failedStatus(status) {}
 
 CameraFailure::CameraFailure(Status status, const std::string& operation, const std::string& detail)
-    : std::runtime_error(operation + " failed: " + describeStatus(status) + ": " + detail), failedStatus(status) {}
+    : std::runtime_error(operation + " failed: " + tevra::statusDescription(status) + ": " + detail),
+      failedStatus(status) {}
 
 void check(Status status, const std::string& operation) {
     if (status != TevraCamera::OK) throw CameraFailure(status, operation);

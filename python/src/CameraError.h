@@ -24,11 +24,6 @@ private:
     Status failedStatus;
 };
 
-// "NOT_FOUND (-1)", "camera library code 0x80000012 (TIMEOUT, -2147483630)",
-// or "camera library code 0x80000007 (-2147483641)" for a code the interface
-// does not name.
-std::string describeStatus(Status status);
-
 // Throws CameraFailure unless status is OK.
 void check(Status status, const std::string& operation);
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <tevrahost/TriggerNames.h>
+
 #include "CameraError.h"
 #include "FrameArray.h"
 #include "PixelFormatSetting.h"
@@ -18,26 +20,15 @@ namespace {
 // OpenCV's operators on the flag enumeration would form values outside it.
 constexpr int kNotOwned = static_cast<int>(cv::UMatData::USER_ALLOCATED);
 
-struct NamedSetting {
-    const char* name;
-    int value;
-};
-
-constexpr NamedSetting kTriggerSources[] = {{"software", TevraCamera::TRIGGER_SOURCE_SOFTWARE},
-                                            {"line0", TevraCamera::TRIGGER_SOURCE_LINE0},
-                                            {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},
-                                            {"line3", TevraCamera::TRIGGER_SOURCE_LINE3},
-                                            {"source13", TevraCamera::TRIGGER_SOURCE_13}};
-
-template <std::size_t N>
-int settingValue(const NamedSetting (&settings)[N], const std::string& name, const char* what) {
+// The trigger source's selector; raises ValueError, naming every source, for another name.
+int triggerSourceSelector(const std::string& name) {
+    if (const std::optional<int> selector = tevra::triggerSourceSetting(name)) return *selector;
     std::string accepted;
-    for (const NamedSetting& setting : settings) {
-        if (name == setting.name) return setting.value;
+    for (const tevra::TriggerSourceName& source : tevra::triggerSourceNames()) {
         accepted += accepted.empty() ? "" : ", ";
-        accepted += std::string("'") + setting.name + "'";
+        accepted += std::string("'") + source.name + "'";
     }
-    throw py::value_error(std::string(what) + " '" + name + "' is not one of " + accepted);
+    throw py::value_error("trigger_source '" + name + "' is not one of " + accepted);
 }
 
 // The frame's geometry as plain integers, comparable without the GIL.
@@ -141,7 +132,7 @@ void PyCamera::reopen() {
 void PyCamera::init() {
     check(withCamera([this](TevraCamera&) { return reconnecting->initCamera(); }), "init()");
     lastTriggerMode = true;
-    lastTriggerSource = "line0";
+    lastTriggerSource = tevra::triggerSourceName(TevraCamera::TRIGGER_SOURCE_LINE0);
     lastPixelFormat = "rgb8";
 }
 
@@ -288,7 +279,7 @@ void PyCamera::setTriggerMode(bool on) {
 }
 
 void PyCamera::setTriggerSource(const std::string& name) {
-    const int selector = settingValue(kTriggerSources, name, "trigger_source");
+    const int selector = triggerSourceSelector(name);
     check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerSource(selector); }),
           "trigger_source = '" + name + "'");
     lastTriggerSource = name;

@@ -20,7 +20,8 @@
 #include <pybind11/numpy.h>
 #include <opencv2/core/mat.hpp>
 
-#include "ReconnectingCamera.h"
+#include <tevrahost/ReconnectingCamera.h>
+
 #include "TevraCamera.h"
 
 namespace tevrapy {

@@ -1,11 +1,11 @@
 #pragma once
 
 // What Camera(serial, reconnect=..., reconnect_timeout=..., reconnect_interval=...)
-// asks of the reconnecting camera (tools/reconnect), and where its lost and
+// asks of the reconnecting camera (hostsupport/), and where its lost and
 // back lines go: the "tevracamera" logger of Python's logging module, as
 // warnings, so that an unconfigured program still shows them on stderr.
 
-#include "ReconnectingCamera.h"
+#include <tevrahost/ReconnectingCamera.h>
 
 namespace tevrapy {
 

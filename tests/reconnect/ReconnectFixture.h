@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ReconnectingCamera.h"
+#include <tevrahost/ReconnectingCamera.h>
+
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 

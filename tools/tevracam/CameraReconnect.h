@@ -3,8 +3,9 @@
 // tevracam's use of the reconnecting camera (grab --reconnect, view): the
 // settings the tool applied, in the form the reconnecting camera keeps them.
 
+#include <tevrahost/KeptSettings.h>
+
 #include "CameraSettings.h"
-#include "KeptSettings.h"
 
 namespace tevracam {
 

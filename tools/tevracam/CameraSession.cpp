@@ -1,10 +1,10 @@
 #include "CameraSession.h"
 
+#include <tevrahost/StatusText.h>
 #include <cstdio>
 
 #include "ExitCode.h"
 #include "Printable.h"
-#include "StatusText.h"
 
 namespace tevracam {
 
@@ -13,7 +13,7 @@ CameraSession::~CameraSession() {
     const Status status = cameraObject->close();
     if (status != TevraCamera::OK) {
         std::fprintf(stderr, "tevracam: warning: closing camera %s failed: %s\n", printable(openedSerial).c_str(),
-                     statusText(status).c_str());
+                     tevra::statusText(status).c_str());
     }
 }
 
@@ -40,24 +40,24 @@ int CameraSession::open(const std::string& serial) {
             return kExitNotFound;
         case TevraCamera::OPEN_FAILED:
             std::fprintf(stderr, "tevracam: error: camera %s could not be opened (in use by another program?): %s\n",
-                         printable(serial).c_str(), statusText(status).c_str());
+                         printable(serial).c_str(), tevra::statusText(status).c_str());
             return kExitCameraFailed;
         default:
             std::fprintf(stderr, "tevracam: error: opening camera %s failed: %s\n", printable(serial).c_str(),
-                         statusText(status).c_str());
+                         tevra::statusText(status).c_str());
             return kExitCameraFailed;
     }
 }
 
 int CameraSession::refused(const std::string& what, Status status) const {
     std::fprintf(stderr, "tevracam: error: camera %s refused %s: %s\n", printable(openedSerial).c_str(), what.c_str(),
-                 statusText(status).c_str());
+                 tevra::statusText(status).c_str());
     return kExitCameraFailed;
 }
 
 int CameraSession::failed(const std::string& what, Status status) const {
     std::fprintf(stderr, "tevracam: error: camera %s: %s failed: %s\n", printable(openedSerial).c_str(), what.c_str(),
-                 statusText(status).c_str());
+                 tevra::statusText(status).c_str());
     return kExitCameraFailed;
 }
 

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include <TevraCamera.h>
+#include <tevrahost/PixelFormatNames.h>
 
 #include "ExitCode.h"
-#include "PixelFormatNames.h"
 
 namespace tevracam {
 
@@ -60,11 +60,11 @@ const char* formatName(PixelFormat format) {
     static std::mutex guard;
     std::lock_guard<std::mutex> lock(guard);
     auto found = names.find(format);
-    if (found == names.end()) found = names.emplace(format, pixelFormatSettingName(format)).first;
+    if (found == names.end()) found = names.emplace(format, tevra::pixelFormatSettingName(format)).first;
     return found->second.c_str();
 }
 
-int expectedChannels(PixelFormat format) { return pixelFormatChannels(format); }
+int expectedChannels(PixelFormat format) { return tevra::pixelFormatChannels(format); }
 
 std::string imageKind(const cv::Mat& image) {
     const bool mono = image.channels() == 1;

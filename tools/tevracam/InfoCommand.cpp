@@ -5,7 +5,8 @@
 // is what a grabbed image carries. Exposure time and gain are read after
 // grabbing stops; the interface reads 0 for a feature the camera lacks, shown
 // as such (CameraSettings.h). The format the camera holds and the formats it
-// offers are read first, through the camera library (CameraFormats.h).
+// offers are read first, through the host support's camera facts
+// (tevrahost/CameraFacts.h).
 
 #include <cinttypes>
 #include <cstdint>
@@ -13,16 +14,16 @@
 #include <string>
 
 #include <TevraCamera.h>
+#include <tevrahost/CameraFacts.h>
+#include <tevrahost/PixelFormatNames.h>
+#include <tevrahost/StatusText.h>
 #include <opencv2/core/mat.hpp>
 
-#include "CameraFormats.h"
 #include "CameraSession.h"
 #include "CameraSettings.h"
 #include "Commands.h"
 #include "ExitCode.h"
-#include "PixelFormatNames.h"
 #include "Printable.h"
-#include "StatusText.h"
 
 namespace tevracam {
 namespace {
@@ -68,17 +69,17 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     return kExitSuccess;
 }
 
-std::string offeredText(const CameraFormats& formats) {
-    if (formats.status != 0) return "unavailable (" + statusText(formats.status) + ")";
+std::string offeredText(const tevra::CameraFormats& formats) {
+    if (formats.status != 0) return "unavailable (" + tevra::statusText(formats.status) + ")";
     std::string text;
-    for (const unsigned code : formats.offered) text += (text.empty() ? "" : ", ") + pixelFormatCodeName(code);
+    for (const unsigned code : formats.offered) text += (text.empty() ? "" : ", ") + tevra::pixelFormatCodeName(code);
     return text.empty() ? "none" : text;
 }
 
 }  // namespace
 
 int runInfo(const std::string& serial) {
-    const CameraFormats formats = readCameraFormats(serial);
+    const tevra::CameraFormats formats = tevra::readCameraFormats(serial);
     CameraSession session;
     if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
@@ -99,8 +100,8 @@ int runInfo(const std::string& serial) {
     std::printf("width:          %" PRIu64 "\n", facts.width);
     std::printf("height:         %" PRIu64 "\n", facts.height);
     std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
-    std::printf("camera format:  %s\n",
-                formats.status == 0 ? pixelFormatCodeName(formats.current).c_str() : offeredText(formats).c_str());
+    std::printf("camera format:  %s\n", formats.status == 0 ? tevra::pixelFormatCodeName(formats.current).c_str()
+                                                            : offeredText(formats).c_str());
     std::printf("formats:        %s\n", offeredText(formats).c_str());
     std::printf("exposure time:  %s\n", exposureText(camera.getExposureTime()).c_str());
     std::printf("gain:           %s\n", gainText(camera.getGain()).c_str());

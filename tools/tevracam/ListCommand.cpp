@@ -1,19 +1,19 @@
 // tevracam list: one line per attached camera, "<serial>\t<transport>", on
 // stdout in the camera library's listing order.
 
+#include <tevrahost/CameraFacts.h>
 #include <cstdio>
 
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Printable.h"
-#include "Transport.h"
 
 namespace tevracam {
 
 // One discovery: the camera library's records give both the serial and the
 // transport, which the interface's list alone does not.
 int runList() {
-    const auto cameras = listCameras();
+    const auto cameras = tevra::listCameras();
     if (cameras.empty()) {
         std::fprintf(stderr, "tevracam: no camera found\n");
         return kExitNotFound;

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include <TevraCamera.h>
-
-#include "StatusText.h"
+#include <tevrahost/StatusText.h>
 
 namespace tevracam {
 namespace {
@@ -109,7 +108,7 @@ void ViewCamera::carryOut(ViewRequest what) {
             if (trigger == TriggerChoice::Software) {
                 fetch(true);
             } else if (const Status status = camera.camera().triggerSoftware(); status != TevraCamera::OK) {
-                tell("software trigger refused: " + statusText(status));
+                tell("software trigger refused: " + tevra::statusText(status));
             } else {
                 tell("software trigger fired");
             }
@@ -126,7 +125,8 @@ void ViewCamera::carryOut(ViewRequest what) {
             const Status status = camera.setExposureTime(wanted);
             readSettings();
             if (status != TevraCamera::OK) {
-                tell("exposure " + numberText(static_cast<double>(wanted)) + " us refused: " + statusText(status));
+                tell("exposure " + numberText(static_cast<double>(wanted)) +
+                     " us refused: " + tevra::statusText(status));
             } else {
                 tell("exposure now " + exposureText(camera.camera().getExposureTime()));
             }
@@ -138,7 +138,7 @@ void ViewCamera::carryOut(ViewRequest what) {
             const Status status = camera.setGain(wanted);
             readSettings();
             if (status != TevraCamera::OK) {
-                tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + statusText(status));
+                tell("gain " + numberText(static_cast<double>(wanted)) + " refused: " + tevra::statusText(status));
             } else {
                 tell("gain now " + gainText(camera.camera().getGain()));
             }
@@ -153,7 +153,7 @@ void ViewCamera::fetch(bool triggerFirst) {
     const Status status = triggerFirst ? camera.triggerGrab(image) : camera.grab(image);
     const auto now = Clock::now();
     if (status != TevraCamera::OK) {
-        tell("no frame: " + statusText(status), true);  // once for a run of time-outs
+        tell("no frame: " + tevra::statusText(status), true);  // once for a run of time-outs
         // A camera that fails at once (lost, refused) is not asked again in a
         // tight loop.
         if (now - fetchStarted < kRetryPause) std::this_thread::sleep_for(kRetryPause);

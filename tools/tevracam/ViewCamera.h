@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
+#include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core/mat.hpp>
 
 #include "CameraSettings.h"
-#include "ReconnectingCamera.h"
 
 namespace tevracam {
 

@@ -11,11 +11,11 @@
 #include <limits>
 #include <string>
 
+#include <tevrahost/PixelFormatNames.h>
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
 #include "ExitCode.h"
-#include "PixelFormatNames.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool toFloat(const char* name, double value, float& out) {
 
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
-    settings.format = pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
+    settings.format = tevra::pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
     settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
@@ -142,11 +142,11 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
     arguments.trigger = defaultTrigger;
     command
         .add_option("--format", arguments.format,
-                    "Pixel format, by its PFNC name in any case: " + pixelFormatList() +
+                    "Pixel format, by its PFNC name in any case: " + tevra::pixelFormatList() +
                         " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format)")
         ->check(CLI::Validator(
             [](const std::string& typed) {
-                return pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
+                return tevra::pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
             },
             "FORMAT"))
         ->capture_default_str();
@@ -177,10 +177,23 @@ void addFileOptions(CLI::App& command, FileArguments& arguments, FileEncoding& e
 void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     GrabOptions& options = arguments.options;
     grab.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")->required();
-    grab.add_option("-o,--out", options.outputDirectory,
-                    "Directory for the files <serial>-<frame>.<ext>; created when missing")
+    grab.add_option("-n,--count", arguments.count,
+                    "Number of frame files to write, 1 to 18446744073709551615; a failed fetch or a dropped frame "
+                    "is fetched again, and exit 0 means all of them were written")
         ->required();
+    grab.add_option("-o,--out", options.outputDirectory,
+                    "Directory for the files <serial>-<frame>.<ext>, numbered from 1; created when missing. One "
+                    "that already holds frame files of this camera (an earlier run) is refused with exit 7, unless "
+                    "--overwrite is given")
+        ->required();
+    grab.add_flag("--overwrite", options.overwrite,
+                  "Remove the frame files of this camera that the output directory holds from an earlier run "
+                  "(once the camera grabs), and write this run's in their place");
+    grab.add_option("--max-failures", options.maxFailures,
+                    "Give up (exit 5) after this many failed fetches in a row, 0: never. A lost camera without "
+                    "--reconnect gives up at once")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     addSettingOptions(grab, arguments.settings, "software",
                       "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
                       "cannot keep up with are dropped and counted)",

@@ -1,0 +1,45 @@
+#pragma once
+
+// The pixel formats a host lets its user name: every format the interface
+// converts, by its PFNC name typed in any case (TEVRA_PIXEL_FORMATS, the
+// public source of the codes). mono8 and rgb8 go to setPixelFormat as 0 and 1,
+// as they always did (rgb8 keeps the camera library's colour fallback); any
+// other name as its PFNC code.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Export.h"
+
+namespace tevra {
+
+struct PixelFormatChoice {
+    int setting;           // what setPixelFormat is given
+    const char* pfncName;  // as TEVRA_PIXEL_FORMATS spells it: "Mono8", "BayerRG12"
+    bool shortSetting;     // mono8 or rgb8, given as the selector 0 or 1
+};
+
+// The format of a typed name, or nothing for a name that is none of them.
+TEVRA_HOST_EXPORT std::optional<PixelFormatChoice> findPixelFormat(const std::string& typed);
+
+// What setPixelFormat is given for the typed name, or nothing for a name that
+// is none of the formats.
+TEVRA_HOST_EXPORT std::optional<int> pixelFormatSetting(const std::string& typed);
+
+// The setting's name as the user types it, in lower case ("mono8", "bayerrg12").
+TEVRA_HOST_EXPORT std::string pixelFormatSettingName(int setting);
+
+// Channels of the images a setting gives: 1 for monochrome formats, else 3.
+TEVRA_HOST_EXPORT int pixelFormatChannels(int setting);
+
+// Every accepted name, in lower case, in the table's order.
+TEVRA_HOST_EXPORT std::vector<std::string> pixelFormatSettingNames();
+
+// The same names comma-separated, for --help.
+TEVRA_HOST_EXPORT std::string pixelFormatList();
+
+// The PFNC name of a code, or "0x%08X (not converted)" for one outside the table.
+TEVRA_HOST_EXPORT std::string pixelFormatCodeName(unsigned code);
+
+}  // namespace tevra
