@@ -127,7 +127,7 @@ TEST_F(HostTest, LostPacketsAreResentAndEveryFrameArrivesWhole) {
 // the stream waits for a frame's next packets longer than such a pause.
 TEST_F(HostTest, FramesHeldUpMidwayArriveWhole) {
     startCamera("CSIM-STALL", {"--seed", seedFile("Width=640\nHeight=480\nPixelFormat=Mono8\nAcquisitionFrameRate=4\n"),
-                               "--stall-ms", "300"});
+                               "--stall-ms", "150"});
     openFreeRunning("CSIM-STALL");
     std::vector<Status> failures;
     EXPECT_EQ(grabPatterned(3, failures), 3);

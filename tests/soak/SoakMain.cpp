@@ -220,7 +220,8 @@ public:
                    (r.restartedAt == Clock::time_point::max() || line.at <= r.restartedAt + kWindowAfterRestart);
         });
         const auto noImage = text.find(kNoImage);
-        const std::string cause = noImage == std::string::npos ? "" : text.substr(noImage + std::strlen(kNoImage));
+        std::string cause = noImage == std::string::npos ? "" : text.substr(noImage + std::strlen(kNoImage));
+        cause = cause.substr(0, cause.find("; fetching it again"));  // tevracam fetches a lost frame again
         if (duringRestart) {
             ++inRestart;
         } else if (!cause.empty() && isFrameLoss(cause)) {
