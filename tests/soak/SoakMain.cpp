@@ -343,8 +343,8 @@ int run(const Arguments& args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto now = Clock::now();
         if (!minuteTaken && now >= begin + firstMinute) {
-            selfAtMinute = soak::processFigures(::getpid());
-            tevracamAtMinute = soak::processFigures(tevracam.pid());
+            selfAtMinute = soak::steadyFigures(::getpid());
+            tevracamAtMinute = soak::steadyFigures(tevracam.pid());
             minuteTaken = true;
         }
         // A restart only where frames can still resume and settle before the end.
@@ -373,8 +373,8 @@ int run(const Arguments& args) {
             nextReport += std::chrono::seconds(60);
         }
     }
-    const soak::ProcessFigures selfAtEnd = soak::processFigures(::getpid());
-    const soak::ProcessFigures tevracamAtEnd = soak::processFigures(tevracam.pid());
+    const soak::ProcessFigures selfAtEnd = soak::steadyFigures(::getpid());
+    const soak::ProcessFigures tevracamAtEnd = soak::steadyFigures(tevracam.pid());
     tevracam.signal(SIGINT);
     const int tevracamExit = tevracam.wait();
     load.stop();
