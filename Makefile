@@ -13,7 +13,11 @@
 #
 # Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
+# Build and test parallelism follow the machine. ctest takes its number of
+# tests at once from CTEST_PARALLEL_LEVEL: CMake 3.25's test presets hold only a
+# fixed number, so they leave it out and keep the rest (time-outs, output).
 JOBS ?= $(shell nproc)
+export CTEST_PARALLEL_LEVEL ?= $(JOBS)
 DEMO_OUT ?= demo-out
 DEFAULT_DIR ?= build/default
 ASAN_DIR ?= build/asan
@@ -44,14 +48,15 @@ build-tsan: deps
 
 # The fuzz targets and the libraries again, instrumented for libFuzzer (clang).
 build-fuzz: deps
-	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake -S fuzz --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
+# The test presets of CMakePresets.json, on the build directories given here.
 test-default: build
-	cd $(DEFAULT_DIR) && ctest --output-on-failure -j 8 --timeout 300
+	ctest --preset default --test-dir $(DEFAULT_DIR)
 
 test-asan: build-asan
-	cd $(ASAN_DIR) && ctest --output-on-failure -j 8 --timeout 600
+	ctest --preset asan --test-dir $(ASAN_DIR)
 
 # Eight cameras on eight threads; any report fails the run.
 test-tsan: build-tsan
@@ -109,7 +114,10 @@ format: deps
 # fuzzers, valgrind, the 2-minute soak, the API reference and the Debian packages.
 test: format-check docs test-default test-asan test-tsan fuzz valgrind soak-ci test-package
 
-demo: build
+# Builds only what the demo runs: tevracam and the Python module (tevra-demo).
+demo: deps
+	cmake --preset default -B $(DEFAULT_DIR)
+	cmake --build $(DEFAULT_DIR) -j $(JOBS) --target tevra-demo
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)
 
 bench: build
