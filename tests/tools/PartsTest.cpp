@@ -50,7 +50,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& directory) {
     return names;
 }
 
-QueuedFrame frameNumbered(std::uint64_t index) { return QueuedFrame{index, cv::Mat(2, 2, CV_8UC1, cv::Scalar(1))}; }
+QueuedFrame frameNumbered(std::uint64_t index) { return QueuedFrame{index, cv::Mat(2, 2, CV_8UC1, cv::Scalar(1)), {}}; }
 
 // --- the queue --------------------------------------------------------------
 
