@@ -320,9 +320,9 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
     }
     g_free(paramSpecs);
     gst_object_unref(element);
-    const std::set<std::string> expected = {"serial",  "pixel-format", "exposure",  "gain",
-                                            "trigger", "timeout",      "reconnect", "frames",
-                                            "dropped", "incomplete",   "timeouts",  "reconnects"};
+    const std::set<std::string> expected = {"serial",   "pixel-format", "exposure",      "gain",    "trigger",
+                                            "timeout",  "reconnect",    "frames",        "dropped", "incomplete",
+                                            "timeouts", "reconnects",   "timestamp-mode"};
     EXPECT_EQ(ours, expected);
 }
 

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 
@@ -169,8 +170,9 @@ TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
     const ToolRun run = runTool(arguments);
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     const std::string serial = grabCase.serial;
-    EXPECT_EQ(fileNames(out),
-              (std::vector<std::string>{serial + "-000001.png", serial + "-000002.png", serial + "-000003.png"}));
+    EXPECT_EQ(fileNames(out), (std::vector<std::string>{serial + "-000001.png", serial + "-000002.png",
+                                                        serial + "-000003.png", serial + "-frames.csv"}));
+    EXPECT_EQ(framesTableProblem(out, serial), "");
     for (const auto& name : pngFiles(out)) {
         const cv::Mat image = cv::imread((out / name).string(), cv::IMREAD_UNCHANGED);
         ASSERT_FALSE(image.empty()) << name;
@@ -234,7 +236,7 @@ TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
     const ToolRun run = runTool(
         {"grab", "--simulate", "usb3:../up/x:16x8:0", "--serial", "../up/x", "--count", "1", "--out", out.string()});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
-    EXPECT_EQ(fileNames(out), std::vector<std::string>{".._up_x-000001.png"});
+    EXPECT_EQ(fileNames(out), (std::vector<std::string>{".._up_x-000001.png", ".._up_x-frames.csv"}));
     EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"frames"});
 }
 

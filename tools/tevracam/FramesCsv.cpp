@@ -29,18 +29,17 @@ std::string framesCsvRow(const std::string& fileName, const tevra::FrameInfo& in
            std::to_string(info.lostSincePrevious) + "\n";
 }
 
-FramesCsv::~FramesCsv() {
-    if (fd >= 0) ::close(fd);
-}
-
 bool FramesCsv::create(const std::filesystem::path& file, std::string& why) {
     std::lock_guard<std::mutex> lock(mutex);
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    path = file;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         why = std::string("cannot create it: ") + std::strerror(errno);
         return false;
     }
+    ::close(fd);
     failure.clear();
+    length = 0;
     return append(framesCsvHeader(), why);
 }
 
@@ -62,13 +61,11 @@ bool FramesCsv::settle(std::uint64_t index, std::optional<std::string> row, std:
 
 bool FramesCsv::finish(std::string& why) {
     std::lock_guard<std::mutex> lock(mutex);
-    bool done = failure.empty() ? writeReady(true, why) : (why = failure, false);
-    if (fd >= 0 && ::close(fd) != 0 && done) {
-        why = std::string("closing it failed: ") + std::strerror(errno);
-        done = false;
+    if (!failure.empty()) {
+        why = failure;
+        return false;
     }
-    fd = -1;
-    return done;
+    return writeReady(true, why);
 }
 
 std::uint64_t FramesCsv::rows() const {
@@ -96,7 +93,16 @@ bool FramesCsv::writeReady(bool all, std::string& why) {
     return true;
 }
 
+// Opened for each write and closed again: a file held open for writing
+// through the whole run would keep its file system from being remounted
+// read-only meanwhile.
 bool FramesCsv::append(const std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        failure = std::string("cannot open it: ") + std::strerror(errno);
+        why = failure;
+        return false;
+    }
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
@@ -105,10 +111,16 @@ bool FramesCsv::append(const std::string& text, std::string& why) {
             failure = std::string("writing failed: ") + std::strerror(wrote < 0 ? errno : ENOSPC);
             // A torn row would describe a file only in part.
             if (done != 0 && ::ftruncate(fd, length) != 0) failure += " (and cutting back the torn row failed)";
+            ::close(fd);
             why = failure;
             return false;
         }
         done += static_cast<std::size_t>(wrote);
+    }
+    if (::close(fd) != 0) {
+        failure = std::string("closing it failed: ") + std::strerror(errno);
+        why = failure;
+        return false;
     }
     length += static_cast<long long>(text.size());
     return true;

@@ -33,7 +33,6 @@ public:
     FramesCsv() = default;
     FramesCsv(const FramesCsv&) = delete;
     FramesCsv& operator=(const FramesCsv&) = delete;
-    ~FramesCsv();
 
     // Creates (or empties) `file` and writes the header. false with the
     // reason in `why`.
@@ -47,7 +46,7 @@ public:
     // The frame `index` will have no file (its write failed).
     bool skip(std::uint64_t index, std::string& why);
     // Writes the rows still waiting, in frame order: the frames before them
-    // were never written (the run stopped). Closes the file.
+    // were never written (the run stopped).
     bool finish(std::string& why);
 
     std::uint64_t rows() const;
@@ -58,7 +57,7 @@ private:
     bool append(const std::string& text, std::string& why);
 
     mutable std::mutex mutex;
-    int fd = -1;
+    std::filesystem::path path;
     std::string failure;  // set by the first failed write
     std::uint64_t nextIndex = 1;
     std::map<std::uint64_t, std::optional<std::string>> waiting;  // nullopt: skipped
