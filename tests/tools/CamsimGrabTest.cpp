@@ -62,9 +62,10 @@ protected:
     }
 
     ToolRun grab(const std::vector<std::string>& extra) {
-        std::vector<std::string> arguments{"grab",      "--serial",    kSerial, "--count",    "40",
-                                           "--trigger", "free",        "--out", out.string(), "--file-format",
-                                           "pgm",       "--log-level", "off"};
+        // The default trigger, software: a frame per trigger, so the
+        // encoders never make the tool drop one.
+        std::vector<std::string> arguments{"grab",       "--serial",      kSerial, "--count",     "40", "--out",
+                                           out.string(), "--file-format", "pgm",   "--log-level", "off"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return runTool(arguments, {{"TEVRA_PROVIDERS", "aravis"}, {"TEVRA_ARAVIS_FAKE", "", true}});
     }
@@ -101,11 +102,13 @@ TEST_F(CamsimGrab, FramesCsvHoldsIdsRisingByOneAndDeviceTimestampsRising) {
         EXPECT_GT(row.deviceTimestampNs, previous.deviceTimestampNs) << row.file;
         EXPECT_GE(row.hostMonotonicNs, previous.hostMonotonicNs) << row.file;
     }
-    // 39 periods at 30 frames/s on the camera's clock, in nanoseconds (ticks
-    // taken for nanoseconds, or seconds for ticks, would be far off).
-    const double span = static_cast<double>(table.rows.back().deviceTimestampNs - table.rows.front().deviceTimestampNs);
-    EXPECT_GT(span, 0.9e9);
-    EXPECT_LT(span, 2.6e9);
+    // The camera's clock in nanoseconds runs with the host's: over the run
+    // they agree within a factor of two (ticks taken for nanoseconds would not).
+    const double device =
+        static_cast<double>(table.rows.back().deviceTimestampNs - table.rows.front().deviceTimestampNs);
+    const double host = static_cast<double>(table.rows.back().hostMonotonicNs - table.rows.front().hostMonotonicNs);
+    EXPECT_GT(device, 0.5 * host);
+    EXPECT_LT(device, 2.0 * host);
     // The host's wall clock is the real one: within a day of now.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
