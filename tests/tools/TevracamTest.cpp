@@ -240,6 +240,39 @@ TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
     EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"frames"});
 }
 
+// Each frame file has its row, in frame order, with the camera's frame id;
+// --name-by id names the files by it; the summary counts the frames lost.
+TEST(TevracamGrabNames, ByIdTheFilesCarryTheIdsOfTheirRows) {
+    for (const char* nameBy : {"index", "id"}) {
+        SCOPED_TRACE(nameBy);
+        TempDir temp;
+        const ToolRun run = runTool({"grab", "--simulate", "gige:ID1:32x16:200", "--serial", "ID1", "--count", "4",
+                                     "--trigger", "free", "--name-by", nameBy, "--out", temp.path().string()});
+        ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+        EXPECT_NE(run.out.find("ID1: 0 frames lost by gaps in the camera's frame ids; 4 rows in ID1-frames.csv\n"),
+                  std::string::npos)
+            << describe(run);
+        ASSERT_EQ(framesTableProblem(temp.path(), "ID1"), "");
+        const FramesTable table = readFramesTable(temp.path() / "ID1-frames.csv");
+        ASSERT_EQ(table.rows.size(), 4u);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            const FrameRow& row = table.rows[i];
+            const std::uint64_t number = std::string(nameBy) == "id" ? row.frameId : i + 1;
+            char name[32];
+            std::snprintf(name, sizeof name, "ID1-%06llu.png", static_cast<unsigned long long>(number));
+            EXPECT_EQ(row.file, name);
+            EXPECT_EQ(row.width, 32u);
+            EXPECT_EQ(row.height, 16u);
+            EXPECT_EQ(row.pixelFormat, "Mono8");
+            EXPECT_TRUE(row.hasDeviceTimestamp);
+            if (i > 0) {
+                EXPECT_GT(row.frameId, table.rows[i - 1].frameId);
+                EXPECT_GT(row.deviceTimestampNs, table.rows[i - 1].deviceTimestampNs);
+            }
+        }
+    }
+}
+
 TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
     TempDir temp;
     const ToolRun run = runToolOnTerminal(
@@ -365,6 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
         ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
         ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+        ErrorCase{"UnknownNameBy", grabOf("SIM-G1", {"--name-by", "time"}), kExitUsage, "--name-by"},
+        // A reconnected camera counts its ids afresh: names by id would repeat.
+        ErrorCase{"NameByIdWithReconnect", grabOf("SIM-G1", {"--name-by", "id", "--reconnect"}), kExitUsage,
+                  "--reconnect excludes --name-by"},
         ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage, "--exposure"},
         ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
                   "--exposure 1e+39 is not a usable number"},
