@@ -325,9 +325,13 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
 }
 
 // Without --overwrite, refuses a directory holding this camera's frames; with
-// it, lists them for removal once the camera grabs.
+// it, lists them for removal once the camera grabs, the frames CSV first: a
+// removal that fails part-way must not leave a CSV naming files that are gone.
 int checkEarlierFrames(const Run& run, std::vector<std::filesystem::path>& earlier) {
     earlier = earlierFrames(run.directory, run.options.serial);
+    std::stable_partition(earlier.begin(), earlier.end(), [&run](const std::filesystem::path& file) {
+        return file.filename() == run.csvPath.filename();
+    });
     if (earlier.empty() || run.options.overwrite) return kExitSuccess;
     std::vector<std::filesystem::path> frames;
     for (const auto& file : earlier) {
