@@ -296,7 +296,10 @@ TEST(TevracamGrabVerbose, ShowsTheSettingsTheCameraTookAndOneLinePerFrame) {
     for (const char* frame : {"1", "2", "3"}) {
         const std::string line = std::string("  frame ") + frame + ": 320x240 rgb8, ";
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-        EXPECT_NE(run.out.find(std::string("SIM-U1-00000") + frame + ".png\n"), std::string::npos) << run.out;
+        // Software-triggered from the start: the camera's ids are 1, 2, 3 too.
+        EXPECT_NE(run.out.find(std::string(" ms, id ") + frame + ", SIM-U1-00000" + frame + ".png\n"),
+                  std::string::npos)
+            << run.out;
     }
     EXPECT_EQ(run.out.find("  frame 4:"), std::string::npos) << run.out;
 }

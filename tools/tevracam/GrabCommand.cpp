@@ -208,14 +208,15 @@ void reportFirstWait(Run& run, std::size_t capacity) {
                  capacity);
 }
 
-// The frame's line of --verbose, with the file it goes to, or "dropped".
+// The frame's line of --verbose, with the camera's frame id and the file it
+// goes to, or "dropped".
 void printFrame(Run& run, std::uint64_t index, const tevra::FrameInfo& info, cv::Size size, const std::string& kind,
                 int channels, double milliseconds, bool dropped) {
     const std::string name = dropped ? "dropped" : fileNameOf(run, index, info, channels);
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
-    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, %s\n", index, size.width, size.height, kind.c_str(),
-                milliseconds, name.c_str());
+    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, id %" PRIu64 ", %s\n", index, size.width, size.height,
+                kind.c_str(), milliseconds, info.frameId, name.c_str());
 }
 
 void updateProgress(Run& run) {
