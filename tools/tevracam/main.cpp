@@ -218,8 +218,8 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
         ->excludes(reconnect)
         ->capture_default_str();
     grab.add_flag("-v,--verbose", options.verbose,
-                  "Print the settings as the camera reports them, then one line per frame: size, pixel format "
-                  "and the time from trigger to image");
+                  "Print the settings as the camera reports them, then one line per frame: size, pixel format, "
+                  "the time from trigger to image and the camera's frame id");
 }
 
 void addViewOptions(CLI::App& view, ViewArguments& arguments) {
