@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config make
   libopencv-dev libspdlog-dev libaravis-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  nlohmann-json3-dev
   clang libclang-rt-dev clang-format iproute2 util-linux iptables
   valgrind
   aravis-tools

@@ -40,9 +40,19 @@ Status describeCameras(TevraCamera& object, std::vector<CameraDescription>& came
     const std::uint32_t count = list.deviceCount < CAM_MAX_DEVICES ? list.deviceCount : CAM_MAX_DEVICES;
     std::vector<CameraDescription> described;
     for (std::uint32_t i = 0; i < count; ++i) {
-        deviceDetails details{};
-        if (list.devices[i] == nullptr || MV_CC_GetDeviceDetails(list.devices[i], &details) != CAM_OK) continue;
+        // One entry per listed record, so that entry i is serial i of
+        // enumerateDevices; a record of no known transport (or none at all)
+        // gives an empty serial there too.
         CameraDescription camera;
+        const deviceRecord* record = list.devices[i];
+        deviceDetails details{};
+        if (record == nullptr ||
+            (record->transportType != CAM_TRANSPORT_GIGE && record->transportType != CAM_TRANSPORT_USB3) ||
+            MV_CC_GetDeviceDetails(record, &details) != CAM_OK) {
+            camera.transport = "unknown";
+            described.push_back(std::move(camera));
+            continue;
+        }
         camera.serial = details.serial;
         camera.vendor = details.vendor;
         camera.model = details.model;

@@ -144,13 +144,14 @@ struct CameraDescription {
     std::string vendor;
     std::string model;
     std::string userName;         // DeviceUserID, possibly empty
-    std::string transport;        // "GigE" or "USB3"
+    std::string transport;        // "GigE" or "USB3"; "unknown" (all else empty) for a record of neither
     std::string address;          // GigE: dotted IPv4; empty for USB3
     std::string macAddress;       // GigE: aa:bb:cc:dd:ee:ff; empty for USB3
     std::string firmwareVersion;  // possibly empty
 };
 
-// Every attached camera, in the order enumerateDevices lists their serials.
+// Every attached camera, one entry per serial that enumerateDevices lists, in
+// its order.
 // NO_DEVICE when discovery finds none.
 TEVRACAMERA_API Status describeCameras(TevraCamera& camera, std::vector<CameraDescription>& cameras);
 

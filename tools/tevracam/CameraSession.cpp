@@ -1,5 +1,6 @@
 #include "CameraSession.h"
 
+#include <TevraCameraExtensions.h>
 #include <tevrahost/StatusText.h>
 #include <cstdio>
 
@@ -47,6 +48,23 @@ int CameraSession::open(const std::string& serial) {
                          tevra::statusText(status).c_str());
             return kExitCameraFailed;
     }
+}
+
+int CameraSession::open(const CameraTarget& target) {
+    if (target.address.empty()) return open(target.serial);
+    auto created = TevraCamera::createInstance(HaiKang);
+    if (!created) {
+        std::fprintf(stderr, "tevracam: error: the camera library offers no HaiKang back end\n");
+        return kExitCameraFailed;
+    }
+    const Status status = tevra::openAddress(*created, target.address.c_str());
+    if (status == TevraCamera::OK) {
+        cameraObject = std::move(created);
+        openedSerial = target.address;
+        return kExitSuccess;
+    }
+    std::fprintf(stderr, "tevracam: error: %s\n", printable(tevra::lastRefusal(*created)).c_str());
+    return status == TevraCamera::NOT_FOUND ? kExitNotFound : kExitCameraFailed;
 }
 
 int CameraSession::refused(const std::string& what, Status status) const {

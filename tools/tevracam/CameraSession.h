@@ -11,6 +11,13 @@
 
 namespace tevracam {
 
+// Which camera a command opens: by its serial (through discovery), or a GigE
+// camera by its address (without discovery). Exactly one is set.
+struct CameraTarget {
+    std::string serial;
+    std::string address;
+};
+
 class CameraSession {
 public:
     CameraSession() = default;
@@ -20,10 +27,12 @@ public:
 
     // kExitSuccess, or the exit code after an error line on stderr.
     int open(const std::string& serial);
+    int open(const CameraTarget& target);
 
     TevraCamera& camera() { return *cameraObject; }
     // The same object, for a ReconnectingCamera to share.
     std::shared_ptr<TevraCamera> sharedCamera() const { return cameraObject; }
+    // The serial asked for, or the address the camera was opened at.
     const std::string& serial() const { return openedSerial; }
 
     // A refused setting: one error line on stderr, and the exit code to return.

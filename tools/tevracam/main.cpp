@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tevrahost/PixelFormatNames.h>
 #include <CLI/CLI.hpp>
@@ -222,6 +224,59 @@ void addViewOptions(CLI::App& view, ViewArguments& arguments) {
         ->capture_default_str();
 }
 
+// --serial or --address, exactly one of them (checked by hasTarget).
+void addTargetOptions(CLI::App& command, CameraTarget& target) {
+    CLI::Option* serial =
+        command.add_option("-s,--serial", target.serial, "Serial of the camera, as tevracam list shows it");
+    command
+        .add_option("--address", target.address,
+                    "Dotted IPv4 address of a GigE Vision camera: opened without discovery (instead of --serial)")
+        ->excludes(serial);
+}
+
+bool hasTarget(const CLI::App& command, const CameraTarget& target) {
+    if (command.count("--serial") != 0 || !target.address.empty()) return true;
+    std::fprintf(stderr, "tevracam: error: %s needs --serial or --address\n", command.get_name().c_str());
+    return false;
+}
+
+struct FeatureArguments {
+    CameraTarget target;
+    bool all = false;
+    bool json = false;
+    std::vector<std::string> words;  // get: NAME...; set: NAME=VALUE...
+};
+
+struct SettingsArguments {
+    CameraTarget target;
+    std::string path;
+    std::string userSetAction;  // save or load
+    unsigned userSetNumber = 1;
+};
+
+void addSettingsCommands(CLI::App& settings, SettingsArguments& arguments, CLI::App*& save, CLI::App*& load,
+                         CLI::App*& userSet) {
+    settings.require_subcommand(1);
+    save = settings.add_subcommand("save",
+                                   "Write every readable and writable feature to FILE, one Name<TAB>Value line "
+                                   "each, in an order that loads back (selectors before what they select)");
+    addTargetOptions(*save, arguments.target);
+    save->add_option("FILE", arguments.path, "The settings file to write")->required();
+    load = settings.add_subcommand("load",
+                                   "Load a file of settings save: each value in order, those refused once more at "
+                                   "the end; what stays refused is named on stderr (exit 8)");
+    addTargetOptions(*load, arguments.target);
+    load->add_option("FILE", arguments.path, "The settings file to read")->required()->check(CLI::ExistingFile);
+    userSet = settings.add_subcommand("user-set",
+                                      "Save the current settings into the camera's own user set N (UserSetN), or "
+                                      "load them from it (0: the factory Default, load only)");
+    addTargetOptions(*userSet, arguments.target);
+    userSet->add_option("ACTION", arguments.userSetAction, "save or load")
+        ->required()
+        ->check(CLI::IsMember({"save", "load"}));
+    userSet->add_option("N", arguments.userSetNumber, "The user set's number")->required()->check(CLI::Range(0u, 99u));
+}
+
 // The camera library reads these when the first camera object is created, so
 // they are set before any command runs.
 void applyGlobalOptions(const CLI::App& app, const GlobalOptions& global) {
@@ -249,14 +304,44 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", global.logLevel, "Camera library log level: debug, warn, error or off")
         ->check(CLI::IsMember({"debug", "warn", "error", "off"}));
 
+    bool listJson = false;
     CLI::App* list = app.add_subcommand(
         "list", "One line per camera: serial, a tab, transport (GigE, USB3, or unknown). No camera: exit 1");
-    std::string infoSerial;
-    CLI::App* info =
-        app.add_subcommand("info",
-                           "Width, height, pixel format, exposure time, gain and a frame number of one camera "
-                           "(switches it to free-running)");
-    info->add_option("-s,--serial", infoSerial, "Serial of the camera, as tevracam list shows it")->required();
+    list->add_flag("--json", listJson,
+                   "A JSON array instead: serial, vendor, model, userName, transport, firmwareVersion, and for GigE "
+                   "address and macAddress");
+    FeatureArguments infoArguments;
+    CLI::App* info = app.add_subcommand(
+        "info",
+        "Who the camera is, its width, height, pixel formats, trigger mode, exposure time and gain, and for a "
+        "free-running camera a frame's pixel format and number. Reads only: changes nothing on the camera");
+    addTargetOptions(*info, infoArguments.target);
+    info->add_flag("--json", infoArguments.json, "One JSON object instead");
+    FeatureArguments featuresArguments;
+    CLI::App* features = app.add_subcommand(
+        "features", "The camera's feature tree: category, name, value, range or entries, access (RW, RO, WO, NA)");
+    addTargetOptions(*features, featuresArguments.target);
+    features->add_flag("--all", featuresArguments.all, "Also guru and invisible features, and those not available now");
+    features->add_flag("--json", featuresArguments.json,
+                       "A JSON array instead: name, category, type, access, visibility, value, minimum, maximum, "
+                       "increment, unit, entries, tooltip");
+    FeatureArguments getArguments;
+    CLI::App* get = app.add_subcommand("get", "Print NAME=VALUE for each feature named, as the camera holds it");
+    addTargetOptions(*get, getArguments.target);
+    get->add_option("NAME", getArguments.words, "GenICam feature names: Width ExposureTime ...")->required();
+    FeatureArguments setArguments;
+    CLI::App* set = app.add_subcommand(
+        "set",
+        "Set features in the order given (a command runs, whatever its value). Stops at the first refusal, "
+        "naming the value and what the camera allows, with exit 3");
+    addTargetOptions(*set, setArguments.target);
+    set->add_option("NAME=VALUE", setArguments.words, "Width=640 PixelFormat=Mono8 ...")->required();
+    SettingsArguments settingsArguments;
+    CLI::App* settings = app.add_subcommand("settings", "Save a camera's settings to a file and load them back");
+    CLI::App* settingsSave = nullptr;
+    CLI::App* settingsLoad = nullptr;
+    CLI::App* userSet = nullptr;
+    addSettingsCommands(*settings, settingsArguments, settingsSave, settingsLoad, userSet);
     GrabArguments grabArguments;
     CLI::App* grab = app.add_subcommand(
         "grab",
@@ -278,9 +363,11 @@ int main(int argc, char** argv) {
         // say that a subcommand is required.
         const auto leftOver = app.remaining();
         if (app.get_subcommands().empty() && !leftOver.empty()) {
-            std::fprintf(stderr,
-                         "tevracam: error: unknown command '%s' (commands: list, info, grab, view; see --help)\n",
-                         leftOver.front().c_str());
+            std::fprintf(
+                stderr,
+                "tevracam: error: unknown command '%s' (commands: list, info, features, get, set, settings, grab, "
+                "view; see --help)\n",
+                leftOver.front().c_str());
             return kExitUsage;
         }
         const int code = app.exit(error);
@@ -288,8 +375,26 @@ int main(int argc, char** argv) {
     }
     applyGlobalOptions(app, global);
 
-    if (list->parsed()) return runList();
-    if (info->parsed()) return runInfo(infoSerial);
+    if (list->parsed()) return runList(listJson);
+    for (auto [command, arguments] : {std::pair{info, &infoArguments}, std::pair{features, &featuresArguments},
+                                      std::pair{get, &getArguments}, std::pair{set, &setArguments}}) {
+        if (command->parsed() && !hasTarget(*command, arguments->target)) return kExitUsage;
+    }
+    if (info->parsed()) return runInfo(infoArguments.target, infoArguments.json);
+    if (features->parsed()) {
+        return runFeatures(featuresArguments.target, featuresArguments.all, featuresArguments.json);
+    }
+    if (get->parsed()) return runGet(getArguments.target, getArguments.words);
+    if (set->parsed()) return runSet(setArguments.target, setArguments.words);
+    for (CLI::App* command : {settingsSave, settingsLoad, userSet}) {
+        if (command->parsed() && !hasTarget(*command, settingsArguments.target)) return kExitUsage;
+    }
+    if (settingsSave->parsed()) return runSettingsSave(settingsArguments.target, settingsArguments.path);
+    if (settingsLoad->parsed()) return runSettingsLoad(settingsArguments.target, settingsArguments.path);
+    if (userSet->parsed()) {
+        return runUserSet(settingsArguments.target, settingsArguments.userSetAction == "save",
+                          settingsArguments.userSetNumber);
+    }
     if (grab->parsed()) {
         GrabOptions& options = grabArguments.options;
         if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
