@@ -77,6 +77,41 @@ std::vector<RefusedSetting> applyOnce(TevraCamera& camera, const std::vector<Sav
     return refused;
 }
 
+// Each of `features` that is readable and writable now, with its value.
+void appendValues(TevraCamera& camera, const std::vector<FeatureInfo>& features, std::vector<SavedSetting>& out) {
+    for (const FeatureInfo& feature : features) {
+        FeatureInfo now;
+        std::string value;
+        if (getFeatureInfo(camera, feature.name.c_str(), now) != TevraCamera::OK ||
+            now.access != FeatureAccess::ReadWrite ||
+            getFeature(camera, feature.name.c_str(), value) != TevraCamera::OK) {
+            continue;
+        }
+        out.push_back({feature.name, value});
+    }
+}
+
+// As GenICam persistence files do: for each entry of `selector`, the selector
+// set to it and then what it selects, and at the end the selector as it was
+// (the camera is left so).
+void appendSelected(TevraCamera& camera, const std::string& selector, const std::vector<FeatureInfo>& features,
+                    std::vector<SavedSetting>& out) {
+    std::string original;
+    FeatureRange range;
+    if (getFeature(camera, selector.c_str(), original) != TevraCamera::OK ||
+        getFeatureRange(camera, selector.c_str(), range) != TevraCamera::OK) {
+        appendValues(camera, features, out);
+        return;
+    }
+    for (const std::string& entry : range.entries) {
+        if (entry != original && setEnumFeature(camera, selector.c_str(), entry.c_str()) != TevraCamera::OK) continue;
+        out.push_back({selector, entry});
+        appendValues(camera, features, out);
+        if (entry != original) setEnumFeature(camera, selector.c_str(), original.c_str());
+    }
+    out.push_back({selector, original});
+}
+
 Status selectUserSet(TevraCamera& camera, unsigned number, std::string& error) {
     FeatureRange range;
     if (getFeatureRange(camera, "UserSetSelector", range) != TevraCamera::OK) {
@@ -103,23 +138,25 @@ Status readSettings(TevraCamera& camera, std::vector<SavedSetting>& settings) {
     if (const Status status = listFeatures(camera, features)) return status;
     // Per category in the order of the description, its selectors first.
     std::vector<std::string> categories;
-    std::map<std::string, std::vector<SavedSetting>> selectors;
-    std::map<std::string, std::vector<SavedSetting>> selected;
+    std::map<std::string, std::vector<FeatureInfo>> selectors;
+    std::map<std::string, std::vector<FeatureInfo>> selected;
     for (const FeatureInfo& feature : features) {
         if (!isValueType(feature.type) || feature.access != FeatureAccess::ReadWrite) continue;
-        std::string value;
-        if (getFeature(camera, feature.name.c_str(), value) != TevraCamera::OK) continue;
         if (selectors.count(feature.category) == 0 && selected.count(feature.category) == 0) {
             categories.push_back(feature.category);
         }
-        auto& group = isSelector(feature) ? selectors[feature.category] : selected[feature.category];
-        group.push_back({feature.name, value});
+        (isSelector(feature) ? selectors : selected)[feature.category].push_back(feature);
     }
     std::vector<SavedSetting> ordered;
     for (const std::string& category : categories) {
-        for (auto* group : {&selectors[category], &selected[category]}) {
-            ordered.insert(ordered.end(), group->begin(), group->end());
+        const std::vector<FeatureInfo>& categorySelectors = selectors[category];
+        if (categorySelectors.empty()) {
+            appendValues(camera, selected[category], ordered);
+            continue;
         }
+        // The others as they are; the first selector is walked through.
+        appendValues(camera, {categorySelectors.begin() + 1, categorySelectors.end()}, ordered);
+        appendSelected(camera, categorySelectors.front().name, selected[category], ordered);
     }
     settings = std::move(ordered);
     return TevraCamera::OK;
@@ -153,11 +190,10 @@ bool parseSettings(const std::string& text, std::vector<SavedSetting>& settings,
 }
 
 std::vector<RefusedSetting> applySettings(TevraCamera& camera, const std::vector<SavedSetting>& settings) {
-    const std::vector<RefusedSetting> first = applyOnce(camera, settings);
-    if (first.empty()) return first;
-    std::vector<SavedSetting> again;
-    for (const RefusedSetting& refused : first) again.push_back({refused.name, refused.value});
-    return applyOnce(camera, again);
+    // The whole list again, so that each value is written under the
+    // selectors that precede it; what already holds is skipped.
+    if (applyOnce(camera, settings).empty()) return {};
+    return applyOnce(camera, settings);
 }
 
 bool saveSettingsFile(TevraCamera& camera, const std::string& path, std::string& error) {

@@ -2,15 +2,18 @@
 
 // A camera's settings saved to a text file and loaded back, as GenICam's
 // persistence files do it: one "Name<TAB>Value" line per feature that is
-// readable and writable now, in an order that loads back (each category's
-// selectors before the features they select), lines starting with '#' are
-// comments. Values are getFeature's text; a backslash, tab or line break in a
-// string is written as \\, \t or \n.
+// readable and writable now, in an order that loads back. Each category's
+// selectors come before the features they select (SFNC names them
+// "...Selector" and lists them with those features); its first selector is set
+// to each of its entries in turn, each followed by the category's values under
+// it, and last to the value it held. Lines starting with '#' are comments. Values are getFeature's text; a backslash,
+// tab or line break in a string is written as \\, \t or \n.
 //
-// Loading writes each line with setFeature, skips a value the camera already
-// holds, and tries what was refused once more after the rest (a value may be
-// allowed only once another is loaded: ExposureTime after ExposureAuto Off,
-// Width after OffsetX 0). What stays refused is reported, never fatal.
+// Loading writes each line with setFeature, skipping a value the camera
+// already holds; when anything was refused, the whole list once more (a value
+// may be allowed only once a later one is loaded: ExposureTime after
+// ExposureAuto Off, Width after OffsetX 0). What stays refused is reported,
+// never fatal.
 //
 // The camera's own user sets (UserSetSelector, UserSetSave, UserSetLoad) are
 // the other way to keep a set-up, inside the camera.
@@ -35,7 +38,8 @@ struct RefusedSetting {
     std::string reason;  // lastRefusal's sentence, or the status when it has none
 };
 
-// The settings of the open camera, in load order.
+// The settings of the open camera, in load order. Walks its selectors through
+// their entries and leaves them as they were.
 TEVRA_HOST_EXPORT Status readSettings(TevraCamera& camera, std::vector<SavedSetting>& settings);
 
 // The file's text for `settings`, with a comment line naming `serial`.
