@@ -17,6 +17,14 @@ bool isValueType(FeatureType type) {
            type == FeatureType::Boolean || type == FeatureType::String;
 }
 
+// GigE Vision's transport features (Gev...: the stream's host port and
+// address, the control channel's privilege, the heartbeat) and the lock a
+// host holds while grabbing are the connection's state, set afresh by each
+// host that opens the camera, not the camera's set-up.
+bool isConnectionState(const FeatureInfo& feature) {
+    return feature.name.compare(0, 3, "Gev") == 0 || feature.name == "TLParamsLocked";
+}
+
 // SFNC names every selector "...Selector" (TriggerSelector, GainSelector,
 // LineSelector), and a camera's description lists it in the category of the
 // features it selects.
@@ -141,7 +149,9 @@ Status readSettings(TevraCamera& camera, std::vector<SavedSetting>& settings) {
     std::map<std::string, std::vector<FeatureInfo>> selectors;
     std::map<std::string, std::vector<FeatureInfo>> selected;
     for (const FeatureInfo& feature : features) {
-        if (!isValueType(feature.type) || feature.access != FeatureAccess::ReadWrite) continue;
+        if (!isValueType(feature.type) || feature.access != FeatureAccess::ReadWrite || isConnectionState(feature)) {
+            continue;
+        }
         if (selectors.count(feature.category) == 0 && selected.count(feature.category) == 0) {
             categories.push_back(feature.category);
         }

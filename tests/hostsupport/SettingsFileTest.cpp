@@ -45,7 +45,7 @@ std::size_t indexOf(const std::vector<SavedSetting>& settings, const std::string
     return static_cast<std::size_t>(found - settings.begin());
 }
 
-TEST_F(SettingsFileTest, SavesEveryReadableAndWritableValueAndNothingElse) {
+TEST_F(SettingsFileTest, SavesEveryReadableAndWritableValueButTheConnectionsState) {
     std::vector<SavedSetting> settings;
     ASSERT_EQ(tevra::readSettings(*camera, settings), TevraCamera::OK);
     std::vector<tevra::FeatureInfo> features;
@@ -54,8 +54,11 @@ TEST_F(SettingsFileTest, SavesEveryReadableAndWritableValueAndNothingElse) {
         const bool saved = indexOf(settings, feature.name) < settings.size();
         const bool value = feature.type != tevra::FeatureType::Category &&
                            feature.type != tevra::FeatureType::Command && feature.type != tevra::FeatureType::Register;
-        EXPECT_EQ(saved, value && feature.access == tevra::FeatureAccess::ReadWrite) << feature.name;
+        const bool connection = feature.name.compare(0, 3, "Gev") == 0;
+        EXPECT_EQ(saved, value && feature.access == tevra::FeatureAccess::ReadWrite && !connection) << feature.name;
     }
+    // The packet size is each host's own choice for its connection.
+    EXPECT_EQ(indexOf(settings, "GevSCPSPacketSize"), settings.size());
     EXPECT_EQ(settings[indexOf(settings, "Width")].value, "64");
     EXPECT_EQ(settings[indexOf(settings, "PixelFormat")].value, "Mono8");
 }

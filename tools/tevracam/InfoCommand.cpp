@@ -97,7 +97,10 @@ std::string macText(std::int64_t mac) {
 // bootstrap registers hold what discovery would have said.
 tevra::CameraDescription describedByFeatures(TevraCamera& camera, const std::string& address) {
     tevra::CameraDescription described;
-    described.serial = featureText(camera, "DeviceSerialNumber");
+    // The serial the open gave (GigE Vision's bootstrap register), which
+    // some descriptions' DeviceSerialNumber does not read.
+    described.serial = camera.getSerialNumber();
+    if (described.serial.empty()) described.serial = featureText(camera, "DeviceSerialNumber");
     described.vendor = featureText(camera, "DeviceVendorName");
     described.model = featureText(camera, "DeviceModelName");
     described.userName = featureText(camera, "DeviceUserID");

@@ -6,7 +6,9 @@
 // selectors come before the features they select (SFNC names them
 // "...Selector" and lists them with those features); its first selector is set
 // to each of its entries in turn, each followed by the category's values under
-// it, and last to the value it held. Lines starting with '#' are comments. Values are getFeature's text; a backslash,
+// it, and last to the value it held. GigE Vision's transport features (Gev...)
+// and TLParamsLocked are left out: each host sets them for its own connection.
+// Lines starting with '#' are comments. Values are getFeature's text; a backslash,
 // tab or line break in a string is written as \\, \t or \n.
 //
 // Loading writes each line with setFeature, skipping a value the camera
