@@ -166,6 +166,42 @@ TEST_P(ZooToolTest, SetStopsAtTheFirstRefusalNamingTheValueAndTheRange) {
     EXPECT_EQ(get.output, "Width=320\nHeight=" + std::to_string(kHeight) + "\n") << "Height=240 was not reached";
 }
 
+TEST_P(ZooToolTest, GrabPutsBackWhatItChangedUnlessToldToKeepIt) {
+    const ZooCamera& c = GetParam();
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("tevra-zoo-grab-" + std::to_string(::getpid()));
+    const std::vector<std::string> before = settingLines(c.serial);
+    const std::vector<std::string> grab{
+        "grab",        "--serial", c.serial,      "--count",    "2",    "--out",     directory.string(),
+        "--overwrite", "--roi",    "0,0,320,240", "--exposure", "5000", "--trigger", "software"};
+    const ToolResult run = runTevracam(grab);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> after = settingLines(c.serial);
+    EXPECT_EQ(after, before);
+    for (std::size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
+        if (after[i] != before[i]) ADD_FAILURE() << "line " << i << ": " << after[i] << " was " << before[i];
+    }
+
+    std::vector<std::string> keep = grab;
+    keep.push_back("--keep");
+    const ToolResult kept = runTevracam(keep);
+    EXPECT_EQ(kept.exitCode, 0) << kept.output;
+    const ToolResult get = runTevracam({"get", "--serial", c.serial, "Width", "Height", "OffsetX", "OffsetY"});
+    EXPECT_EQ(get.output, "Width=320\nHeight=240\nOffsetX=0\nOffsetY=0\n");
+    std::filesystem::remove_all(directory);
+}
+
+TEST_P(ZooToolTest, ARegionOutsideTheSensorIsRefusedNamingTheRange) {
+    const ZooCamera& c = GetParam();
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("tevra-zoo-roi-" + std::to_string(::getpid()));
+    const ToolResult run = runTevracam(
+        {"grab", "--serial", c.serial, "--count", "1", "--out", directory.string(), "--roi", "0,0,999999,240"});
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("--roi: Width=999999 refused: outside "), std::string::npos) << run.output;
+    std::filesystem::remove_all(directory);
+}
+
 std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
     std::string name = camera.param.name;
     std::replace_if(

@@ -38,7 +38,7 @@ struct GlobalOptions {
 
 // The camera settings as typed, shared by grab and view.
 struct SettingArguments {
-    std::string format = "mono8";
+    std::string format;  // empty: the camera's current one
     std::string trigger = "software";
     double exposure = 0;
     double gain = 0;
@@ -46,6 +46,12 @@ struct SettingArguments {
     CLI::Option* exposureOption = nullptr;
     CLI::Option* gainOption = nullptr;
     CLI::Option* delayOption = nullptr;
+    std::string roi;
+    std::int64_t binning = 0;
+    double rate = 0;
+    bool keep = false;
+    CLI::Option* binningOption = nullptr;
+    CLI::Option* rateOption = nullptr;
 };
 
 struct FileArguments {
@@ -77,9 +83,40 @@ bool toFloat(const char* name, double value, float& out) {
     return true;
 }
 
+// "X,Y,WIDTH,HEIGHT", offsets from 0, sizes from 1; false after an error line.
+bool parseRegion(const std::string& text, Region& region) {
+    long long x = -1;
+    long long y = -1;
+    long long width = 0;
+    long long height = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%lld,%lld,%lld,%lld%c", &x, &y, &width, &height, &trailing) != 4 || x < 0 || y < 0 ||
+        width < 1 || height < 1) {
+        std::fprintf(stderr, "tevracam: error: --roi %s: expected X,Y,WIDTH,HEIGHT (offsets from 0, sizes from 1)\n",
+                     text.c_str());
+        return false;
+    }
+    region = {x, y, width, height};
+    return true;
+}
+
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
-    settings.format = tevra::pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
+    if (!arguments.format.empty()) settings.format = tevra::pixelFormatSetting(arguments.format);  // checked
+    if (!arguments.roi.empty()) {
+        Region region;
+        if (!parseRegion(arguments.roi, region)) return false;
+        settings.roi = region;
+    }
+    if (arguments.binningOption->count() != 0) settings.binning = arguments.binning;
+    if (arguments.rateOption->count() != 0) {
+        if (!std::isfinite(arguments.rate) || arguments.rate <= 0) {
+            std::fprintf(stderr, "tevracam: error: --rate %g: expected frames per second above 0\n", arguments.rate);
+            return false;
+        }
+        settings.framesPerSecond = arguments.rate;
+    }
+    settings.keep = arguments.keep;
     settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
@@ -145,19 +182,31 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
     command
         .add_option("--format", arguments.format,
                     "Pixel format, by its PFNC name in any case: " + tevra::pixelFormatList() +
-                        " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format)")
+                        " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format). Default: the "
+                        "camera's current format")
         ->check(CLI::Validator(
             [](const std::string& typed) {
                 return tevra::pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
             },
-            "FORMAT"))
-        ->capture_default_str();
+            "FORMAT"));
     command.add_option("--trigger", arguments.trigger, triggerHelp)
         ->check(CLI::IsMember({"free", "software"}))
         ->capture_default_str();
     arguments.exposureOption =
         command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
     arguments.gainOption = command.add_option("--gain", arguments.gain, "Gain (auto gain off)");
+    command
+        .add_option("--roi", arguments.roi,
+                    "Region of interest X,Y,WIDTH,HEIGHT (OffsetX, OffsetY, Width, Height); a refusal names the "
+                    "camera's range")
+        ->option_text("X,Y,W,H");
+    arguments.binningOption = command.add_option("--binning", arguments.binning, "Binning N, horizontal and vertical")
+                                  ->check(CLI::Range(1, 64));
+    arguments.rateOption =
+        command.add_option("--rate", arguments.rate, "Frame rate in frames per second (AcquisitionFrameRate, enabled)");
+    command.add_flag("--keep", arguments.keep,
+                     "Leave the settings on the camera at the end; without it, what the options changed is put "
+                     "back as it was");
     if (withDelay) {
         arguments.delayOption =
             command.add_option("--delay", arguments.delay, "Delay from trigger to exposure, in milliseconds")
