@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev
   clang libclang-rt-dev clang-format iproute2 util-linux iptables
   valgrind
-  aravis-tools
+  aravis-tools aravis-tools-cli
   pybind11-dev python3-dev python3-numpy python3-pytest
   xvfb xdotool imagemagick libx11-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
