@@ -30,6 +30,22 @@ Status refuse(CameraHaiKangImp& camera, int status, std::string sentence) {
     return libraryStatus(status);
 }
 
+namespace {
+
+CameraDescription describedBy(const deviceDetails& details) {
+    CameraDescription camera;
+    camera.serial = details.serial;
+    camera.vendor = details.vendor;
+    camera.model = details.model;
+    camera.userName = details.userName;
+    camera.transport = details.transportType == CAM_TRANSPORT_USB3 ? "USB3" : "GigE";
+    camera.address = details.address;
+    camera.macAddress = details.macAddress;
+    camera.firmwareVersion = details.firmwareVersion;
+    return camera;
+}
+
+}  // namespace
 }  // namespace ext
 
 Status describeCameras(TevraCamera& object, std::vector<CameraDescription>& cameras) {
@@ -53,17 +69,20 @@ Status describeCameras(TevraCamera& object, std::vector<CameraDescription>& came
             described.push_back(std::move(camera));
             continue;
         }
-        camera.serial = details.serial;
-        camera.vendor = details.vendor;
-        camera.model = details.model;
-        camera.userName = details.userName;
-        camera.transport = details.transportType == CAM_TRANSPORT_USB3 ? "USB3" : "GigE";
-        camera.address = details.address;
-        camera.macAddress = details.macAddress;
-        camera.firmwareVersion = details.firmwareVersion;
-        described.push_back(std::move(camera));
+        described.push_back(ext::describedBy(details));
     }
     cameras = std::move(described);
+    return TevraCamera::OK;
+}
+
+Status describeCamera(TevraCamera& object, CameraDescription& description) {
+    CameraHaiKangImp* camera = ext::ours(object);
+    if (camera == nullptr) return UNSUPPORTED;
+    deviceDetails details{};
+    const int status = MV_CC_GetOpenDeviceDetails(camera->libraryHandle(), &details);
+    if (status != CAM_OK)
+        return ext::refuse(*camera, status, "the camera's description refused: " + ext::reasonOf(status));
+    description = ext::describedBy(details);
     return TevraCamera::OK;
 }
 

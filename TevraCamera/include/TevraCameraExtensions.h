@@ -155,6 +155,10 @@ struct CameraDescription {
 // NO_DEVICE when discovery finds none.
 TEVRACAMERA_API Status describeCameras(TevraCamera& camera, std::vector<CameraDescription>& cameras);
 
+// What describeCameras says of the open camera, read from it without a
+// discovery. The status of a closed camera's calls when it is not open.
+TEVRACAMERA_API Status describeCamera(TevraCamera& camera, CameraDescription& description);
+
 // Opens the GigE Vision camera at `address` (dotted IPv4) without discovery,
 // with the same results as open(serial).
 TEVRACAMERA_API Status openAddress(TevraCamera& camera, const char* address);

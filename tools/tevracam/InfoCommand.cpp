@@ -1,7 +1,7 @@
 // tevracam info: what one camera reports, reading and changing nothing.
 //
-// Who the camera is comes from discovery (describeCameras), or for a camera
-// opened by its address from its Device... features. Size, formats and
+// Who the camera is comes from the open camera (describeCamera), so that info
+// discovers once, or not at all by address. Size, formats and
 // trigger mode are read as features. Only a free-running camera is started
 // for a moment, for a frame's pixel format and number: a triggered camera is
 // never switched to free-running, nor triggered, since another program set it
@@ -76,57 +76,6 @@ std::string featureText(TevraCamera& camera, const char* name) {
     return tevra::getFeature(camera, name, value) == TevraCamera::OK ? value : std::string();
 }
 
-std::string dotted(std::int64_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", static_cast<unsigned>((address >> 24) & 0xFF),
-                  static_cast<unsigned>((address >> 16) & 0xFF), static_cast<unsigned>((address >> 8) & 0xFF),
-                  static_cast<unsigned>(address & 0xFF));
-    return text;
-}
-
-std::string macText(std::int64_t mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", static_cast<unsigned>((mac >> 40) & 0xFF),
-                  static_cast<unsigned>((mac >> 32) & 0xFF), static_cast<unsigned>((mac >> 24) & 0xFF),
-                  static_cast<unsigned>((mac >> 16) & 0xFF), static_cast<unsigned>((mac >> 8) & 0xFF),
-                  static_cast<unsigned>(mac & 0xFF));
-    return text;
-}
-
-// A camera opened by its address, from its own features: GigE Vision's
-// bootstrap registers hold what discovery would have said.
-tevra::CameraDescription describedByFeatures(TevraCamera& camera, const std::string& address) {
-    tevra::CameraDescription described;
-    // The serial the open gave (GigE Vision's bootstrap register), which
-    // some descriptions' DeviceSerialNumber does not read.
-    described.serial = camera.getSerialNumber();
-    if (described.serial.empty()) described.serial = featureText(camera, "DeviceSerialNumber");
-    described.vendor = featureText(camera, "DeviceVendorName");
-    described.model = featureText(camera, "DeviceModelName");
-    described.userName = featureText(camera, "DeviceUserID");
-    described.firmwareVersion = featureText(camera, "DeviceFirmwareVersion");
-    if (described.firmwareVersion.empty()) described.firmwareVersion = featureText(camera, "DeviceVersion");
-    described.transport = "GigE";
-    described.address = address;
-    std::int64_t mac = 0;
-    if (tevra::getIntFeature(camera, "GevMACAddress", mac) == TevraCamera::OK) described.macAddress = macText(mac);
-    std::int64_t current = 0;
-    if (tevra::getIntFeature(camera, "GevCurrentIPAddress", current) == TevraCamera::OK && current != 0) {
-        described.address = dotted(current);
-    }
-    return described;
-}
-
-tevra::CameraDescription describedByDiscovery(const std::string& serial) {
-    tevra::CameraDescription described;
-    described.serial = serial;
-    described.transport = "unknown";
-    for (const tevra::CameraDescription& camera : tevra::describeAttachedCameras()) {
-        if (camera.serial == serial) return camera;
-    }
-    return described;
-}
-
 std::string offeredText(const tevra::CameraFormats& formats) {
     if (formats.status != 0) return "unavailable (" + tevra::statusText(formats.status) + ")";
     std::string text;
@@ -142,12 +91,14 @@ std::string intText(TevraCamera& camera, const char* name) {
 }  // namespace
 
 int runInfo(const CameraTarget& target, bool json) {
-    tevra::CameraDescription described;
-    if (target.address.empty()) described = describedByDiscovery(target.serial);
     CameraSession session;
     if (const int exitCode = session.open(target); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
-    if (!target.address.empty()) described = describedByFeatures(camera, target.address);
+    tevra::CameraDescription described;
+    if (tevra::describeCamera(camera, described) != TevraCamera::OK) {
+        described.serial = camera.getSerialNumber();
+        described.transport = "unknown";
+    }
 
     tevra::CameraFormats formats;
     formats.status = tevra::readPixelFormats(camera, formats);
