@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config make
-  libopencv-dev libspdlog-dev libaravis-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libopencv-dev libspdlog-dev libaravis-dev libxml2-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   nlohmann-json3-dev
   clang libclang-rt-dev clang-format iproute2 util-linux iptables
   valgrind
@@ -14,6 +14,8 @@ packages=(
   xvfb xdotool imagemagick libx11-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps
+  gstreamer1.0-x
+  doxygen man-db dpkg-dev file
 )
 
 missing=()

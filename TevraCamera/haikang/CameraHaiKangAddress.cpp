@@ -19,11 +19,13 @@ std::string serialOf(void* handle) {
 }  // namespace
 
 Status CameraHaiKangImp::openAddress(const char* address) {
+    lastOpenRefusal = CAM_OK;
     if (address == nullptr) return NOT_FOUND;
     const int status = device.openAddress(address);
     if (status == CAM_E_PARAMETER || status == CAM_E_NO_DEVICE) return NOT_FOUND;
     if (status != CAM_OK) {
         logLine(LogLevel::Error, "Cam open failed\r\n");
+        lastOpenRefusal = status;
         return OPEN_FAILED;
     }
     const std::string serial = serialOf(device.libraryHandle());

@@ -66,6 +66,9 @@ public:
     // The sentence of the last refused extension call; empty when none was.
     const std::string& lastRefusal() const { return refusal; }
     void setRefusal(std::string sentence) { refusal = std::move(sentence); }
+    // The camera library's answer to the last open that it refused; CAM_OK
+    // when it did not refuse one.
+    int openRefusal() const { return lastOpenRefusal; }
 
 private:
     // What open does once the device is open: the packet size of a GigE
@@ -90,6 +93,7 @@ private:
     std::atomic<bool> isGrabbing{false};
     std::string serialNumber;
     std::string refusal;
+    int lastOpenRefusal = CAM_OK;
     HaiKangDevice device;
 };
 

@@ -5,14 +5,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
+#include "DescriptionCheck.h"
+#include "DescriptionUrl.h"
 #include "GvcpProbe.h"
 #include "Log.h"
 
@@ -23,6 +29,7 @@ namespace {
 // does not answer is given up on within about 0.6 s.
 constexpr unsigned kOpenProbeTimeoutMs = 200;
 constexpr unsigned kOpenProbeAttempts = 3;
+constexpr unsigned kAbandonPollMs = 100;
 
 constexpr const char* kPacketSizeFeature = "GevSCPSPacketSize";
 
@@ -61,6 +68,50 @@ bool controlled(std::uint32_t privilege) {
     return (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
 }
 
+// CAM_E_BAD_DESCRIPTION when the camera announces a description larger than
+// any camera's (DescriptionUrl.h); CAM_OK otherwise, also when its URL cannot
+// be read (Aravis then reports what it finds).
+int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
+    const std::optional<std::string> url = readFirstUrl(probe, kOpenProbeTimeoutMs);
+    if (!url) return CAM_OK;
+    const std::optional<std::uint64_t> size = localDescriptionSize(*url);
+    if (!size || *size <= genicam::kMaxDescriptionBytes) return CAM_OK;
+    logWarning(
+        "aravis: %s has a broken description, not opened: its URL %s announces %llu bytes, more than the %zu "
+        "taken",
+        entry.deviceId.c_str(), quotedForLog(*url, 128).c_str(), static_cast<unsigned long long>(*size),
+        genicam::kMaxDescriptionBytes);
+    return CAM_E_BAD_DESCRIPTION;
+}
+
+// Whether a camera that is held lets go within its heartbeat time-out (at
+// most kLongestAbandonWaitMs), as one whose controller died does. The camera
+// is asked for its time-out meanwhile rather than for its privilege: some
+// cameras count any read of the privilege register as the controller's
+// heartbeat, and reads of another register let them notice the time-out.
+bool releasedWhenAbandoned(GvcpProbe& probe, std::uint32_t& privilege) {
+    std::uint32_t timeoutMs = 0;
+    if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, timeoutMs, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        return false;
+    }
+    const auto waitMs = std::min<std::uint32_t>(timeoutMs, kLongestAbandonWaitMs) + kAbandonPollMs;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(waitMs)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAbandonPollMs));
+        std::uint32_t ignored = 0;
+        if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, ignored, kOpenProbeTimeoutMs) !=
+            ProbeAnswer::Value) {
+            return false;
+        }
+    }
+    if (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        return false;
+    }
+    if (controlled(privilege)) return false;
+    logDebug("aravis: the camera's controller let go after its heartbeat time-out of %u ms", timeoutMs);
+    return true;
+}
+
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
 // answer the read (Aravis then tries, and says why it cannot open it).
@@ -82,12 +133,12 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
             return CAM_E_ACCESS_DENIED;
         case ProbeAnswer::Value: break;
     }
-    if (controlled(privilege)) {
+    if (controlled(privilege) && !releasedWhenAbandoned(probe, privilege)) {
         logWarning("aravis: %s is held by another application (%s); not opened", entry.deviceId.c_str(),
                    holderOf(probe, privilege).c_str());
         return CAM_E_ACCESS_DENIED;
     }
-    return CAM_OK;
+    return checkAnnouncedSize(entry, probe);
 }
 
 // Why Aravis could not take control of the camera, for the log line.
@@ -122,19 +173,14 @@ std::string localAddressFor(const std::string& device) {
     return local;
 }
 
-// The GigE Vision camera at `address` as an ArvCamera, or null with `error`.
-ArvCamera* openAtAddress(const std::string& address, ErrorSlot& error) {
+// The GigE Vision device at `address`, or null with `error`.
+ArvDevice* openAtAddress(const std::string& address, ErrorSlot& error) {
     const std::string local = localAddressFor(address);
     if (local.empty()) return nullptr;
     GObjectRef<GInetAddress> interfaceAddress(g_inet_address_new_from_string(local.c_str()));
     GObjectRef<GInetAddress> deviceAddress(g_inet_address_new_from_string(address.c_str()));
     if (!interfaceAddress || !deviceAddress) return nullptr;
-    ArvDevice* device = arv_gv_device_new(interfaceAddress.get(), deviceAddress.get(), error.out());
-    if (device == nullptr) return nullptr;
-    // The camera holds its own reference to the device.
-    ArvCamera* camera = arv_camera_new_with_device(device, error.out());
-    g_object_unref(device);
-    return camera;
+    return arv_gv_device_new(interfaceAddress.get(), deviceAddress.get(), error.out());
 }
 
 std::string text(const char* value) { return value != nullptr ? value : ""; }
@@ -175,6 +221,17 @@ int readBootstrap(ArvDevice* device, DeviceInfo& info) {
     return CAM_OK;
 }
 
+// CAM_E_BAD_DESCRIPTION, logged with the feature at fault, when the
+// description Aravis fetched cannot be evaluated safely (DescriptionCheck.h).
+int checkDescriptionOf(ArvDevice* device, const std::string& deviceId) {
+    size_t size = 0;
+    const char* xml = arv_device_get_genicam_xml(device, &size);
+    const genicam::DescriptionCheck check = genicam::checkDescription(xml, size);
+    if (check.sound) return CAM_OK;
+    logWarning("aravis: %s has a broken description, not opened: %s", deviceId.c_str(), check.message().c_str());
+    return CAM_E_BAD_DESCRIPTION;
+}
+
 }  // namespace
 
 int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct) {
@@ -187,15 +244,29 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         }
     }
     ErrorSlot error;
-    GObjectRef<ArvCamera> camera;
+    GObjectRef<ArvDevice> device;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
         if (direct) {
-            camera.reset(openAtAddress(address, error));
+            device.reset(openAtAddress(address, error));
         } else {
-            camera.reset(arv_camera_new(entry->deviceId.c_str(), error.out()));
+            device.reset(arv_open_device(entry->deviceId.c_str(), error.out()));
         }
     }
+    if (!device) {
+        entry->unclaim();
+        if (!error) return CAM_E_NO_DEVICE;
+        return loggedStatus(("open " + entry->deviceId).c_str(), error.get());
+    }
+    // The camera object reads features as it is made: the description is
+    // checked before.
+    if (int status = checkDescriptionOf(device.get(), entry->deviceId)) {
+        device.reset();
+        entry->unclaim();
+        return status;
+    }
+    GObjectRef<ArvCamera> camera(arv_camera_new_with_device(device.get(), error.out()));
+    device.reset();  // the camera holds its own reference
     if (!camera) {
         entry->unclaim();
         if (!error) return CAM_E_NO_DEVICE;
@@ -222,7 +293,9 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     // maps PFNC codes to the camera's own coding reads as Mono8..Mono8).
     arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_DISABLE);
     arv_camera_set_access_check_policy(camera.get(), ARV_ACCESS_CHECK_POLICY_ENABLE);
-    out.reset(new AravisCamera(entry, std::move(camera)));
+    std::unique_ptr<AravisCamera> fresh(new AravisCamera(entry, std::move(camera)));
+    if (ARV_IS_GV_DEVICE(opened)) fresh->keepAlive = std::make_unique<KeepAlive>(opened, heartbeatTimeoutMs());
+    out = std::move(fresh);
     return CAM_OK;
 }
 
@@ -234,6 +307,8 @@ AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvC
 AravisCamera::~AravisCamera() {
     stopStream();
     const bool gone = liveness->lost();
+    if (keepAlive) keepAlive->release(gone);
+    keepAlive.reset();
     liveness.reset();
     if (gone) {
         releaseInBackground({G_OBJECT(camera.release())});

@@ -6,6 +6,7 @@
 
 #include "AravisStatus.h"
 #include "GObjectRef.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -237,9 +238,29 @@ int writeIntFeature(ArvDevice* device, const char* name, std::int64_t value) {
     return finishWrite("set integer", name, error);
 }
 
+namespace {
+
+// Whether the command's pValue names a node the description has: Aravis
+// executes a command without one as a success that writes nothing.
+bool writesSomewhere(ArvGcNode* command) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(command)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_PROPERTY_NODE(child) &&
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == ARV_GC_PROPERTY_NODE_TYPE_P_VALUE)
+            return arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child)) != nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
 int executeFeature(ArvDevice* device, const char* name) {
     ArvGcNode* node = nullptr;
     if (int status = findFeature(device, name, FeatureKind::Command, node)) return status;
+    if (!writesSomewhere(node)) {
+        logWarning("aravis: command %s has no register to write in the camera's description; not executed", name);
+        return CAM_E_NOT_SUPPORTED;
+    }
     ErrorSlot error;
     arv_gc_command_execute(ARV_GC_COMMAND(node), error.out());
     return finish("execute", name, error);

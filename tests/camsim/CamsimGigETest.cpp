@@ -26,6 +26,7 @@
 #include "Gvcp.h"
 #include "Gvsp.h"
 #include "TevraCamera.h"
+#include "TevraCameraExtensions.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsimtest {
@@ -119,6 +120,18 @@ TEST_F(HostTest, LostPacketsAreResentAndEveryFrameArrivesWhole) {
     openFreeRunning("CSIM-LOSS");
     std::vector<Status> failures;
     EXPECT_EQ(grabPatterned(30, failures), 30);
+    for (const Status status : failures) ADD_FAILURE() << "a frame refused with " << status;
+}
+
+// A frame whose packets stop coming for a while (the camera's sender or this
+// host's receiving thread not scheduled on a busy machine) still completes:
+// the stream waits for a frame's next packets longer than such a pause.
+TEST_F(HostTest, FramesHeldUpMidwayArriveWhole) {
+    startCamera("CSIM-STALL", {"--seed", seedFile("Width=640\nHeight=480\nPixelFormat=Mono8\nAcquisitionFrameRate=4\n"),
+                               "--stall-ms", "150"});
+    openFreeRunning("CSIM-STALL");
+    std::vector<Status> failures;
+    EXPECT_EQ(grabPatterned(3, failures), 3);
     for (const Status status : failures) ADD_FAILURE() << "a frame refused with " << status;
 }
 
@@ -367,6 +380,7 @@ TEST_F(ControlTest, TheLibraryIsRefusedWhileAnotherHostHoldsControl) {
     ASSERT_TRUE(holder.writeRegister(kHeartbeatRegister, 30000, status));  // outlasts the open
     auto host = TevraCamera::createInstance(HaiKang);
     EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(tevra::lastOpenFailure(*host), tevra::OpenFailure::HeldElsewhere);
     ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 0, status));
     ASSERT_EQ(status, 0);
     EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OK) << "released, the camera opens";

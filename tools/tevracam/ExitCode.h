@@ -16,7 +16,7 @@ constexpr int kExitGaveUp = 5;           // grab: frames kept failing before --c
 constexpr int kExitWriteFailed = 6;      // grab: a frame file could not be written; the run stopped there
 constexpr int kExitEarlierFrames = 7;    // grab: the directory holds this camera's frames (no --overwrite)
 constexpr int kExitSettingsRefused = 8;  // settings load: the camera refused some of the file's values
-constexpr int kExitInterrupted = 130;    // grab or view stopped by Ctrl-C (128 + SIGINT)
+constexpr int kExitInterrupted = 130;    // stopped by Ctrl-C (128 + SIGINT)
 
 constexpr const char* kExitCodeHelp =
     "Exit codes:\n"
@@ -39,7 +39,9 @@ constexpr const char* kExitCodeHelp =
     "       run (give --overwrite to replace them, or another --out)\n"
     "  8    settings load: the camera refused some of the file's values (each one\n"
     "       named on stderr); the others were loaded\n"
-    "  130  grab or view interrupted (Ctrl-C); grab keeps and finishes writing the\n"
-    "       frames so far; a second Ctrl-C stops at once, leaving no partial file\n";
+    "  130  interrupted (Ctrl-C; grab and view also for SIGTERM); grab keeps and\n"
+    "       finishes writing the frames so far; a second Ctrl-C stops at once,\n"
+    "       leaving no partial file. Any other command ends within half a second\n"
+    "  143  list or info terminated (SIGTERM)\n";
 
 }  // namespace tevracam

@@ -18,6 +18,7 @@
 
 #include "Commands.h"
 #include "ExitCode.h"
+#include "Interrupt.h"
 
 namespace {
 
@@ -339,6 +340,7 @@ void applyGlobalOptions(const CLI::App& app, const GlobalOptions& global) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installInterruptHandling();
     CLI::App app{"tevracam: list, inspect, grab from and view GigE Vision and USB3 Vision cameras", "tevracam"};
     app.set_version_flag("--version", TEVRACAM_VERSION);
     app.require_subcommand(1);
@@ -424,39 +426,39 @@ int main(int argc, char** argv) {
     }
     applyGlobalOptions(app, global);
 
-    if (list->parsed()) return runList(listJson);
+    if (list->parsed()) return exitCodeAfter(runList(listJson));
     for (auto [command, arguments] : {std::pair{info, &infoArguments}, std::pair{features, &featuresArguments},
                                       std::pair{get, &getArguments}, std::pair{set, &setArguments}}) {
         if (command->parsed() && !hasTarget(*command, arguments->target)) return kExitUsage;
     }
-    if (info->parsed()) return runInfo(infoArguments.target, infoArguments.json);
+    if (info->parsed()) return exitCodeAfter(runInfo(infoArguments.target, infoArguments.json));
     if (features->parsed()) {
-        return runFeatures(featuresArguments.target, featuresArguments.all, featuresArguments.json);
+        return exitCodeAfter(runFeatures(featuresArguments.target, featuresArguments.all, featuresArguments.json));
     }
-    if (get->parsed()) return runGet(getArguments.target, getArguments.words);
-    if (set->parsed()) return runSet(setArguments.target, setArguments.words);
+    if (get->parsed()) return exitCodeAfter(runGet(getArguments.target, getArguments.words));
+    if (set->parsed()) return exitCodeAfter(runSet(setArguments.target, setArguments.words));
     for (CLI::App* command : {settingsSave, settingsLoad, userSet}) {
         if (command->parsed() && !hasTarget(*command, settingsArguments.target)) return kExitUsage;
     }
-    if (settingsSave->parsed()) return runSettingsSave(settingsArguments.target, settingsArguments.path);
-    if (settingsLoad->parsed()) return runSettingsLoad(settingsArguments.target, settingsArguments.path);
+    if (settingsSave->parsed()) return exitCodeAfter(runSettingsSave(settingsArguments.target, settingsArguments.path));
+    if (settingsLoad->parsed()) return exitCodeAfter(runSettingsLoad(settingsArguments.target, settingsArguments.path));
     if (userSet->parsed()) {
-        return runUserSet(settingsArguments.target, settingsArguments.userSetAction == "save",
-                          settingsArguments.userSetNumber);
+        return exitCodeAfter(runUserSet(settingsArguments.target, settingsArguments.userSetAction == "save",
+                                        settingsArguments.userSetNumber));
     }
     if (grab->parsed()) {
         GrabOptions& options = grabArguments.options;
         if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
         if (!finishSettings(grabArguments.settings, options.camera)) return kExitUsage;
         options.encoding.format = fileFormatOf(grabArguments.files.fileFormat);
-        return runGrab(options);
+        return exitCodeAfter(runGrab(options));
     }
     if (view->parsed()) {
         ViewOptions& options = viewArguments.options;
         if (!finishSettings(viewArguments.settings, options.camera)) return kExitUsage;
         if (!parseWindowSize(viewArguments.window, options.windowWidth, options.windowHeight)) return kExitUsage;
         options.encoding.format = fileFormatOf(viewArguments.files.fileFormat);
-        return runView(options);
+        return exitCodeAfter(runView(options));
     }
     return kExitUsage;
 }

@@ -23,6 +23,7 @@ namespace tevra {
 // (TevraCameraExtensions.h): one discovery. Empty when it fails or finds none.
 TEVRA_HOST_EXPORT std::vector<CameraDescription> describeAttachedCameras();
 
+// A camera of the listing, with its transport.
 struct ListedCamera {
     std::string serial;     // as TevraCamera::enumerateDevices gives it
     std::string transport;  // "GigE", "USB3" or "unknown"
@@ -42,6 +43,7 @@ TEVRA_HOST_EXPORT std::map<std::string, std::string> listTransports();
 TEVRA_HOST_EXPORT std::string transportOf(const std::map<std::string, std::string>& transports,
                                           const std::string& serial);
 
+// The pixel formats of one camera (readCameraFormats).
 struct CameraFormats {
     std::string transport = "unknown";  // "GigE" or "USB3" when the camera is listed
     int status = 0;                     // the interface's status; the fields below only when 0
