@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "ToolRun.h"
 
@@ -94,11 +95,19 @@ struct RefusalCase {
     const char* named;    // part of stderr
 };
 
+// Stands for a fresh output directory in a case's arguments.
+constexpr const char* kOutToken = "<out>";
+
 class TevracamRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TevracamRefusals, NameTheValueAndWhatTheCameraAllows) {
     const RefusalCase& c = GetParam();
-    const ToolRun run = tevracam(c.arguments);
+    TempDir directory;
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+        if (argument == kOutToken) argument = (directory.path() / "frames").string();
+    }
+    const ToolRun run = tevracam(arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
     EXPECT_EQ(run.out, c.printed) << describe(run);
     EXPECT_NE(run.err.find(c.named), std::string::npos) << describe(run);
@@ -185,6 +194,59 @@ TEST(TevracamSettings, UserSetsOnACameraWithoutThemAreRefused) {
     EXPECT_EQ(run.exitCode, kExitCameraFailed) << describe(run);
     EXPECT_NE(run.err.find("user set 1: the camera has no user sets"), std::string::npos) << describe(run);
 }
+
+// --- what grab changes ------------------------------------------------------
+
+// The first frame file a grab wrote into `directory`, or an empty image.
+cv::Mat firstFrame(const std::filesystem::path& directory) {
+    const std::vector<std::string> names = fileNames(directory);
+    if (names.empty()) return {};
+    return cv::imread((directory / names.front()).string(), cv::IMREAD_UNCHANGED);
+}
+
+TEST(TevracamGrabSettings, WithoutFormatTheCameraKeepsItsOwn) {
+    TempDir directory;
+    const ToolRun run = tevracam({"grab", "--serial", "FT-U", "--count", "1", "--out", directory.path().string()});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run) << "an RGB8-only camera grabs without --format";
+    const cv::Mat frame = firstFrame(directory.path());
+    EXPECT_EQ(frame.channels(), 3);
+    EXPECT_EQ(frame.cols, 32);
+}
+
+TEST(TevracamGrabSettings, ARegionGivesFramesOfItsSize) {
+    TempDir directory;
+    const ToolRun run = tevracam(
+        {"grab", "--serial", "FT-G", "--count", "1", "--out", directory.path().string(), "--roi", "0,0,32,16"});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    const cv::Mat frame = firstFrame(directory.path());
+    EXPECT_EQ(frame.cols, 32);
+    EXPECT_EQ(frame.rows, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GrabOptions, TevracamRefusals,
+    ::testing::Values(RefusalCase{"RegionWiderThanTheSensor",
+                                  {"grab", "--serial", "FT-G", "--count", "1", "--out", kOutToken, "--roi",
+                                   "0,0,128,16"},
+                                  kExitCameraFailed,
+                                  "",
+                                  "camera FT-G: --roi: Width=128 refused: outside 16..64 px"},
+                      RefusalCase{"RegionNotFourNumbers",
+                                  {"grab", "--serial", "FT-G", "--count", "1", "--out", kOutToken, "--roi", "0,0,32"},
+                                  kExitUsage,
+                                  "",
+                                  "--roi 0,0,32: expected X,Y,WIDTH,HEIGHT"},
+                      RefusalCase{"BinningTheCameraLacks",
+                                  {"grab", "--serial", "FT-G", "--count", "1", "--out", kOutToken, "--binning", "2"},
+                                  kExitCameraFailed,
+                                  "",
+                                  "--binning: BinningHorizontal=2 refused: no feature of that name"},
+                      RefusalCase{"RateNotAboveZero",
+                                  {"grab", "--serial", "FT-G", "--count", "1", "--out", kOutToken, "--rate", "0"},
+                                  kExitUsage,
+                                  "",
+                                  "--rate 0: expected frames per second above 0"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST(TevracamJson, ListDescribesEveryCamera) {
     const ToolRun run = tevracam({"list", "--json"});
