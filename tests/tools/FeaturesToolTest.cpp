@@ -271,7 +271,8 @@ TEST(TevracamJson, InfoDescribesTheCameraAndItsSettings) {
     EXPECT_EQ(info["serial"], "FT-U");
     EXPECT_EQ(info["transport"], "USB3");
     EXPECT_EQ(info["model"], "SimCam USB3");
-    EXPECT_EQ(info["width"], "32");
+    EXPECT_EQ(info["width"], 32);
+    EXPECT_EQ(info["height"], 24);
     EXPECT_EQ(info["pixelFormat"], "RGB8");
     EXPECT_EQ(info["pixelFormats"], nlohmann::json::array({"RGB8"}));
     EXPECT_EQ(info["triggerMode"], "Off");

@@ -88,6 +88,12 @@ std::string intText(TevraCamera& camera, const char* name) {
     return tevra::getIntFeature(camera, name, value) == TevraCamera::OK ? std::to_string(value) : "unavailable";
 }
 
+// A number in JSON, or null for "unavailable".
+nlohmann::json jsonInteger(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+    return std::stoll(text);
+}
+
 }  // namespace
 
 int runInfo(const CameraTarget& target, bool json) {
@@ -115,18 +121,12 @@ int runInfo(const CameraTarget& target, bool json) {
     const std::string gain = gainText(camera.getGain());
 
     if (json) {
-        nlohmann::json object = {{"serial", described.serial},
-                                 {"vendor", described.vendor},
-                                 {"model", described.model},
-                                 {"userName", described.userName},
-                                 {"transport", described.transport},
-                                 {"firmwareVersion", described.firmwareVersion},
-                                 {"width", width},
-                                 {"height", height},
-                                 {"pixelFormat", cameraFormat},
-                                 {"triggerMode", triggerMode},
-                                 {"exposureTime", exposure},
-                                 {"gain", gain}};
+        nlohmann::json object = {{"serial", described.serial},       {"vendor", described.vendor},
+                                 {"model", described.model},         {"userName", described.userName},
+                                 {"transport", described.transport}, {"firmwareVersion", described.firmwareVersion},
+                                 {"width", jsonInteger(width)},      {"height", jsonInteger(height)},
+                                 {"pixelFormat", cameraFormat},      {"triggerMode", triggerMode},
+                                 {"exposureTime", exposure},         {"gain", gain}};
         if (described.transport == "GigE") {
             object["address"] = described.address;
             object["macAddress"] = described.macAddress;
