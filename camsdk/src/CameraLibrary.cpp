@@ -10,6 +10,7 @@
 #include "CallObserver.h"
 #include "CallOrder.h"
 #include "FeatureAccess.h"
+#include "FeatureSelectors.h"
 #include "HandleRegistry.h"
 #include "Log.h"
 #include "ProviderRegistry.h"
@@ -160,6 +161,9 @@ int MV_CC_CloseDevice(void* address) {
 
 int MV_CC_StartGrabbing(void* address) {
     return withDevice(__func__, address, Operation::StartGrabbing, noDetail, [](Device& device, Handle& handle, bool) {
+        // An AcquisitionStart or FrameBurstStart trigger that another program
+        // left on would hold every frame: off, before the stream starts.
+        turnOtherTriggersOff(device, handle.features);
         if (int status = device.startStream()) return status;
         setState(handle, HandleState::Grabbing);
         return static_cast<int>(CAM_OK);

@@ -6,6 +6,7 @@
 
 #include <TevraCamera.h>
 #include <tevrahost/PixelFormatNames.h>
+#include "tevrahost/TriggerNames.h"
 
 #include "ExitCode.h"
 
@@ -22,13 +23,14 @@ std::string numberText(double value) {
 int applySettings(CameraSession& session, const CameraSettings& settings) {
     TevraCamera& camera = session.camera();
     camera.setPixelFormat(settings.format);
-    if (settings.trigger == TriggerChoice::Software) {
+    if (settings.trigger != TriggerChoice::FreeRunning) {
         if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
         }
-        if (const Status status = camera.setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE);
-            status != TevraCamera::OK) {
-            return session.refused("trigger source software", status);
+        const int source =
+            settings.trigger == TriggerChoice::Software ? TevraCamera::TRIGGER_SOURCE_SOFTWARE : settings.lineSource;
+        if (const Status status = camera.setTriggerSource(source); status != TevraCamera::OK) {
+            return session.refused(std::string("trigger source ") + tevra::triggerSourceName(source), status);
         }
     } else if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);

@@ -16,11 +16,13 @@ namespace tevracam {
 // What setPixelFormat is given: 0 (Mono8), 1 (RGB8) or a PFNC code
 // (PixelFormatNames.h).
 using PixelFormat = int;
-enum class TriggerChoice { FreeRunning, Software };
+// Line: a frame per pulse on the input line that lineSource names.
+enum class TriggerChoice { FreeRunning, Software, Line };
 
 struct CameraSettings {
     PixelFormat format = 0;
     TriggerChoice trigger = TriggerChoice::Software;
+    int lineSource = TevraCamera::TRIGGER_SOURCE_LINE0;  // setTriggerSource's selector, for Line
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
     std::optional<int> triggerDelayMilliseconds;

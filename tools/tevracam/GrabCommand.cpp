@@ -47,6 +47,7 @@
 #include <tevrahost/ReconnectingCamera.h>
 #include <tevrahost/StatusText.h>
 #include <opencv2/core.hpp>
+#include "tevrahost/TriggerNames.h"
 
 #include "CameraReconnect.h"
 #include "CameraSession.h"
@@ -102,7 +103,9 @@ void catchInterrupt() {
 
 void printSettings(TevraCamera& camera, const std::string& shownSerial, const CameraSettings& settings) {
     std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(), formatName(settings.format),
-                settings.trigger == TriggerChoice::Software ? "software" : "free-running",
+                settings.trigger == TriggerChoice::Software ? "software"
+                : settings.trigger == TriggerChoice::Line   ? tevra::triggerSourceName(settings.lineSource)
+                                                            : "free-running",
                 exposureText(camera.getExposureTime()).c_str(), gainText(camera.getGain()).c_str());
 }
 
@@ -231,11 +234,16 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
         QueuedFrame frame{index, queue.takeSpare()};
         const auto started = Clock::now();
         Status status = TevraCamera::OK;
-        if (reconnecting != nullptr) {
-            status = software ? reconnecting->triggerGrab(frame.image) : reconnecting->grab(frame.image);
-        } else {
-            status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
-        }
+        // A line-triggered camera sends nothing until a pulse: its time-outs
+        // are waiting, not failures.
+        const bool line = options.camera.trigger == TriggerChoice::Line;
+        do {
+            if (reconnecting != nullptr) {
+                status = software ? reconnecting->triggerGrab(frame.image) : reconnecting->grab(frame.image);
+            } else {
+                status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
+            }
+        } while (line && status == TevraCamera::TIMEOUT && interruptRequested == 0);
         if (status != TevraCamera::OK) {
             if (!fetchFailed(run, index, status, reconnecting != nullptr, failuresInARow)) return kExitGaveUp;
         } else if (frame.image.channels() != expectedChannels(options.camera.format)) {

@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ExitCode.h"
+#include "tevrahost/TriggerNames.h"
 
 namespace {
 
@@ -78,7 +79,12 @@ bool toFloat(const char* name, double value, float& out) {
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
     settings.format = tevra::pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
-    settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
+    settings.trigger = arguments.trigger == "free"       ? TriggerChoice::FreeRunning
+                       : arguments.trigger == "software" ? TriggerChoice::Software
+                                                         : TriggerChoice::Line;
+    if (settings.trigger == TriggerChoice::Line)
+        settings.lineSource =
+            tevra::triggerSourceSetting(arguments.trigger).value_or(TevraCamera::TRIGGER_SOURCE_LINE0);
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
         if (!toFloat("--exposure", arguments.exposure, value)) return false;
@@ -151,7 +157,7 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
             "FORMAT"))
         ->capture_default_str();
     command.add_option("--trigger", arguments.trigger, triggerHelp)
-        ->check(CLI::IsMember({"free", "software"}))
+        ->check(CLI::IsMember({"free", "software", "line0", "line1", "line2", "line3"}))
         ->capture_default_str();
     arguments.exposureOption =
         command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
@@ -196,7 +202,8 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
         ->capture_default_str();
     addSettingOptions(grab, arguments.settings, "software",
                       "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
-                      "cannot keep up with are dropped and counted)",
+                      "cannot keep up with are dropped and counted); line0..line3: a frame per pulse on that input "
+                      "line (rising edge), waiting for pulses however long they take",
                       true);
     addFileOptions(grab, arguments.files, options.encoding);
     grab.add_option("-j,--jobs", options.jobs,
