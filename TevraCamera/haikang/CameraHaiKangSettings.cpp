@@ -23,7 +23,6 @@ constexpr unsigned kTriggerSources[] = {
     2,   // 2: Line2
     3,   // 3: Line3
     13,  // 4
-    1,   // 5: Line1
 };
 constexpr int kTriggerSourceCount = sizeof kTriggerSources / sizeof kTriggerSources[0];
 

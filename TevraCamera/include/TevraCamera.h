@@ -128,7 +128,6 @@ public:
     static constexpr int TRIGGER_SOURCE_LINE2 = 2;
     static constexpr int TRIGGER_SOURCE_LINE3 = 3;
     static constexpr int TRIGGER_SOURCE_13 = 4;  // the camera's trigger source 13
-    static constexpr int TRIGGER_SOURCE_LINE1 = 5;
 
     // A new camera object for the given back end, or an empty pointer for an
     // unknown type. Each call yields an independent object.
@@ -233,12 +232,10 @@ public:
     // the library's status.
     virtual Status setTriggerMode(int mode) = 0;
 
-    // TRIGGER_SOURCE_SOFTWARE (0), _LINE0 (1), _LINE2 (2), _LINE3 (3), _13 (4,
-    // the camera's source 13) or _LINE1 (5); NOT_FOUND for other values; the
-    // library's status. A line also gets TriggerActivation RisingEdge and
-    // LineMode Input (under its LineSelector entry) where the camera has them;
-    // a source the camera lacks is refused with a warning that lists the
-    // sources it offers.
+    // TRIGGER_SOURCE_SOFTWARE (0), _LINE0 (1), _LINE2 (2), _LINE3 (3) or _13 (4,
+    // the camera's source 13); NOT_FOUND for other values; the library's status. A line also gets TriggerActivation
+    // RisingEdge and LineMode Input (under its LineSelector entry) where the camera has them; a source the camera lacks
+    // is refused with a warning that lists the sources it offers.
     virtual Status setTriggerSource(int selector) = 0;
 
     // Current exposure time in microseconds; 0.0 on failure.

@@ -163,7 +163,7 @@ int MV_CC_StartGrabbing(void* address) {
     return withDevice(__func__, address, Operation::StartGrabbing, noDetail, [](Device& device, Handle& handle, bool) {
         // An AcquisitionStart or FrameBurstStart trigger that another program
         // left on would hold every frame: off, before the stream starts.
-        turnOtherTriggersOff(device, handle.features);
+        turnOtherTriggersOffAtStart(device, handle.features);
         if (int status = device.startStream()) return status;
         setState(handle, HandleState::Grabbing);
         return static_cast<int>(CAM_OK);

@@ -157,7 +157,7 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
             "FORMAT"))
         ->capture_default_str();
     command.add_option("--trigger", arguments.trigger, triggerHelp)
-        ->check(CLI::IsMember({"free", "software", "line0", "line1", "line2", "line3"}))
+        ->check(CLI::IsMember({"free", "software", "line0", "line2", "line3"}))
         ->capture_default_str();
     arguments.exposureOption =
         command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
@@ -200,11 +200,12 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
                     "--reconnect gives up at once")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    addSettingOptions(grab, arguments.settings, "software",
-                      "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
-                      "cannot keep up with are dropped and counted); line0..line3: a frame per pulse on that input "
-                      "line (rising edge), waiting for pulses however long they take",
-                      true);
+    addSettingOptions(
+        grab, arguments.settings, "software",
+        "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
+        "cannot keep up with are dropped and counted); line0, line2, line3: a frame per pulse on that input "
+        "line (rising edge), waiting for pulses however long they take",
+        true);
     addFileOptions(grab, arguments.files, options.encoding);
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
