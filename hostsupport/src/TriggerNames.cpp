@@ -7,8 +7,8 @@ namespace tevra {
 const std::vector<TriggerSourceName>& triggerSourceNames() {
     static const std::vector<TriggerSourceName> names = {
         {"software", TevraCamera::TRIGGER_SOURCE_SOFTWARE}, {"line0", TevraCamera::TRIGGER_SOURCE_LINE0},
-        {"line1", TevraCamera::TRIGGER_SOURCE_LINE1},       {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},
-        {"line3", TevraCamera::TRIGGER_SOURCE_LINE3},       {"source13", TevraCamera::TRIGGER_SOURCE_13},
+        {"line2", TevraCamera::TRIGGER_SOURCE_LINE2},       {"line3", TevraCamera::TRIGGER_SOURCE_LINE3},
+        {"source13", TevraCamera::TRIGGER_SOURCE_13},
     };
     return names;
 }
