@@ -233,14 +233,18 @@ bool parseCommand(const std::string& text, IoCommand& out, std::string& error) {
     }
     const std::string& verb = parts[0];
     IoCommand command;
-    if (verb == "stats" && parts.size() == 1) {
+    if (verb == "stats") {
+        if (parts.size() != 1) {
+            error = "usage: stats";
+            return false;
+        }
         command.kind = IoCommand::Kind::Stats;
         out = command;
         return true;
     }
     if (parts.size() < 2 || !parseLine(parts[1], command.line)) {
         error = parts.size() < 2 ? "'" + verb + "' needs a line" : "no such line '" + parts[1] + "' (line0..line15)";
-        if (verb != "pulse" && verb != "set" && verb != "train" && verb != "stats")
+        if (verb != "pulse" && verb != "set" && verb != "train")
             error = "unknown command '" + verb + "' (pulse, set, train, stats)";
         return false;
     }
