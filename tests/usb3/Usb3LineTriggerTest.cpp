@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CamsimProcess.h"
+#include "IoChannelClient.h"
 #include "TevraCameraExtensions.h"
 #include "Usb3Fixture.h"
 
@@ -42,26 +40,6 @@ const LineCamera kCameras[] = {
     {"PGR_GS3_U3_51S5C", "LINEU3GS3", nullptr},
     {"FLIR-BFS-U3-161S7M", "LINEU3BFS", nullptr},
 };
-
-// One command on the channel; its answer line.
-std::string command(const std::string& socketPath, const std::string& line) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) ::close(fd);
-        return "cannot connect";
-    }
-    const std::string text = line + "\n";
-    std::string answer;
-    if (::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
-        char c = 0;
-        while (::read(fd, &c, 1) == 1 && c != '\n') answer += c;
-    }
-    ::close(fd);
-    return answer;
-}
 
 struct Received {
     std::vector<std::uint64_t> ids;
@@ -144,7 +122,8 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
             }
         });
     }
-    ASSERT_EQ(command(channel, "train line2 " + std::to_string(kPulsesPerSecond) + " " + std::to_string(kPulses)),
+    ASSERT_EQ(camsimtest::ioCommand(channel,
+                                    "train line2 " + std::to_string(kPulsesPerSecond) + " " + std::to_string(kPulses)),
               "ok");
     for (auto& grabber : grabbers) grabber.join();
 
@@ -165,7 +144,7 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
         tevra::FrameInfo info;
         EXPECT_EQ(tevra::grabFrame(*cameras[i], image, info, kQuietMs), TevraCamera::TIMEOUT);
     }
-    const std::string stats = command(channel, "stats");
+    const std::string stats = camsimtest::ioCommand(channel, "stats");
     for (const LineCamera& camera : kCameras)
         EXPECT_NE(stats.find(std::string(camera.serial) + " triggers=" + std::to_string(kPulses) + " missed=0"),
                   std::string::npos)
