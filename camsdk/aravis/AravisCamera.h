@@ -16,6 +16,10 @@
 // - should another application take the camera between that read and
 //   Aravis's request for control, Aravis opens it as a monitor only: refused
 //   as well;
+// - a camera held by another host is watched for up to its heartbeat
+//   time-out (AravisHeartbeat.h): one whose host died lets go then and is
+//   opened; one still held is refused;
+// - the heartbeat time-out is set short and kept alive (AravisHeartbeat.h);
 // - Aravis's range and access checks are turned on: out-of-range values and
 //   writes to read-only features are refused instead of sent to the camera.
 //
@@ -30,6 +34,7 @@
 #include <string>
 
 #include "AravisDevices.h"
+#include "AravisHeartbeat.h"
 #include "AravisLiveness.h"
 #include "AravisStream.h"
 #include "GObjectRef.h"
@@ -39,8 +44,9 @@ namespace camsdk::aravis {
 
 class AravisCamera final : public Device {
 public:
-    // Opens the camera of `entry` into `out`.
-    static int open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out);
+    // Opens the camera of `entry` into `out`; `direct`: a GigE Vision camera
+    // reached at its address alone, without Aravis's discovery.
+    static int open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct = false);
 
     ~AravisCamera() override;
     AravisCamera(const AravisCamera&) = delete;
@@ -54,6 +60,13 @@ public:
     int readInt(const char* name, std::int64_t& value) override;
     int writeInt(const char* name, std::int64_t value) override;
     int execute(const char* name) override;
+    int listNodes(std::vector<NodeInfo>& out) override;
+    int describeNode(const char* name, NodeInfo& info) override;
+    int readBool(const char* name, bool& value) override;
+    int writeBool(const char* name, bool value) override;
+    int readString(const char* name, std::string& value) override;
+    int writeString(const char* name, const std::string& value) override;
+    int details(DeviceInfo& info) override;
 
     int optimalPacketSize(bool grabbing) override;
 
@@ -77,6 +90,7 @@ private:
     const std::shared_ptr<AravisDevice> entry;
     GObjectRef<ArvCamera> camera;
     std::unique_ptr<Liveness> liveness;    // watches `camera`; destroyed before it
+    std::unique_ptr<KeepAlive> keepAlive;  // GigE Vision only; destroyed before `camera`
     std::unique_ptr<AravisStream> stream;  // while grabbing
     mutable std::mutex streamMutex;        // guards `stream` against framesLent's readers
 };
