@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         "  pulse LINE [WIDTH_US]   the line high, then low WIDTH_US later (default 1000)\n"
         "  set LINE high|low       holds the line's level\n"
         "  train LINE RATE COUNT   COUNT pulses at RATE per second\n"
-        "  stats                   'ok SERIAL triggers=N missed=M' per camera, '; ' between them\n"
+        "  stats                   'ok SERIAL triggers=N missed=M acquiring=0|1' per camera, '; ' between\n"
         "LINE is line0 .. line15. Simulators given the same SOCKET share one channel: the first listens,\n"
         "the others join, and one command fires them all at one instant (e.g. one pulse, four cameras).\n"
         "A line fires what the description's TriggerSelector, TriggerSource, TriggerActivation,\n"

@@ -304,7 +304,7 @@ std::string applyCommand(const IoCommand& command, CameraModel& model, std::chro
         case IoCommand::Kind::Stats: {
             const IoCounters counts = model.ioCounters();
             return "ok " + model.identity().serial + " triggers=" + std::to_string(counts.triggers) +
-                   " missed=" + std::to_string(counts.missed);
+                   " missed=" + std::to_string(counts.missed) + " acquiring=" + (model.acquiring() ? "1" : "0");
         }
     }
     return "ok";

@@ -10,7 +10,8 @@
 //   pulse LINE [WIDTH_US]      high, then low WIDTH_US later (default 1000)
 //   set LINE high|low          holds the level
 //   train LINE RATE COUNT      COUNT pulses at RATE per second from now
-//   stats                      "ok SERIAL triggers=N missed=M" per camera, "; " between
+//   stats                      "ok SERIAL triggers=N missed=M acquiring=0|1" per camera,
+//                              "; " between
 // LINE is line0 .. line15 (Line0, or the bare number, too).
 
 #include "CameraModel.h"

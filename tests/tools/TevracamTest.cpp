@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CountMissing", {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1"}, kExitUsage, "--count"},
         ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
         ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
-        ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+        ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line1"}), kExitUsage, "line1"},
         ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage, "--exposure"},
         ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
                   "--exposure 1e+39 is not a usable number"},

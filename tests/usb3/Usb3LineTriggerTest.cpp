@@ -8,13 +8,17 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+
 #include "CamsimProcess.h"
+#include "HostProcess.h"
 #include "IoChannelClient.h"
 #include "TevraCameraExtensions.h"
 #include "Usb3Fixture.h"
@@ -153,6 +157,43 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
         EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
         EXPECT_EQ(camera->close(), TevraCamera::OK);
     }
+}
+
+// The tool's line trigger: tevracam grab --trigger line0 --count 5 waits for
+// pulses, writes nothing before the first and exactly one frame per pulse.
+TEST_F(Usb3LineTriggerTest, TevracamGrabWritesOneFramePerPulseAndNoneBefore) {
+    const std::string frames = channelDirectory + "/frames";
+    HostProcess tool;
+    ASSERT_TRUE(tool.start({TEVRA_TEVRACAM_PROGRAM, "grab", "--serial", kCameras[0].serial, "--trigger", "line0",
+                            "--count", "5", "--out", frames},
+                           {}))
+        << tool.error();
+    // The camera acquires once tevracam has set it up and started grabbing.
+    const std::string acquiring = std::string(kCameras[0].serial) + " triggers=0 missed=0 acquiring=1";
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    while (camsimtest::ioCommand(channel, "stats").find(acquiring) == std::string::npos && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(camsimtest::ioCommand(channel, "stats").find(acquiring), std::string::npos) << "tevracam never grabbed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+    auto written = [&] {
+        int count = 0;
+        if (DIR* directory = ::opendir(frames.c_str())) {
+            while (const dirent* entry = ::readdir(directory))
+                if (std::string(entry->d_name).find(".png") != std::string::npos) ++count;
+            ::closedir(directory);
+        }
+        return count;
+    };
+    EXPECT_EQ(written(), 0) << "a frame before the first pulse";
+    ASSERT_EQ(camsimtest::ioCommand(channel, "train line0 10 5"), "ok");
+    EXPECT_EQ(tool.finish(), 0) << tool.output();
+    EXPECT_EQ(written(), 5);
+    if (DIR* directory = ::opendir(frames.c_str())) {
+        while (const dirent* entry = ::readdir(directory))
+            if (entry->d_name[0] != '.') std::remove((frames + "/" + entry->d_name).c_str());
+        ::closedir(directory);
+    }
+    ::rmdir(frames.c_str());
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(ZooLineTriggerTest, PulsesWhileExposingAreMissedAndCounted) {
     EXPECT_EQ(grab(extra, kQuietMs), TevraCamera::TIMEOUT) << "a fifth frame from ten pulses";
     for (std::size_t i = 1; i < stamps.size(); ++i)
         EXPECT_NEAR(static_cast<std::int64_t>(stamps[i] - stamps[i - 1]), 30000000, kStampToleranceNs);
-    EXPECT_EQ(io("stats"), std::string("ok ") + kSerial + " triggers=10 missed=6");
+    EXPECT_EQ(io("stats"), std::string("ok ") + kSerial + " triggers=10 missed=6 acquiring=1");
 }
 
 }  // namespace
