@@ -5,6 +5,7 @@
 // line0" command on that channel. Two hosts read the same camera in turn:
 //   library  TevraCamera (trigger on, source Line0) and grabImage
 //   aravis   Aravis alone: ArvCamera set up the same way, ArvStream pop/push
+//            (on UDP sockets without the packet socket, as the provider streams)
 // Each iteration's time is that one pulse's latency (manual time); the
 // summary gives the library's median latency over Aravis's, per rate.
 //
@@ -116,6 +117,9 @@ void BM_Aravis(benchmark::State& state) {
     arv_camera_set_string(camera, "LineMode", "Input", nullptr);
     arv_camera_set_exposure_time(camera, kExposureUs, nullptr);
     const gint payload = arv_camera_get_payload(camera, nullptr);
+    // Ordinary UDP sockets, as the library's provider streams (Aravis's packet
+    // socket, which root may open, delivers frames in blocks of its own time).
+    arv_camera_gv_set_stream_options(camera, ARV_GV_STREAM_OPTION_PACKET_SOCKET_DISABLED);
     ArvStream* stream = arv_camera_create_stream(camera, nullptr, nullptr, &error);
     if (stream == nullptr || payload <= 0) {
         state.SkipWithError(error != nullptr ? error->message : "no stream");

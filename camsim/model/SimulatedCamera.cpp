@@ -373,7 +373,10 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         lines.advance(now, running);
-        if (running && settings.triggered && settings.softwareTrigger && pendingTriggers > 0) {
+        // A software trigger waits, as free-running frames do, for the
+        // AcquisitionStart and burst triggers where they are on.
+        if (running && settings.triggered && settings.softwareTrigger && pendingTriggers > 0 &&
+            lines.freeRunOpen(true)) {
             --pendingTriggers;
             break;
         }
