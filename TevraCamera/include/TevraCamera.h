@@ -154,9 +154,10 @@ public:
     // operation (initCamera, triggerSoftware, triggerGrabImage, setTriggerMode,
     // setTriggerSource, setTriggerDelay) addresses the frame-start trigger
     // (TriggerSelector FrameStart, else FrameBurstStart, AcquisitionStart,
-    // ExposureStart), and setTriggerMode and initCamera first turn every other
-    // trigger off, so that one software trigger gives one frame and
-    // free-running runs, whatever another program left on. setGain and getGain
+    // ExposureStart), and setTriggerMode, initCamera and startGrabbing turn
+    // every other trigger off, so that one software trigger or line pulse
+    // gives one frame and free-running runs, whatever another program left on
+    // (an AcquisitionStart or FrameBurstStart trigger). setGain and getGain
     // address GainSelector All, else AnalogAll. The selectors stay on those
     // entries; a read-only selector is left as it is.
 
