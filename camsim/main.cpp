@@ -23,6 +23,7 @@ struct Options {
     std::string serial;
     double loss = 0;
     std::uint64_t lossSeed = 1;
+    unsigned stallMs = 0;
     bool noResend = false;
     std::string droppedFramesPath;
     std::uint16_t firstBlockId = 1;
@@ -54,6 +55,7 @@ int runGigE(const Options& options) {
     gige.serial = options.serial;
     gige.loss.fraction = options.loss;
     gige.loss.seed = options.lossSeed;
+    gige.loss.stallMs = options.stallMs;
     gige.resend = !options.noResend;
     gige.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
     gige.loss.droppedFramesPath = options.droppedFramesPath;
@@ -122,6 +124,9 @@ int main(int argc, char** argv) {
     app.add_option("--io", options.ioSocket,
                    "the I/O channel's Unix socket: input lines driven by pulse/set/train commands; simulators "
                    "given the same path share one channel");
+    app.add_option("--stall-ms", options.stallMs,
+                   "pause this many milliseconds halfway through each frame's GVSP payload, as a sender held up "
+                   "on a busy machine");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     app.add_option("--dropped-frames", options.droppedFramesPath,
                    "write the id of each frame --loss took a packet of to this file, one per line");
