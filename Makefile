@@ -144,6 +144,14 @@ bench-aravis: build
 bench-usb3: build
 	$(or $(DEFAULT_DIR),build/default)/bench/usb3/tevra-bench-usb3 --benchmark_enable_random_interleaving=true
 
+# Latency from a pulse on tevra-camsim's input line (its I/O channel) to the
+# frame, at 1, 30 and 200 pulses/s, through the library and through Aravis
+# alone on the same camera; the ratio of their medians per rate. Same
+# namespace rule as bench-aravis.
+.PHONY: bench-trigger
+bench-trigger: build
+	$(or $(DEFAULT_DIR),build/default)/bench/camsim/tevra-bench-trigger --benchmark_repetitions=3
+
 # Frames through payload packet loss (1 % and 5 %, with and without resend)
 # from tevra-camsim, 1280x1024 Mono8 at 30 frames/s, 300 frames a case, each
 # checked against the pattern. Same namespace rule as bench-aravis.

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "FeatureSelectors.h"
+#include "LineTrigger.h"
 #include "Log.h"
 #include "Vocabulary.h"
 
 namespace camsdk {
 namespace {
+
+constexpr std::uint32_t kLastTriggerLine = 3;  // TriggerSource 0..3: Line0..Line3
 
 // Features that fix the payload's geometry: a stream's buffers are sized by
 // them, so they stay as they are while grabbing.
@@ -199,10 +202,15 @@ int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::u
             return triggerMode ? turnOtherTriggersOff(device, names) : CAM_OK;
         });
     };
-    const int status = write();
-    if (status == CAM_E_NOT_WRITABLE && !grabbing && std::strcmp(name, "TriggerSource") == 0) {
-        return withTriggerOff(device, names, status, write);
+    const bool triggerSource = std::strcmp(name, "TriggerSource") == 0;
+    int status = write();
+    if (status == CAM_E_NOT_WRITABLE && !grabbing && triggerSource)
+        status = withTriggerOff(device, names, status, write);
+    if (triggerSource && status == CAM_E_VALUE_NOT_ALLOWED) {
+        logWarning("%s: TriggerSource %u refused; the camera offers %s", names.cameraName.c_str(), value,
+                   offeredEntries(device, name).c_str());
     }
+    if (triggerSource && status == CAM_OK && value <= kLastTriggerLine) prepareLineTrigger(device, names, value);
     return status;
 }
 

@@ -90,6 +90,7 @@ int runGigECamera(const GigEOptions& options) {
     GvspSender stream(*model, streamFd, options.loss, options.firstBlockId);
     stream.start();
     GvcpServer control(*model, stream, controlFd, discoveryFd, options.resend);
+    if (options.onLoaded && !options.onLoaded(*model)) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     control.serve();
