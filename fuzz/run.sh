@@ -14,7 +14,7 @@ build_dir=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_device_list fuzz_frames fuzz_camera_list)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_device_list fuzz_frames fuzz_camera_list fuzz_feature_answers)
 
 export TEVRA_PROVIDERS=sim
 mkdir -p "$build_dir/artifacts"
