@@ -38,6 +38,21 @@ std::uint32_t big32(const std::uint8_t* at) { return (std::uint32_t{big16(at)} <
 
 }  // namespace
 
+ProbeAnswer readAnswer(const std::uint8_t* datagram, std::size_t bytes, std::uint16_t requestId, std::uint32_t& value,
+                       std::uint16_t& refusal) {
+    if (bytes < kHeaderBytes) return ProbeAnswer::Silent;
+    if (big16(datagram + 2) != kReadRegisterAck || big16(datagram + 6) != requestId) {
+        return ProbeAnswer::Silent;  // another command's, or a late answer to an earlier request
+    }
+    if (big16(datagram) != 0) {
+        refusal = big16(datagram);
+        return ProbeAnswer::Refused;
+    }
+    if (bytes < kHeaderBytes + 4) return ProbeAnswer::Silent;
+    value = big32(datagram + kHeaderBytes);
+    return ProbeAnswer::Value;
+}
+
 GvcpProbe::GvcpProbe(const std::string& address, const std::string& localAddress) {
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
@@ -104,15 +119,8 @@ ProbeAnswer GvcpProbe::readOnce(std::uint32_t address, std::uint32_t& value, std
         const ssize_t got = ::recv(socketFd, answer, sizeof answer, 0);
         // An error here is the ICMP answer of a host without the camera's port.
         if (got < 0) return ProbeAnswer::Silent;
-        if (got < static_cast<ssize_t>(kHeaderBytes)) continue;
-        if (big16(answer + 2) != kReadRegisterAck || big16(answer + 6) != requestId) continue;  // a late one
-        if (big16(answer) != 0) {
-            refusal = big16(answer);
-            return ProbeAnswer::Refused;
-        }
-        if (got < static_cast<ssize_t>(kHeaderBytes + 4)) continue;
-        value = big32(answer + kHeaderBytes);
-        return ProbeAnswer::Value;
+        const ProbeAnswer read = readAnswer(answer, static_cast<std::size_t>(got), requestId, value, refusal);
+        if (read != ProbeAnswer::Silent) return read;
     }
 }
 
