@@ -133,4 +133,44 @@ TEST(DescriptionFile, AZipWithoutADescriptionIsRefused) {
     EXPECT_NE(error.find("holds no .xml description"), std::string::npos) << error;
 }
 
+// Aravis evaluates a feature by evaluating the nodes it links to: links that
+// loop would recurse until the stack runs out, so such a description is
+// refused when parsed. Links that only name what to refresh may loop.
+TEST(DescriptionFile, ReferencesThatLoopAreRefused) {
+    struct Case {
+        const char* nodes;
+        const char* loopsThrough;  // null: parsed
+    };
+    const Case cases[] = {
+        {"<Integer Name='A'><pValue>B</pValue></Integer><Integer Name='B'><pValue>A</pValue></Integer>", "A"},
+        {"<Integer Name='A'><Value>1</Value><pMax>A</pMax></Integer>", "A"},
+        {"<Integer Name='A'><pValue>S</pValue></Integer>"
+         "<IntSwissKnife Name='S'><pVariable Name='X'>A</pVariable><Formula>X+1</Formula></IntSwissKnife>",
+         "A"},
+        {"<Enumeration Name='E'><EnumEntry Name='On'><pIsAvailable>E</pIsAvailable><Value>1</Value></EnumEntry>"
+         "<Value>1</Value></Enumeration>",
+         "E"},
+        {"<Integer Name='A'><pInvalidator>B</pInvalidator><Value>1</Value></Integer>"
+         "<Integer Name='B'><pInvalidator>A</pInvalidator><pValue>C</pValue></Integer>"
+         "<Integer Name='C'><Value>2</Value></Integer>",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        const std::string xml = std::string(
+                                    "<?xml version='1.0'?><RegisterDescription ModelName='Loop' "
+                                    "VendorName='Test' StandardNameSpace='None' SchemaMajorVersion='1' "
+                                    "SchemaMinorVersion='1' SchemaSubMinorVersion='0'>") +
+                                c.nodes + "</RegisterDescription>";
+        std::string error;
+        auto description = camsim::Description::parse(xml, nullptr, error);
+        if (c.loopsThrough == nullptr) {
+            EXPECT_TRUE(description) << error;
+            continue;
+        }
+        EXPECT_FALSE(description);
+        EXPECT_NE(error.find(std::string("loop through ") + c.loopsThrough), std::string::npos) << error;
+    }
+}
+
 }  // namespace
