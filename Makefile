@@ -123,11 +123,15 @@ demo: build
 bench: build
 	$(DEFAULT_DIR)/bench/tevra-bench --benchmark_min_time=0.5
 
+# What grabFrame's frame information costs against grabImage, paired.
+bench-frameinfo: build
+	$(DEFAULT_DIR)/bench/tevra-bench-frameinfo --benchmark_min_time=1 --benchmark_repetitions=5
+
 # Frames per second through the library against Aravis alone, on Aravis's GigE
 # Vision simulator. The program moves itself into a private network namespace
 # with only loopback before any GigE Vision traffic (root, or an ordinary user
 # where user namespaces are allowed) and exits with status 77 where it cannot.
-.PHONY: bench-aravis
+.PHONY: bench-frameinfo bench-aravis
 bench-aravis: build
 	$(or $(DEFAULT_DIR),build/default)/bench/aravis/tevra-bench-aravis --benchmark_enable_random_interleaving=true
 

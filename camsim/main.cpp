@@ -3,7 +3,7 @@
 // its real code against it. The options are parsed here; each transport is a
 // front end function of its own.
 
-#include "gige/GigECamera.h"
+#include "gige/GigEFrontEnd.h"
 #include "usb3/Usb3FrontEnd.h"
 
 #include <CLI/CLI.hpp>
@@ -23,6 +23,8 @@ struct Options {
     double loss = 0;
     std::uint64_t lossSeed = 1;
     bool noResend = false;
+    std::string droppedFramesPath;
+    std::uint16_t firstBlockId = 1;
 };
 
 int runGigE(const Options& options) {
@@ -38,6 +40,8 @@ int runGigE(const Options& options) {
     gige.loss.fraction = options.loss;
     gige.loss.seed = options.lossSeed;
     gige.resend = !options.noResend;
+    gige.loss.droppedFramesPath = options.droppedFramesPath;
+    gige.firstBlockId = options.firstBlockId;
     return camsim::gige::runGigECamera(gige);
 }
 
@@ -89,6 +93,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
+    app.add_option("--dropped-frames", options.droppedFramesPath,
+                   "write the id of each frame --loss took a packet of to this file, one per line");
+    app.add_option("--first-block-id", options.firstBlockId,
+                   "GVSP block id of each acquisition's first frame (1 to 65535; ids wrap from 65535 to 1)")
+        ->check(CLI::Range(1, 65535));
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);

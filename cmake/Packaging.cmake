@@ -9,12 +9,13 @@ install(TARGETS TevraCamera tevralog tevracamsdk tevrahostsupport
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES TevraCamera/include/TevraCamera.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES TevraCamera/include/TevraCamera.h TevraCamera/include/TevraCameraExtensions.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY hostsupport/include/tevrahost DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevralog)
 # The camera library's own interface and records, for those who extend it
 # (the test-control header stays in the build tree).
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
+              camsdk/include/tevracamsdk/FrameInfoRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
 

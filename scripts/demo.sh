@@ -11,8 +11,9 @@ run() { echo "+ tevracam $*"; "$tool" --simulate "$cameras" "$@"; }
 
 run list
 run info --serial DEMO-GIGE-1
-run grab --serial DEMO-GIGE-1 --count 5 --out "$out" --format mono8 --trigger software --exposure 5000 --gain 2 --verbose
-run grab --serial DEMO-USB3-1 --count 5 --out "$out" --format rgb8 --trigger software --exposure 8000 --gain 1.5 --verbose
+# --overwrite: the frames of an earlier demo in the same directory are replaced.
+run grab --serial DEMO-GIGE-1 --count 5 --out "$out" --overwrite --format mono8 --trigger software --exposure 5000 --gain 2 --verbose
+run grab --serial DEMO-USB3-1 --count 5 --out "$out" --overwrite --format rgb8 --trigger software --exposure 8000 --gain 1.5 --verbose
 echo
 echo "PNG files written to $(cd "$out" && pwd):"
 ls -1 "$out"

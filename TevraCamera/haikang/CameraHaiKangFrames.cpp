@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ext/FrameInfoReading.h"
 #include "haikang/CameraHaiKangImp.h"
 #include "haikang/FeatureNames.h"
 #include "haikang/LibraryStatus.h"
@@ -17,20 +18,33 @@ constexpr auto kTriggerRetryPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
-Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image) {
+Status CameraHaiKangImp::deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info, const frameInfoOut* kept) {
     Status converted = convertFrame(record, image);
+    // The record's fields stay readable after the buffer went back.
     device.freeImageBuffer(&record);  // its status changes nothing for the host
+    if (converted == OK && info != nullptr && kept != nullptr) fillFrameInfo(record, *kept, *info);
     return converted;
 }
 
-Status CameraHaiKangImp::grabImage(cv::Mat& image) {
-    frameOut record{};
-    int status = device.getImageBuffer(&record, kFetchTimeoutMs);
-    if (status != CAM_OK) return libraryStatus(status);
-    return deliverFrame(record, image);
+int CameraHaiKangImp::fetchFrame(frameOut& record, frameInfoOut* kept, unsigned timeoutMs) {
+    return kept != nullptr ? device.getImageBufferWithInfo(&record, kept, timeoutMs)
+                           : device.getImageBuffer(&record, timeoutMs);
 }
 
-Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
+Status CameraHaiKangImp::grabImage(cv::Mat& image) { return grabFrame(image, nullptr, kFetchTimeoutMs); }
+
+Status CameraHaiKangImp::grabFrame(cv::Mat& image, FrameInfo* info, unsigned timeoutMs) {
+    frameOut record{};
+    frameInfoOut kept;  // filled by the library on success; large, so not cleared
+    frameInfoOut* wanted = info != nullptr ? &kept : nullptr;
+    int status = fetchFrame(record, wanted, timeoutMs);
+    if (status != CAM_OK) return libraryStatus(status);
+    return deliverFrame(record, image, info, wanted);
+}
+
+Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) { return triggerGrabFrame(image, nullptr); }
+
+Status CameraHaiKangImp::triggerGrabFrame(cv::Mat& image, FrameInfo* info) {
     Status status = NOT_FOUND;
     for (triggerAttempt = 0; triggerAttempt < retryCount; ++triggerAttempt) {
         status = libraryStatus(device.setCommandValue(kTriggerSoftwareCommand));
@@ -40,9 +54,11 @@ Status CameraHaiKangImp::triggerGrabImage(cv::Mat& image) {
     if (status != OK) return status;
 
     frameOut record{};
+    frameInfoOut kept;
+    frameInfoOut* wanted = info != nullptr ? &kept : nullptr;
     for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
-        status = libraryStatus(device.getImageBuffer(&record, kFetchTimeoutMs));
-        if (status == OK) return deliverFrame(record, image);
+        status = libraryStatus(fetchFrame(record, wanted, kFetchTimeoutMs));
+        if (status == OK) return deliverFrame(record, image, info, wanted);
     }
     return status;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TevraCamera.h"
+#include "TevraCameraExtensions.h"
 #include "haikang/HaiKangDevice.h"
 
 namespace tevra {
@@ -52,13 +53,22 @@ public:
     Status setGain(float value) override;
     float getGain() override;
 
+    // grabImage and triggerGrabImage, also filling `info` (when not null) on
+    // success: the frame-information extension (ext/FrameInfoExtension.cpp).
+    Status grabFrame(cv::Mat& image, FrameInfo* info, unsigned timeoutMs);
+    Status triggerGrabFrame(cv::Mat& image, FrameInfo* info);
+
 private:
     // Fetches one frame and hands it back, reading one field of it on success.
     template <typename ReadField>
     Status queryFrame(std::uint64_t& value, ReadField readField);
 
-    // Converts a fetched frame into `image` and hands the buffer back.
-    Status deliverFrame(frameOut& record, cv::Mat& image);
+    // Fetches a frame, with the library's information of it when `kept` is
+    // not null.
+    int fetchFrame(frameOut& record, frameInfoOut* kept, unsigned timeoutMs);
+    // Converts a fetched frame into `image`, fills `info` (when not null)
+    // from `kept` and hands the buffer back.
+    Status deliverFrame(frameOut& record, cv::Mat& image, FrameInfo* info, const frameInfoOut* kept);
 
     std::uint32_t retryCount = 3;
     std::uint32_t triggerAttempt = 0;

@@ -53,6 +53,9 @@ int HaiKangDevice::getImageBuffer(frameOut* frame, unsigned timeoutMs) {
     return MV_CC_GetImageBuffer(handle, frame, timeoutMs);
 }
 int HaiKangDevice::freeImageBuffer(frameOut* frame) { return MV_CC_FreeImageBuffer(handle, frame); }
+int HaiKangDevice::getImageBufferWithInfo(frameOut* frame, frameInfoOut* info, unsigned timeoutMs) {
+    return MV_CC_GetImageBufferWithInfo(handle, frame, info, timeoutMs);
+}
 int HaiKangDevice::setIntValue(const char* name, std::int64_t value) {
     return MV_CC_SetIntValueEx(handle, name, value);
 }

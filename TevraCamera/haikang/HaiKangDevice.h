@@ -38,6 +38,7 @@ public:
     int stopGrabbing();
     int getImageBuffer(frameOut* frame, unsigned timeoutMs);
     int freeImageBuffer(frameOut* frame);
+    int getImageBufferWithInfo(frameOut* frame, frameInfoOut* info, unsigned timeoutMs);
     int setIntValue(const char* name, std::int64_t value);
     int setEnumValue(const char* name, unsigned value);
     int getFloatValue(const char* name, floatValue* value);

@@ -31,6 +31,8 @@
 #include <opencv2/core.hpp>
 
 #include "CamsimProcess.h"
+#include "Gvcp.h"
+#include "Gvsp.h"
 #include "LoopbackNamespace.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -55,29 +57,18 @@ struct LossCase {
 std::uint32_t readCameraRegister(std::uint32_t address) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    const std::uint8_t command[12] = {0x42,
-                                      0x01,
-                                      0x00,
-                                      0x80,
-                                      0x00,
-                                      0x04,
-                                      0x00,
-                                      0x01,
-                                      static_cast<std::uint8_t>(address >> 24),
-                                      static_cast<std::uint8_t>(address >> 16),
-                                      static_cast<std::uint8_t>(address >> 8),
-                                      static_cast<std::uint8_t>(address)};
+    const auto command = gigevision::gvcp::readRegisterCommand(1, address);
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
-    camera.sin_port = htons(3956);
+    camera.sin_port = htons(gigevision::kGvcpPort);
     ::inet_pton(AF_INET, kAddress, &camera.sin_addr);
-    ::sendto(fd, command, sizeof command, 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
+    ::sendto(fd, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
     std::uint8_t answer[64] = {};
     pollfd entry{fd, POLLIN, 0};
     std::uint32_t value = 0;
-    if (::poll(&entry, 1, 1000) > 0 && ::recv(fd, answer, sizeof answer, 0) >= 12)
-        value = (std::uint32_t{answer[8]} << 24) | (std::uint32_t{answer[9]} << 16) | (std::uint32_t{answer[10]} << 8) |
-                answer[11];
+    if (::poll(&entry, 1, 1000) > 0 &&
+        ::recv(fd, answer, sizeof answer, 0) >= static_cast<ssize_t>(gigevision::gvcp::kHeaderBytes + 4))
+        value = gigevision::get32(answer + gigevision::gvcp::kHeaderBytes);
     ::close(fd);
     return value;
 }
@@ -102,8 +93,9 @@ bool patterned(const cv::Mat& image) {
 
 // Payload packets of one frame at that packet size (IP, UDP, GVSP headers off).
 unsigned payloadPackets(std::uint32_t packetSize) {
-    if (packetSize <= 36) return 0;
-    const unsigned perPacket = packetSize - 36;
+    constexpr unsigned kHeaders = gigevision::gvsp::kUdpIpOverhead + gigevision::gvsp::kHeaderBytes;
+    if (packetSize <= kHeaders) return 0;
+    const unsigned perPacket = packetSize - kHeaders;
     return (kWidth * kHeight + perPacket - 1) / perPacket;
 }
 
@@ -129,7 +121,7 @@ bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
             if (host->getFrameNumber(number) == TevraCamera::OK) return true;
         return false;
     };
-    tally.packetSize = readCameraRegister(0x0d04) & 0xffff;
+    tally.packetSize = readCameraRegister(gigevision::reg::kStreamPacketSize) & 0xffff;
     std::uint64_t before = 0;
     const bool numbered = c.resend && frameNumber(before);
     cv::Mat image;

@@ -32,16 +32,18 @@ std::string dottedAddress(std::uint32_t address) {
 std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     std::string text = "privilege " + describePrivilege(privilege);
     std::uint32_t capability = 0;
-    if (probe.readRegister(kGvcpCapabilityRegister, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
-        (capability & kCapabilityApplicationSocket) == 0) {
+    if (probe.readRegister(gigevision::reg::kGvcpCapability, capability, kOpenProbeTimeoutMs) != ProbeAnswer::Value ||
+        (capability & gigevision::kCapabilityApplicationSocket) == 0) {
         return text;
     }
     std::uint32_t address = 0;
     std::uint32_t port = 0;
-    if (probe.readRegister(kPrimaryApplicationAddressRegister, address, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+    if (probe.readRegister(gigevision::reg::kPrimaryApplicationAddress, address, kOpenProbeTimeoutMs) ==
+            ProbeAnswer::Value &&
         address != 0) {
         text += ", controller " + dottedAddress(address);
-        if (probe.readRegister(kPrimaryApplicationPortRegister, port, kOpenProbeTimeoutMs) == ProbeAnswer::Value &&
+        if (probe.readRegister(gigevision::reg::kPrimaryApplicationPort, port, kOpenProbeTimeoutMs) ==
+                ProbeAnswer::Value &&
             (port & 0xFFFF) != 0) {
             text += ":" + std::to_string(port & 0xFFFF);
         }
@@ -49,7 +51,9 @@ std::string holderOf(GvcpProbe& probe, std::uint32_t privilege) {
     return text;
 }
 
-bool controlled(std::uint32_t privilege) { return (privilege & (kPrivilegeControl | kPrivilegeExclusive)) != 0; }
+bool controlled(std::uint32_t privilege) {
+    return (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
+}
 
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
@@ -59,7 +63,7 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
     if (!probe.usable()) return CAM_OK;
     std::uint32_t privilege = 0;
     std::uint16_t refusal = 0;
-    switch (probe.readRegister(kControlChannelPrivilegeRegister, privilege, refusal, kOpenProbeTimeoutMs,
+    switch (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, refusal, kOpenProbeTimeoutMs,
                                kOpenProbeAttempts)) {
         case ProbeAnswer::Silent:
             logWarning("aravis: %s at %s does not answer a register read; opening it all the same",
@@ -85,7 +89,7 @@ std::string refusalReason(const std::string& address) {
     if (address.empty()) return "another application holds it";
     GvcpProbe probe(address);
     std::uint32_t privilege = 0;
-    if (probe.readRegister(kControlChannelPrivilegeRegister, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+    if (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
         return "its control register cannot be read";
     }
     return "another application holds it (" + holderOf(probe, privilege) + ")";
@@ -241,6 +245,8 @@ int AravisCamera::stopStream() {
 int AravisCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) { return stream->fetch(frame, timeoutMs); }
 
 int AravisCamera::returnFrame(const frameOut& frame) { return stream->giveBack(frame); }
+
+int AravisCamera::frameInfo(const frameOut& frame, frameInfoOut& info) { return stream->frameInfo(frame, info); }
 
 std::size_t AravisCamera::framesLent() const {
     std::lock_guard<std::mutex> lock(streamMutex);

@@ -61,6 +61,7 @@ public:
     int stopStream() override;
     int fetchFrame(frameOut& frame, unsigned timeoutMs) override;
     int returnFrame(const frameOut& frame) override;
+    int frameInfo(const frameOut& frame, frameInfoOut& info) override;
     std::size_t framesLent() const override;
 
     bool lost() const override { return liveness->lost(); }

@@ -86,11 +86,11 @@ void Liveness::watch(std::string address, std::string localAddress) {
         lock.unlock();
         std::uint32_t privilege = 0;
         const bool answered =
-            probe.readRegister(kControlChannelPrivilegeRegister, privilege, kProbeTimeoutMs) == ProbeAnswer::Value;
+            probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kProbeTimeoutMs) == ProbeAnswer::Value;
         const auto now = Clock::now();
         // A camera that answers without a controller has restarted, or
         // dropped us: its settings and stream are gone either way.
-        if (answered && (privilege & (kPrivilegeControl | kPrivilegeExclusive)) != 0) {
+        if (answered && (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0) {
             lastControlled = now;
         } else if (now - lastControlled >= std::chrono::milliseconds(kSilenceLimitMs)) {
             const std::string why = answered

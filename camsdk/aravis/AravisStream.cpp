@@ -21,7 +21,8 @@
 // - giveBack finds the buffer by frameOut::bufferId (ids are never reused; an
 //   unknown one is CAM_E_PARAMETER) and pushes it back to the stream.
 // - Frame numbers are the camera's own frame (block) ids, cut to 32 bits.
-//   GigE Vision 1.x block ids are 16-bit and wrap from 65535 to 1.
+//   GigE Vision 1.x block ids are 16-bit and wrap from 65535 to 1; the frame
+//   information (AravisFrameInfo.cpp) unwraps them.
 
 #include "AravisStream.h"
 
@@ -206,6 +207,7 @@ int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
         return status;
     }
     filled.bufferId = nextBufferId++;
+    noteLent(filled.bufferId, buffer);
     lent.emplace(filled.bufferId, buffer);
     lentTotal.store(lent.size());
     frame = filled;
@@ -216,6 +218,7 @@ int AravisStream::giveBack(const frameOut& frame) {
     auto it = lent.find(frame.bufferId);
     if (it == lent.end()) return CAM_E_PARAMETER;
     arv_stream_push_buffer(stream.get(), it->second);
+    forgetLent(frame.bufferId);
     lent.erase(it);
     lentTotal.store(lent.size());
     return CAM_OK;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "AravisLiveness.h"
+#include "FrameIds.h"
 #include "GObjectRef.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -43,6 +44,9 @@ public:
     int giveBack(const frameOut& frame);
     std::size_t lentCount() const { return lentTotal.load(); }
 
+    // The information of a lent frame (AravisFrameInfo.cpp).
+    int frameInfo(const frameOut& frame, frameInfoOut& info);
+
 private:
     AravisStream(ArvCamera* camera, const Liveness& liveness, GObjectRef<ArvStream> stream);
 
@@ -55,6 +59,17 @@ private:
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
 
+    // Frame information (AravisFrameInfo.cpp). noteLent records the frame id
+    // of a buffer as it is lent, so that every lent frame counts for the ids
+    // skipped; forgetLent drops it when the buffer comes back.
+    struct LentIds {
+        std::uint64_t frameId = 0;
+        std::uint64_t lostSincePrevious = 0;
+    };
+    void noteLent(std::uint64_t bufferId, ArvBuffer* buffer);
+    void forgetLent(std::uint64_t bufferId) { lentIds.erase(bufferId); }
+    void readChunks(ArvBuffer* buffer, frameInfoOut& info);
+
     ArvCamera* const camera;  // borrowed from the open camera, which outlives the stream
     const Liveness& liveness;
     GObjectRef<ArvStream> stream;
@@ -64,6 +79,14 @@ private:
     std::uint64_t nextBufferId = 1;
     std::uint64_t discarded = 0;
     unsigned reportedKinds = 0;  // bit per status already logged on this stream
+
+    // Frame information.
+    std::unordered_map<std::uint64_t, LentIds> lentIds;  // by frameOut::bufferId
+    FrameIdTracker ids;
+    bool extendedIds = false;           // a GigE id above 16 bits was seen: ids are 64-bit
+    bool clockKnown = false;            // hasDeviceClock was read from the camera
+    bool hasDeviceClock = false;        // a GigE tick frequency above 0, or USB3
+    GObjectRef<ArvChunkParser> chunks;  // made at the first frame that carries chunks
 };
 
 }  // namespace camsdk::aravis

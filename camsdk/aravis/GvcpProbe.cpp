@@ -15,48 +15,31 @@
 namespace camsdk::aravis {
 namespace {
 
-constexpr std::uint16_t kGvcpPort = 3956;
-constexpr std::uint8_t kCommandKey = 0x42;
-constexpr std::uint8_t kAcknowledgeRequired = 0x01;
-constexpr std::uint16_t kReadRegisterCommand = 0x0080;
-constexpr std::uint16_t kReadRegisterAck = 0x0081;
-constexpr std::size_t kHeaderBytes = 8;
-
-void putBig16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 8);
-    at[1] = static_cast<std::uint8_t>(value);
-}
-
-void putBig32(std::uint8_t* at, std::uint32_t value) {
-    putBig16(at, static_cast<std::uint16_t>(value >> 16));
-    putBig16(at + 2, static_cast<std::uint16_t>(value));
-}
-
-std::uint16_t big16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
-
-std::uint32_t big32(const std::uint8_t* at) { return (std::uint32_t{big16(at)} << 16) | big16(at + 2); }
+using gigevision::get16;
+using gigevision::get32;
+namespace gvcp = gigevision::gvcp;
 
 }  // namespace
 
 ProbeAnswer readAnswer(const std::uint8_t* datagram, std::size_t bytes, std::uint16_t requestId, std::uint32_t& value,
                        std::uint16_t& refusal) {
-    if (bytes < kHeaderBytes) return ProbeAnswer::Silent;
-    if (big16(datagram + 2) != kReadRegisterAck || big16(datagram + 6) != requestId) {
+    if (bytes < gvcp::kHeaderBytes) return ProbeAnswer::Silent;
+    if (get16(datagram + 2) != gvcp::ackOf(gvcp::kReadRegister) || get16(datagram + 6) != requestId) {
         return ProbeAnswer::Silent;  // another command's, or a late answer to an earlier request
     }
-    if (big16(datagram) != 0) {
-        refusal = big16(datagram);
+    if (get16(datagram) != gvcp::kSuccess) {
+        refusal = get16(datagram);
         return ProbeAnswer::Refused;
     }
-    if (bytes < kHeaderBytes + 4) return ProbeAnswer::Silent;
-    value = big32(datagram + kHeaderBytes);
+    if (bytes < gvcp::kHeaderBytes + 4) return ProbeAnswer::Silent;
+    value = get32(datagram + gvcp::kHeaderBytes);
     return ProbeAnswer::Value;
 }
 
 GvcpProbe::GvcpProbe(const std::string& address, const std::string& localAddress) {
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
-    camera.sin_port = htons(kGvcpPort);
+    camera.sin_port = htons(gigevision::kGvcpPort);
     if (inet_pton(AF_INET, address.c_str(), &camera.sin_addr) != 1) {
         logWarning("aravis: '%s' is no IPv4 address; the camera cannot be probed", address.c_str());
         return;
@@ -97,14 +80,8 @@ ProbeAnswer GvcpProbe::readOnce(std::uint32_t address, std::uint32_t& value, std
     // Request ids skip 0, which cameras may take for "none".
     if (++nextRequestId == 0) nextRequestId = 1;
     const std::uint16_t requestId = nextRequestId;
-    std::uint8_t request[kHeaderBytes + 4];
-    request[0] = kCommandKey;
-    request[1] = kAcknowledgeRequired;
-    putBig16(request + 2, kReadRegisterCommand);
-    putBig16(request + 4, 4);
-    putBig16(request + 6, requestId);
-    putBig32(request + 8, address);
-    if (::send(socketFd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) {
+    const auto request = gvcp::readRegisterCommand(requestId, address);
+    if (::send(socketFd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         return ProbeAnswer::Silent;
     }
 
@@ -141,9 +118,9 @@ ProbeAnswer GvcpProbe::readRegister(std::uint32_t address, std::uint32_t& value,
 
 std::string describePrivilege(std::uint32_t privilege) {
     std::string text;
-    if ((privilege & kPrivilegeExclusive) != 0) text = "exclusive";
-    if ((privilege & kPrivilegeControl) != 0) text += text.empty() ? "control" : " control";
-    if ((privilege & kPrivilegeSwitchover) != 0) text += " with switchover";
+    if ((privilege & gigevision::kPrivilegeExclusive) != 0) text = "exclusive";
+    if ((privilege & gigevision::kPrivilegeControl) != 0) text += text.empty() ? "control" : " control";
+    if ((privilege & gigevision::kPrivilegeSwitchover) != 0) text += " with switchover";
     return text.empty() ? "none" : text;
 }
 

@@ -14,19 +14,9 @@
 #include <cstdint>
 #include <string>
 
-namespace camsdk::aravis {
+#include "Gvcp.h"
 
-// The control channel privilege register and its bits.
-constexpr std::uint32_t kControlChannelPrivilegeRegister = 0x0A00;
-constexpr std::uint32_t kPrivilegeExclusive = 1u << 0;
-constexpr std::uint32_t kPrivilegeControl = 1u << 1;
-constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
-// Where a camera that has them says who its controller is; it has them when
-// its GVCP capability register says so.
-constexpr std::uint32_t kGvcpCapabilityRegister = 0x0934;
-constexpr std::uint32_t kCapabilityApplicationSocket = 1u << 27;
-constexpr std::uint32_t kPrimaryApplicationPortRegister = 0x0A04;
-constexpr std::uint32_t kPrimaryApplicationAddressRegister = 0x0A14;
+namespace camsdk::aravis {
 
 // How a camera answered a register read.
 enum class ProbeAnswer {

@@ -93,6 +93,9 @@ int SimCamera::execute(const char* name) {
     // Accepted whatever the state; it yields a frame only while grabbing with
     // TriggerMode On and TriggerSource Software.
     if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware, true);
+    if (status == CAM_OK && which == FeatureId::TimestampLatch) {
+        features.store(FeatureId::TimestampLatchValue, static_cast<std::int64_t>(deviceTicks(Clock::now())));
+    }
     return status;
 }
 

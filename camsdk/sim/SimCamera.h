@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameIds.h"
 #include "Provider.h"
 #include "SimCameraList.h"
 #include "SimFeatures.h"
@@ -40,6 +41,7 @@ struct LentBuffer {
     std::uint64_t id = 0;
     int slot = -1;                             // pool slot, -1 for an injected frame
     std::unique_ptr<std::uint8_t[]> ownBytes;  // injected frames only; null for a null buffer
+    frameInfoOut info;                         // taken when lent (SimFrameInfo.cpp)
 };
 
 // The stream of a grabbing camera, fixed at startStream.
@@ -57,6 +59,7 @@ struct Stream {
     bool acquisitionStarted = false;             // an AcquisitionStart trigger fired
     Clock::duration period{};                    // 0: a frame whenever asked (fps 0)
     Clock::time_point nextDue;                   // free-running: when the next frame is ready
+    FrameIdTracker ids;                          // of the frames lent, injected ones included
 };
 
 // A frame record exactly as a broken camera or transport might deliver it.
@@ -111,8 +114,13 @@ public:
     // Frames (SimStream.cpp).
     int startStream();
     void stopStream();
-    int fetchFrame(frameOut& frame, unsigned timeoutMs);
+    // With `info`, the lent frame's information too (SimFrameInfo.cpp).
+    int fetchFrame(frameOut& frame, unsigned timeoutMs, frameInfoOut* info = nullptr);
     int returnFrame(const frameOut& frame);
+
+    // Frame information (SimFrameInfo.cpp).
+    int frameInfo(const frameOut& frame, frameInfoOut& info) const;
+    static void copyInfo(const LentBuffer& lent, frameInfoOut& info);
 
     // Test control (camsdk/test/SimCameraControl.cpp, built into the
     // test-control library only): what a test does to the camera from outside.
@@ -141,6 +149,12 @@ private:
     void lendInjected(frameOut& frame);
     // A lent frame from pool slot `slot`. Caller holds `mutex`.
     void lendFromPool(int slot, frameOut& frame);
+    // Fills lent.info for a frame of id `frameId` lent now: the ids, the
+    // device clock, the host's clocks and the chunks that are on. Caller holds `mutex`.
+    void describeFrame(LentBuffer& lent, std::uint64_t frameId);
+    // The device clock: ticks since the camera's power-on, at its tick frequency.
+    std::int64_t tickFrequency() const;
+    std::uint64_t deviceTicks(Clock::time_point at) const;
 
     const std::uint32_t key;
     const CameraConfig description;
@@ -151,9 +165,10 @@ private:
     std::atomic<bool> unplugged{false};
     Features features;
     int optimalPacket = kDefaultOptimalPacketSize;
-    std::unique_ptr<Stream> stream;      // while grabbing
-    std::deque<InjectedFrame> injected;  // lent before any simulated frame
-    std::uint64_t nextBufferId = 1;      // never reused, so a stale bufferId is unknown
+    std::unique_ptr<Stream> stream;                      // while grabbing
+    std::deque<InjectedFrame> injected;                  // lent before any simulated frame
+    std::uint64_t nextBufferId = 1;                      // never reused, so a stale bufferId is unknown
+    const Clock::time_point powerOnTime = Clock::now();  // the device clock's 0
 };
 
 }  // namespace camsdk::sim

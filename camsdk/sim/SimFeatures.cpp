@@ -15,9 +15,17 @@
 // | TriggerSoftware    | command     |                                               |          |                    |
 // | TriggerSelector    | enumeration | the camera's triggers (Selectors), if any     | first    |                    |
 // | GainSelector       | enumeration | the camera's gains (Selectors), if any        | first    |                    |
+// | ChunkModeActive    | integer     | 0 or 1 (the camera has no boolean kind)       | 0        |                    |
+// | ChunkSelector      | enumeration | kChunkNames, numbered 0, 1, ...               | Timestamp|                    |
+// | ChunkEnable        | integer     | 0 or 1, per ChunkSelector entry               | 0        |                    |
+// | GevTimestampTick-  | integer     | kGigETickFrequency, read-only, GigE only      |          |                    |
+// |   Frequency        |             |                                               |          |                    |
+// | TimestampLatch     | command     | latches the device clock                      |          |                    |
+// | TimestampLatchValue| integer     | the latched ticks, read-only                  | 0        |                    |
 //
 // Under TriggerSelector: TriggerMode, TriggerSource, TriggerDelay and
 // TriggerSoftware, held per trigger. Under GainSelector: Gain and GainAuto.
+// Under ChunkSelector: ChunkEnable.
 // Selector entries are numbered 0, 1, ... in the order given.
 //
 // TriggerSource defaults to Software so that TriggerMode On alone gives a camera
@@ -28,6 +36,7 @@
 
 #include "SimFeatures.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tevracamsdk/PixelFormats.h"
@@ -49,6 +58,12 @@ struct FeatureDefinition {
 constexpr std::size_t kFeatureCount = static_cast<std::size_t>(FeatureId::Count);
 
 const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"Continuous", 2}};
+
+std::vector<EnumEntry> chunkEntries() {
+    std::vector<EnumEntry> entries;
+    for (const char* name : kChunkNames) entries.push_back({name, static_cast<std::int64_t>(entries.size())});
+    return entries;
+}
 
 // In FeatureId order. Never destroyed: cameras may outlive static destruction.
 const std::vector<FeatureDefinition>& table() {
@@ -85,6 +100,19 @@ const std::vector<FeatureDefinition>& table() {
         {FeatureId::TriggerSoftware, "TriggerSoftware", FeatureKind::Command, {}, 0, 0, 0, false},
         {FeatureId::TriggerSelector, "TriggerSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
         {FeatureId::GainSelector, "GainSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
+        {FeatureId::ChunkModeActive, "ChunkModeActive", FeatureKind::Integer, {}, 0, 1, 0, false},
+        {FeatureId::ChunkSelector, "ChunkSelector", FeatureKind::Enumeration, chunkEntries(), 0, 0, 0, false},
+        {FeatureId::ChunkEnable, "ChunkEnable", FeatureKind::Integer, {}, 0, 1, 0, false},
+        {FeatureId::GevTimestampTickFrequency,
+         "GevTimestampTickFrequency",
+         FeatureKind::Integer,
+         {},
+         kGigETickFrequency,
+         kGigETickFrequency,
+         kGigETickFrequency,
+         true},
+        {FeatureId::TimestampLatch, "TimestampLatch", FeatureKind::Command, {}, 0, 0, 0, false},
+        {FeatureId::TimestampLatchValue, "TimestampLatchValue", FeatureKind::Integer, {}, 0, 9.0e18, 0, false},
     };
     return instance;
 }
@@ -119,6 +147,7 @@ void Features::powerOn(FeatureId id) {
     std::size_t copies = 1;
     if (selector == FeatureId::TriggerSelector) copies = triggerEntries.size();
     if (selector == FeatureId::GainSelector) copies = gainEntries.size();
+    if (selector == FeatureId::ChunkSelector) copies = kChunkCount;
     Value initial;
     initial.integer = static_cast<std::int64_t>(table()[index].initial);
     initial.real = static_cast<float>(table()[index].initial);
@@ -144,6 +173,7 @@ FeatureId Features::selectorOf(FeatureId id) const {
         case FeatureId::TriggerSoftware: return triggerEntries.empty() ? FeatureId::Count : FeatureId::TriggerSelector;
         case FeatureId::Gain:
         case FeatureId::GainAuto: return gainEntries.empty() ? FeatureId::Count : FeatureId::GainSelector;
+        case FeatureId::ChunkEnable: return FeatureId::ChunkSelector;
         default: return FeatureId::Count;
     }
 }
@@ -160,16 +190,18 @@ Features::Value& Features::slot(FeatureId id) {
     return const_cast<Value&>(static_cast<const Features&>(*this).slot(id));
 }
 
+std::int64_t Features::heldFor(FeatureId id, std::size_t entry) const {
+    const auto& copies = values[static_cast<std::size_t>(id)];
+    return copies[entry < copies.size() ? entry : 0].integer;
+}
+
 std::size_t Features::triggerCount() const { return triggerEntries.empty() ? 1 : triggerEntries.size(); }
 
 const std::string& Features::triggerName(std::size_t trigger) const {
     return triggerEntries.empty() ? frameStartName() : triggerEntries[trigger].name;
 }
 
-std::int64_t Features::triggerValue(FeatureId id, std::size_t trigger) const {
-    const auto& copies = values[static_cast<std::size_t>(id)];
-    return copies[trigger < copies.size() ? trigger : 0].integer;
-}
+std::int64_t Features::triggerValue(FeatureId id, std::size_t trigger) const { return heldFor(id, trigger); }
 
 std::size_t Features::selectedTrigger() const {
     return triggerEntries.empty() ? 0 : static_cast<std::size_t>(held(FeatureId::TriggerSelector));
@@ -206,6 +238,8 @@ bool Features::writable(FeatureId id) const {
         case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
         case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
         case FeatureId::TriggerSelector: return !selectors.triggerSelectorReadOnly;
+        case FeatureId::GevTimestampTickFrequency:
+        case FeatureId::TimestampLatchValue: return false;
         case FeatureId::TriggerSoftware:
             return !selectors.softwareTriggerNeedsSoftwareSource ||
                    (held(FeatureId::TriggerMode) == kTriggerModeOn &&

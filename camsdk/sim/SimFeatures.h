@@ -30,6 +30,12 @@ enum class FeatureId {
     TriggerSoftware,
     TriggerSelector,
     GainSelector,
+    ChunkModeActive,
+    ChunkSelector,
+    ChunkEnable,
+    GevTimestampTickFrequency,
+    TimestampLatch,
+    TimestampLatchValue,
     Count,
 };
 
@@ -59,6 +65,16 @@ constexpr std::uint32_t kTriggerModeOn = 1;
 constexpr std::uint32_t kTriggerSourceSoftware = 7;
 constexpr std::uint32_t kAutoOff = 0;
 
+// The chunks a simulated camera can append, ChunkSelector's entries in
+// order (entry value = index).
+constexpr const char* kChunkNames[] = {"Timestamp", "FrameID", "ExposureTime", "Gain", "LineStatusAll"};
+constexpr std::size_t kChunkCount = sizeof kChunkNames / sizeof kChunkNames[0];
+
+// The device clock of a simulated GigE camera ticks at 125 MHz (8 ns), so
+// that a host that takes ticks for nanoseconds is visibly wrong; a USB3
+// camera's ticks are nanoseconds.
+constexpr std::int64_t kGigETickFrequency = 125000000;
+
 class Features {
 public:
     // `pixelFormats`: the PixelFormat entries the camera offers, the first one
@@ -81,6 +97,11 @@ public:
     // The held value of an enumeration or integer, for the camera's own logic:
     // under the selected entry of its selector.
     std::int64_t held(FeatureId id) const { return slot(id).integer; }
+    float heldReal(FeatureId id) const { return slot(id).real; }
+    // The held value of `id` under entry `entry` of its selector.
+    std::int64_t heldFor(FeatureId id, std::size_t entry) const;
+    // What the camera itself writes: a latched timestamp.
+    void store(FeatureId id, std::int64_t value) { slot(id).integer = value; }
 
     // Replaces the selectors; the features under them are back at power-on.
     void setSelectors(const Selectors& selectors);

@@ -102,6 +102,12 @@ public:
     }
     int fetchFrame(frameOut& frame, unsigned timeoutMs) override { return camera->fetchFrame(frame, timeoutMs); }
     int returnFrame(const frameOut& frame) override { return camera->returnFrame(frame); }
+    int frameInfo(const frameOut& frame, frameInfoOut& info) override { return camera->frameInfo(frame, info); }
+    int fetchFrameWithInfo(frameOut& frame, frameInfoOut& info, unsigned timeoutMs, int& infoStatus) override {
+        const int status = camera->fetchFrame(frame, timeoutMs, &info);
+        infoStatus = status;
+        return status;
+    }
     std::size_t framesLent() const override { return camera->buffersLent(); }
     // Once lost, lost for good: a camera plugged back in needs a new open.
     bool lost() const override {

@@ -31,6 +31,7 @@
 //        frame until it fires once after startStream (then frames follow the
 //        other triggers, or the camera's rate when none is on).
 // - A fetch that fails leaves the frameOut untouched.
+// - Each lent frame's information is taken as it is lent (SimFrameInfo.cpp).
 // - returnFrame finds the buffer by frameOut::bufferId (ids are never reused);
 //   an unknown id is CAM_E_PARAMETER.
 //
@@ -123,6 +124,7 @@ void SimCamera::lendInjected(frameOut& frame) {
     frame.frameNumber = next.header.frameNumber;
     frame.frameLength = next.length;
     frame.bufferId = lent.id;
+    describeFrame(lent, next.header.frameNumber);
     stream->lent.push_back(std::move(lent));
 }
 
@@ -142,16 +144,18 @@ void SimCamera::lendFromPool(int slot, frameOut& frame) {
     frame.frameNumber = stream->nextFrameNumber++;
     frame.frameLength = stream->frameBytes;
     frame.bufferId = lent.id;
+    describeFrame(lent, frame.frameNumber);
     stream->lent.push_back(std::move(lent));
 }
 
-int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
+int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs, frameInfoOut* info) {
     std::unique_lock<std::mutex> lock(mutex);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (unplugged.load()) return CAM_E_DEVICE_LOST;
         if (!injected.empty()) {
             lendInjected(frame);
+            if (info != nullptr) copyInfo(stream->lent.back(), *info);
             return CAM_OK;
         }
         const int slot = freeSlot(*stream);
@@ -162,6 +166,7 @@ int SimCamera::fetchFrame(frameOut& frame, unsigned timeoutMs) {
         const bool ready = triggered ? triggeredFrameReady() : stream->nextDue <= now && stream->nextDue <= deadline;
         if (ready) {
             lendFromPool(slot, frame);
+            if (info != nullptr) copyInfo(stream->lent.back(), *info);
             if (!triggered) stream->nextDue = std::max(stream->nextDue + stream->period, now);
             return CAM_OK;
         }

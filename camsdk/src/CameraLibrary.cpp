@@ -197,6 +197,39 @@ int MV_CC_FreeImageBuffer(void* address, frameOut* frame) {
     });
 }
 
+int MV_CC_GetFrameInfo(void* address, const frameOut* frame, frameInfoOut* info) {
+    return withHandle(__func__, address, noDetail, [&](Handle& handle) {
+        if (frame == nullptr || info == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+        Admitted admitted;
+        if (int status = admitCall(handle, Operation::Stream, "MV_CC_GetFrameInfo", admitted)) return status;
+        const int status = admitted.device->frameInfo(*frame, *info);
+        if (status == CAM_OK) info->flags |= CAM_FRAME_INFO_KEPT;
+        return status;
+    });
+}
+
+int MV_CC_GetImageBufferWithInfo(void* address, frameOut* frame, frameInfoOut* info, unsigned timeoutMs) {
+    return withHandle(
+        __func__, address, [&] { return std::to_string(timeoutMs); },
+        [&](Handle& handle) {
+            if (frame == nullptr || info == nullptr) return static_cast<int>(CAM_E_PARAMETER);
+            Admitted admitted;
+            if (int status = admitCall(handle, Operation::Stream, "MV_CC_GetImageBufferWithInfo", admitted)) {
+                return status;
+            }
+            frameOut lent{};
+            int infoStatus = CAM_OK;
+            if (int status = admitted.device->fetchFrameWithInfo(lent, *info, timeoutMs, infoStatus)) return status;
+            if (infoStatus == CAM_OK) {
+                info->flags |= CAM_FRAME_INFO_KEPT;
+            } else {
+                std::memset(info, 0, sizeof *info);
+            }
+            *frame = lent;
+            return static_cast<int>(CAM_OK);
+        });
+}
+
 // Feature calls: a null name is a bad parameter, checked before the state.
 template <typename Describe, typename Call>
 int featureCall(const char* function, void* address, const char* name, Describe describe, Call call) {

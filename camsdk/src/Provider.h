@@ -33,6 +33,7 @@
 //   MV_CC_StartGrabbing -> Device::startStream       (handle Open)
 //   MV_CC_GetImageBuffer / FreeImageBuffer
 //                       -> Device::fetchFrame / returnFrame (handle Grabbing)
+//   MV_CC_GetFrameInfo  -> Device::frameInfo          (handle Grabbing)
 //   MV_CC_StopGrabbing  -> Device::stopStream        (handle Grabbing)
 //   MV_CC_CloseDevice   -> stopStream if grabbing, then the Device is destroyed
 //   MV_CC_DestroyHandle -> the same, then the ListedCamera is destroyed
@@ -139,6 +140,17 @@ public:
     // CAM_E_PARAMETER for a record this stream did not lend or already got back.
     virtual int returnFrame(const frameOut& frame) = 0;
     virtual std::size_t framesLent() const = 0;
+    // The information of a frame this stream lent and has not got back
+    // (FrameInfoRecords.h); CAM_E_PARAMETER for any other record.
+    virtual int frameInfo(const frameOut& /*frame*/, frameInfoOut& /*info*/) { return CAM_E_NOT_SUPPORTED; }
+    // fetchFrame, then frameInfo of the frame lent; a provider that can do
+    // both at once does so. CAM_OK when the frame is lent, `infoStatus` the
+    // answer to the information (`info` untouched unless CAM_OK).
+    virtual int fetchFrameWithInfo(frameOut& frame, frameInfoOut& info, unsigned timeoutMs, int& infoStatus) {
+        const int status = fetchFrame(frame, timeoutMs);
+        infoStatus = status == CAM_OK ? frameInfo(frame, info) : status;
+        return status;
+    }
 
     // True once the camera stopped answering (its control channel is gone);
     // it never becomes false again for this Device.

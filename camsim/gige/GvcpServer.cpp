@@ -1,6 +1,6 @@
 #include "GvcpServer.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -12,35 +12,12 @@ namespace camsim::gige {
 
 namespace {
 
-constexpr std::uint8_t kCommandKey = 0x42;
-constexpr std::uint8_t kAckRequired = 0x01;
-constexpr std::uint8_t kExtendedIds = 0x10;
-constexpr std::size_t kHeaderBytes = 8;
+using namespace gigevision::gvcp;
+using gigevision::get16;
+using gigevision::get32;
+using gigevision::kPacketSizeFireTest;
+
 constexpr std::size_t kMostReadBytes = 536;
-
-enum Command : std::uint16_t {
-    kDiscovery = 0x0002,
-    kPacketResend = 0x0040,
-    kReadRegister = 0x0080,
-    kWriteRegister = 0x0082,
-    kReadMemory = 0x0084,
-    kWriteMemory = 0x0086,
-};
-
-enum Status : std::uint16_t {
-    kSuccess = 0x0000,
-    kNotImplemented = 0x8001,
-    kInvalidParameter = 0x8002,
-    kWriteProtect = 0x8004,
-    kBadAlignment = 0x8005,
-    kAccessDenied = 0x8006,
-};
-
-std::uint16_t get16(const std::uint8_t* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
-
-std::uint32_t get32(const std::uint8_t* at) {
-    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
-}
 
 void append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> 24));
@@ -94,8 +71,8 @@ void GvcpServer::sendAck(const sockaddr_in& to, std::uint16_t status, std::uint1
     std::vector<std::uint8_t> ack(kHeaderBytes);
     ack[0] = static_cast<std::uint8_t>(status >> 8);
     ack[1] = static_cast<std::uint8_t>(status);
-    ack[2] = static_cast<std::uint8_t>((command + 1) >> 8);
-    ack[3] = static_cast<std::uint8_t>(command + 1);
+    ack[2] = static_cast<std::uint8_t>(ackOf(command) >> 8);
+    ack[3] = static_cast<std::uint8_t>(ackOf(command));
     ack[4] = static_cast<std::uint8_t>(data.size() >> 8);
     ack[5] = static_cast<std::uint8_t>(data.size());
     ack[6] = static_cast<std::uint8_t>(id >> 8);
@@ -221,11 +198,9 @@ std::uint16_t GvcpServer::writeWord(std::uint32_t address, std::uint32_t value, 
             if ((value & kPacketSizeFireTest) != 0) stream.sendTestPacket(value & 0xffff);
             return kSuccess;
         case reg::kTimestampControl: {
-            if ((value & 1u) != 0) epoch = std::chrono::steady_clock::now();
+            if ((value & 1u) != 0) model.resetClock();
             if ((value & 2u) != 0) {
-                const auto ticks = static_cast<std::uint64_t>(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch)
-                        .count());
+                const std::uint64_t ticks = deviceTicks(model, model.clockNs());
                 storeWord(model, reg::kTimestampValueHigh, static_cast<std::uint32_t>(ticks >> 32));
                 storeWord(model, reg::kTimestampValueLow, static_cast<std::uint32_t>(ticks));
             }

@@ -44,7 +44,6 @@ private:
     bool controlled = false;
     sockaddr_in controller{};
     std::chrono::steady_clock::time_point controllerSeen;
-    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 };
 
 }  // namespace camsim::gige

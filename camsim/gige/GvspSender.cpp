@@ -1,6 +1,7 @@
 #include "GvspSender.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
+#include "Gvsp.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -13,25 +14,11 @@ namespace camsim::gige {
 namespace {
 
 constexpr std::size_t kKeptFrames = 16;
-constexpr std::size_t kHeaderBytes = 8;  // status, block id, format and packet id
-constexpr std::size_t kUdpIpOverhead = 20 + 8;
-constexpr std::size_t kLeaderBytes = 36;
-constexpr std::size_t kTrailerBytes = 8;
-constexpr std::uint8_t kFormatLeader = 1;
-constexpr std::uint8_t kFormatTrailer = 2;
-constexpr std::uint8_t kFormatPayload = 3;
-constexpr std::uint16_t kPayloadTypeImage = 1;
 constexpr std::uint32_t kSmallestPacket = 128;
 
-void put16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 8);
-    at[1] = static_cast<std::uint8_t>(value);
-}
-
-void put32(std::uint8_t* at, std::uint32_t value) {
-    put16(at, static_cast<std::uint16_t>(value >> 16));
-    put16(at + 2, static_cast<std::uint16_t>(value));
-}
+using namespace gigevision::gvsp;
+using gigevision::put16;
+using gigevision::put32;
 
 void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std::uint32_t packetId) {
     put16(at, 0);
@@ -41,8 +28,13 @@ void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std
 
 }  // namespace
 
-GvspSender::GvspSender(CameraModel& cameraModel, int socketFd, LossSettings lossSettings)
-    : model(cameraModel), fd(socketFd), loss(lossSettings), lossRandom(lossSettings.seed) {}
+GvspSender::GvspSender(CameraModel& cameraModel, int socketFd, LossSettings lossSettings, std::uint16_t firstId)
+    : model(cameraModel),
+      fd(socketFd),
+      loss(lossSettings),
+      firstBlockId(firstId == 0 ? 1 : firstId),
+      dropped(lossSettings.droppedFramesPath),
+      lossRandom(lossSettings.seed) {}
 
 GvspSender::~GvspSender() { stop(); }
 
@@ -81,8 +73,9 @@ void GvspSender::sendPacket(const SentFrame& sent, std::uint32_t packetId, const
         std::uint8_t* leader = packet.data() + kHeaderBytes;
         std::memset(leader, 0, kLeaderBytes);
         put16(leader + 2, kPayloadTypeImage);
-        put32(leader + 4, static_cast<std::uint32_t>(frame.timestampNs >> 32));
-        put32(leader + 8, static_cast<std::uint32_t>(frame.timestampNs));
+        const std::uint64_t ticks = deviceTicks(model, frame.timestampNs);
+        put32(leader + 4, static_cast<std::uint32_t>(ticks >> 32));
+        put32(leader + 8, static_cast<std::uint32_t>(ticks));
         put32(leader + 12, frame.pixelFormat);
         put32(leader + 16, frame.width);
         put32(leader + 20, frame.height);
@@ -119,16 +112,22 @@ void GvspSender::run() {
         std::lock_guard<std::mutex> guard(keptLock);
         SentFrame sent;
         // Block id 0 is not a frame's in GVSP: the ids run 1 to 65535.
-        sent.blockId = static_cast<std::uint16_t>((frame.frameId - 1) % 0xffff + 1);
+        const std::uint64_t frameId = frame.frameId - 1 + firstBlockId;
+        sent.blockId = static_cast<std::uint16_t>((frameId - 1) % 0xffff + 1);
         sent.payloadPerPacket = packetSize - static_cast<std::uint32_t>(kUdpIpOverhead + kHeaderBytes);
         sent.payloadPackets =
             static_cast<std::uint32_t>((frame.data.size() + sent.payloadPerPacket - 1) / sent.payloadPerPacket);
         std::swap(sent.frame, frame);
         sendPacket(sent, 0, to);
+        bool lostPacket = false;
         for (std::uint32_t id = 1; id <= sent.payloadPackets; ++id) {
-            if (loss.fraction > 0 && lossDraw(lossRandom) < loss.fraction) continue;
+            if (loss.fraction > 0 && lossDraw(lossRandom) < loss.fraction) {
+                lostPacket = true;
+                continue;
+            }
             sendPacket(sent, id, to);
         }
+        if (lostPacket) dropped.add(frameId);
         sendPacket(sent, sent.payloadPackets + 1, to);
         kept.push_back(std::move(sent));
         if (kept.size() > kKeptFrames) {

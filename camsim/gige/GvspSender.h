@@ -6,6 +6,7 @@
 // again can be resent. Loss injection drops payload packets on first send.
 
 #include "CameraModel.h"
+#include "DroppedFrames.h"
 
 #include <netinet/in.h>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace camsim::gige {
@@ -20,11 +22,13 @@ namespace camsim::gige {
 struct LossSettings {
     double fraction = 0;  // of payload packets dropped on first send
     std::uint64_t seed = 1;
+    std::string droppedFramesPath;  // where the frames it took are listed (DroppedFrames.h); empty: nowhere
 };
 
 class GvspSender {
 public:
-    GvspSender(CameraModel& model, int socketFd, LossSettings loss);
+    // Each acquisition's first frame goes out with block id `firstBlockId`.
+    GvspSender(CameraModel& model, int socketFd, LossSettings loss, std::uint16_t firstBlockId = 1);
     ~GvspSender();
     GvspSender(const GvspSender&) = delete;
     GvspSender& operator=(const GvspSender&) = delete;
@@ -56,6 +60,8 @@ private:
     CameraModel& model;
     const int fd;
     const LossSettings loss;
+    const std::uint16_t firstBlockId;
+    DroppedFrames dropped;
     std::mt19937_64 lossRandom;
     std::uniform_real_distribution<double> lossDraw{0.0, 1.0};
     std::atomic<bool> stopping{false};

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "Internal.h"
+#include "Async.h"
+#include "DeviceIo.h"
 
 namespace tevra_libusb {
 namespace {

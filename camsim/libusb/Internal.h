@@ -100,27 +100,4 @@ struct alignas(alignof(std::max_align_t)) TransferState {
     }
 };
 
-TransferState* stateOf(libusb_transfer* transfer);
-
-// The device is gone: later calls fail with LIBUSB_ERROR_NO_DEVICE and the
-// context's DEVICE_LEFT callbacks are due.
-void markGone(libusb_device* device);
-
-// The stream endpoint's connection of a handle, opened on first use; null
-// when it cannot be opened.
-Channel* dataChannel(libusb_device_handle* handle);
-
-// A bulk or interrupt transfer, blocking: the libusb result code and the
-// bytes moved.
-int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
-                 int& transferred, unsigned int timeoutMs);
-int controlTransfer(libusb_device_handle* handle, std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
-                    std::uint16_t index, unsigned char* data, std::uint16_t length, unsigned int timeoutMs);
-
-// Stops the handle's endpoint threads (before it is closed).
-void stopEndpointQueues(libusb_device_handle* handle);
-
-libusb_context* contextOf(libusb_context* context);
-void unrefDevice(libusb_device* device);
-
 }  // namespace tevra_libusb

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "Internal.h"
+#include "DeviceIo.h"
 
 using tevra_libusb::logLine;
 

@@ -91,6 +91,12 @@ public:
 
     virtual bool acquiring() const = 0;
 
+    // The device clock in nanoseconds since power-on (or since the last
+    // resetClock), as frames are stamped by it. A model without a clock
+    // reads 0.
+    virtual std::uint64_t clockNs() const { return 0; }
+    virtual void resetClock() {}
+
     // Acquisition stops as if the host had written AcquisitionStop (the front
     // end lost its controller, say).
     virtual void stopAcquisition() = 0;

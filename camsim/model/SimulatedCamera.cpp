@@ -353,10 +353,10 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
     frame = settings;
     out.frameId = ++framesMade;
     if (settings.frameLimit > 0 && framesMade >= static_cast<std::uint64_t>(settings.frameLimit)) running = false;
-    guard.unlock();
-
     out.timestampNs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch).count());
+    guard.unlock();
+
     out.pixelFormat = frame.pixelFormat;
     out.width = frame.width;
     out.height = frame.height;
@@ -369,6 +369,17 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
     else
         std::fill(out.data.begin(), out.data.end(), std::uint8_t{0});
     return true;
+}
+
+std::uint64_t SimulatedCamera::clockNs() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch).count());
+}
+
+void SimulatedCamera::resetClock() {
+    std::lock_guard<std::mutex> guard(lock);
+    epoch = std::chrono::steady_clock::now();
 }
 
 bool SimulatedCamera::acquiring() const {

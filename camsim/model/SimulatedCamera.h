@@ -51,6 +51,8 @@ public:
     std::uint64_t freeAddress(std::uint64_t from, std::size_t length, std::size_t alignment) const override;
     bool nextFrame(Frame& out, std::chrono::milliseconds timeout) override;
     bool acquiring() const override;
+    std::uint64_t clockNs() const override;
+    void resetClock() override;
     void stopAcquisition() override;
 
     // What the model learnt, for tests.
@@ -94,7 +96,7 @@ private:
     std::uint64_t framesMade = 0;
     std::uint64_t pendingTriggers = 0;
     std::chrono::steady_clock::time_point nextDue;
-    const std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();  // guarded by lock
 };
 
 }  // namespace camsim

@@ -17,9 +17,9 @@
 #include <set>
 #include <vector>
 
-#include "Bootstrap.h"
 #include "PayloadSize.h"
 #include "StreamChannel.h"
+#include "U3vBootstrap.h"
 #include "UsbDescriptors.h"
 #include "UsbWire.h"
 #include "model/CameraModel.h"

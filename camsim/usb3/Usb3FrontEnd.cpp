@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "Bootstrap.h"
+#include "U3vBootstrap.h"
 #include "Usb3Device.h"
 #include "Usb3Server.h"
 #include "model/CameraModel.h"

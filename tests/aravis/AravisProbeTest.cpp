@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "AravisProcessFixture.h"
+#include "Gvcp.h"
 #include "GvcpProbe.h"
 
 namespace aravistest {
@@ -25,6 +26,7 @@ namespace {
 
 using camsdk::aravis::GvcpProbe;
 using camsdk::aravis::ProbeAnswer;
+namespace gvcp = gigevision::gvcp;
 
 enum class Reply { Value, ErrorStatus, Nothing, WrongIdThenValue, FirstAnswerLate };
 
@@ -38,7 +40,7 @@ public:
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(3956);
+        address.sin_port = htons(gigevision::kGvcpPort);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         if (bound) worker = std::thread([this] { serve(); });
@@ -55,18 +57,12 @@ public:
 
 private:
     void answer(const sockaddr_in& to, std::uint16_t id, std::uint16_t status, std::uint32_t value) {
-        const std::uint8_t ack[12] = {static_cast<std::uint8_t>(status >> 8),
-                                      static_cast<std::uint8_t>(status),
-                                      0x00,
-                                      0x81,
-                                      0x00,
-                                      0x04,
-                                      static_cast<std::uint8_t>(id >> 8),
-                                      static_cast<std::uint8_t>(id),
-                                      static_cast<std::uint8_t>(value >> 24),
-                                      static_cast<std::uint8_t>(value >> 16),
-                                      static_cast<std::uint8_t>(value >> 8),
-                                      static_cast<std::uint8_t>(value)};
+        std::uint8_t ack[gvcp::kHeaderBytes + 4];
+        gigevision::put16(ack, status);
+        gigevision::put16(ack + 2, gvcp::ackOf(gvcp::kReadRegister));
+        gigevision::put16(ack + 4, 4);
+        gigevision::put16(ack + 6, id);
+        gigevision::put32(ack + 8, value);
         ::sendto(fd, ack, sizeof ack, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
 
@@ -79,12 +75,14 @@ private:
             socklen_t fromLength = sizeof from;
             const ssize_t got =
                 ::recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (got < 12 || request[0] != 0x42 || request[3] != 0x80) continue;
+            if (got < static_cast<ssize_t>(gvcp::kReadRegisterBytes) || request[0] != gvcp::kCommandKey ||
+                gigevision::get16(request + 2) != gvcp::kReadRegister)
+                continue;
             ++requests;
-            const auto id = static_cast<std::uint16_t>((request[6] << 8) | request[7]);
+            const auto id = gigevision::get16(request + 6);
             switch (reply) {
                 case Reply::Value: answer(from, id, 0, held); break;
-                case Reply::ErrorStatus: answer(from, id, 0x8006, held); break;  // access denied
+                case Reply::ErrorStatus: answer(from, id, gvcp::kAccessDenied, held); break;
                 case Reply::Nothing: break;
                 case Reply::WrongIdThenValue:
                     answer(from, static_cast<std::uint16_t>(id + 1), 0, kStale);
@@ -135,8 +133,7 @@ TEST_P(GvcpProbeTest, AnswerOfTheCamera) {
     std::uint32_t value = 0xDEAD;
     std::uint16_t refusal = 0;
     const auto start = Clock::now();
-    const ProbeAnswer answer =
-        probe.readRegister(camsdk::aravis::kControlChannelPrivilegeRegister, value, refusal, 100, 3);
+    const ProbeAnswer answer = probe.readRegister(gigevision::reg::kControlPrivilege, value, refusal, 100, 3);
     const double took = millisecondsSince(start);
     EXPECT_EQ(answer, c.expected);
     EXPECT_EQ(responder.requests.load(), c.requests);
@@ -163,7 +160,7 @@ TEST(GvcpProbeAddress, NoIpv4AddressIsUnusable) {
     GvcpProbe probe("not-an-address");
     EXPECT_FALSE(probe.usable());
     std::uint32_t value = 0;
-    EXPECT_EQ(probe.readRegister(0x0A00, value, 10), ProbeAnswer::Silent);
+    EXPECT_EQ(probe.readRegister(gigevision::reg::kControlPrivilege, value, 10), ProbeAnswer::Silent);
 }
 
 }  // namespace

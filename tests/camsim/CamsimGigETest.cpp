@@ -23,11 +23,17 @@
 #include <opencv2/core.hpp>
 
 #include "CamsimGigEFixture.h"
+#include "Gvcp.h"
+#include "Gvsp.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsimtest {
 namespace {
+
+namespace gvcp = gigevision::gvcp;
+namespace gvsp = gigevision::gvsp;
+namespace reg = gigevision::reg;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -173,8 +179,9 @@ public:
                  std::vector<std::uint8_t>& data, int waitMs = 5000) {
         // Acknowledge required; for discovery also "broadcast acknowledge
         // allowed", which for other commands would mean extended ids.
-        const std::uint8_t flags = command == 0x0002 ? 0x11 : 0x01;
-        std::vector<std::uint8_t> packet = {0x42,
+        const std::uint8_t flags =
+            command == gvcp::kDiscovery ? gvcp::kExtendedIds | gvcp::kAckRequired : gvcp::kAckRequired;
+        std::vector<std::uint8_t> packet = {gvcp::kCommandKey,
                                             flags,
                                             static_cast<std::uint8_t>(command >> 8),
                                             static_cast<std::uint8_t>(command),
@@ -186,30 +193,31 @@ public:
             for (int shift = 24; shift >= 0; shift -= 8) packet.push_back(static_cast<std::uint8_t>(word >> shift));
         sockaddr_in camera{};
         camera.sin_family = AF_INET;
-        camera.sin_port = htons(3956);
+        camera.sin_port = htons(gigevision::kGvcpPort);
         ::inet_pton(AF_INET, to, &camera.sin_addr);
         ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&camera), sizeof camera);
         pollfd entry{fd, POLLIN, 0};
         if (::poll(&entry, 1, waitMs) <= 0) return false;
         std::uint8_t buffer[1024];
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 8) return false;
-        status = static_cast<std::uint16_t>((buffer[0] << 8) | buffer[1]);
-        data.assign(buffer + 8, buffer + got);
+        if (got < static_cast<ssize_t>(gvcp::kHeaderBytes)) return false;
+        status = gigevision::get16(buffer);
+        data.assign(buffer + gvcp::kHeaderBytes, buffer + got);
         return true;
     }
 
     bool writeRegister(std::uint32_t address, std::uint32_t value, std::uint16_t& status) {
         std::vector<std::uint8_t> data;
-        return command(kCameraAddress, 0x0082, {address, value}, status, data);
+        return command(kCameraAddress, gvcp::kWriteRegister, {address, value}, status, data);
     }
 
     bool readRegister(std::uint32_t address, std::uint32_t& value) {
         std::uint16_t status = 0xffff;
         std::vector<std::uint8_t> data;
-        if (!command(kCameraAddress, 0x0080, {address}, status, data) || status != 0 || data.size() < 4) return false;
-        value =
-            (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
+        if (!command(kCameraAddress, gvcp::kReadRegister, {address}, status, data) || status != gvcp::kSuccess ||
+            data.size() < 4)
+            return false;
+        value = gigevision::get32(data.data());
         return true;
     }
 
@@ -218,9 +226,9 @@ private:
     std::uint16_t id = 0;
 };
 
-constexpr std::uint32_t kPrivilegeRegister = 0x0a00;
-constexpr std::uint32_t kHeartbeatRegister = 0x0938;
-constexpr std::uint16_t kAccessDenied = 0x8006;
+constexpr std::uint32_t kPrivilegeRegister = reg::kControlPrivilege;
+constexpr std::uint32_t kHeartbeatRegister = reg::kHeartbeatTimeout;
+constexpr std::uint16_t kAccessDenied = gvcp::kAccessDenied;
 
 using ControlTest = CamsimGigETest;
 
@@ -230,13 +238,13 @@ TEST_F(ControlTest, AnswersBroadcastAndUnicastDiscoveryWithItsIdentity) {
         GvcpClient client;
         std::uint16_t status = 0xffff;
         std::vector<std::uint8_t> data;
-        ASSERT_TRUE(client.command(to, 0x0002, {}, status, data)) << "no answer to discovery sent to " << to;
-        EXPECT_EQ(status, 0);
-        ASSERT_GE(data.size(), 0xf8u);
-        EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 0x24, data.begin() + 0x28),
+        ASSERT_TRUE(client.command(to, gvcp::kDiscovery, {}, status, data)) << "no answer to discovery sent to " << to;
+        EXPECT_EQ(status, gvcp::kSuccess);
+        ASSERT_GE(data.size(), reg::kDiscoveryDataSize);
+        EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + reg::kCurrentIp, data.begin() + reg::kCurrentIp + 4),
                   (std::vector<std::uint8_t>{127, 0, 0, 2}));
-        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + 0xd8), "CSIM-DISC");
-        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + 0x48), "Tevra");
+        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + reg::kSerialNumber), "CSIM-DISC");
+        EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + reg::kManufacturerName), "Tevra");
     }
 }
 
@@ -254,7 +262,7 @@ TEST_F(ControlTest, ASecondControllerIsRefusedUntilTheFirstsHeartbeatStops) {
 
     ASSERT_TRUE(second.writeRegister(kPrivilegeRegister, 2, status));
     EXPECT_EQ(status, kAccessDenied);
-    ASSERT_TRUE(second.writeRegister(0x0d00, 5000, status));
+    ASSERT_TRUE(second.writeRegister(reg::kStreamPort, 5000, status));
     EXPECT_EQ(status, kAccessDenied) << "a write by a host without the privilege";
     std::uint32_t privilege = 0;
     ASSERT_TRUE(second.readRegister(kPrivilegeRegister, privilege)) << "reads stay open to every host";
@@ -306,21 +314,12 @@ private:
     int fd = -1;
 };
 
-std::uint16_t blockOf(const std::vector<std::uint8_t>& packet) {
-    return static_cast<std::uint16_t>((packet[2] << 8) | packet[3]);
-}
+std::uint16_t blockOf(const std::vector<std::uint8_t>& packet) { return gigevision::get16(&packet[2]); }
 std::uint8_t formatOf(const std::vector<std::uint8_t>& packet) { return packet[4]; }
 std::uint32_t packetIdOf(const std::vector<std::uint8_t>& packet) {
     return (std::uint32_t{packet[5]} << 16) | (std::uint32_t{packet[6]} << 8) | packet[7];
 }
-std::uint32_t word(const std::vector<std::uint8_t>& packet, std::size_t at) {
-    return (std::uint32_t{packet[at]} << 24) | (std::uint32_t{packet[at + 1]} << 16) |
-           (std::uint32_t{packet[at + 2]} << 8) | packet[at + 3];
-}
-
-constexpr std::uint8_t kLeader = 1;
-constexpr std::uint8_t kTrailer = 2;
-constexpr std::uint8_t kPayload = 3;
+std::uint32_t word(const std::vector<std::uint8_t>& packet, std::size_t at) { return gigevision::get32(&packet[at]); }
 
 class StreamTest : public ControlTest {
 protected:
@@ -334,9 +333,9 @@ protected:
         // and with it the stream channel, however slowly the test runs.
         ASSERT_TRUE(control.writeRegister(kHeartbeatRegister, 30000, status));
         ASSERT_EQ(status, 0);
-        ASSERT_TRUE(control.writeRegister(0x0d18, 0x7f000001, status));  // destination 127.0.0.1
-        ASSERT_TRUE(control.writeRegister(0x0d04, packetSize, status));
-        ASSERT_TRUE(control.writeRegister(0x0d00, receiver.port, status));
+        ASSERT_TRUE(control.writeRegister(reg::kStreamDestination, 0x7f000001, status));  // 127.0.0.1
+        ASSERT_TRUE(control.writeRegister(reg::kStreamPacketSize, packetSize, status));
+        ASSERT_TRUE(control.writeRegister(reg::kStreamPort, receiver.port, status));
         ASSERT_TRUE(control.writeRegister(0x0124, 1, status));  // AcquisitionStart
         ASSERT_EQ(status, 0);
     }
@@ -346,10 +345,10 @@ protected:
         std::vector<std::vector<std::uint8_t>> packets;
         for (int i = 0; i < 100000; ++i) {
             auto packet = receiver.next();
-            if (packet.size() < 8) break;
-            if (packets.empty() && formatOf(packet) != kLeader) continue;
+            if (packet.size() < gvsp::kHeaderBytes) break;
+            if (packets.empty() && formatOf(packet) != gvsp::kFormatLeader) continue;
             packets.push_back(std::move(packet));
-            if (formatOf(packets.back()) == kTrailer) return packets;
+            if (formatOf(packets.back()) == gvsp::kFormatTrailer) return packets;
         }
         ADD_FAILURE() << "no whole frame came";
         return packets;
@@ -381,19 +380,19 @@ TEST_F(StreamTest, FramesComeAsLeaderPayloadAndTrailerOfTheNegotiatedSize) {
     const auto frame = nextFrame();
     ASSERT_GE(frame.size(), 3u);
     const auto& leader = frame.front();
-    ASSERT_GE(leader.size(), 8u + 36u);
-    EXPECT_EQ(word(leader, 8 + 12), 0x01080001u) << "Mono8";
-    EXPECT_EQ(word(leader, 8 + 16), 64u);
-    EXPECT_EQ(word(leader, 8 + 20), 48u);
+    ASSERT_GE(leader.size(), gvsp::kHeaderBytes + gvsp::kLeaderBytes);
+    EXPECT_EQ(word(leader, gvsp::kHeaderBytes + 12), 0x01080001u) << "Mono8";
+    EXPECT_EQ(word(leader, gvsp::kHeaderBytes + 16), 64u);
+    EXPECT_EQ(word(leader, gvsp::kHeaderBytes + 20), 48u);
     std::vector<std::uint8_t> image;
     for (std::size_t i = 1; i + 1 < frame.size(); ++i) {
-        EXPECT_EQ(formatOf(frame[i]), kPayload);
+        EXPECT_EQ(formatOf(frame[i]), gvsp::kFormatPayload);
         EXPECT_EQ(packetIdOf(frame[i]), i);
         EXPECT_EQ(blockOf(frame[i]), blockOf(leader));
         if (i + 2 < frame.size()) {
-            EXPECT_EQ(frame[i].size() + 28, kPacketSize) << "packet " << i;
+            EXPECT_EQ(frame[i].size() + gvsp::kUdpIpOverhead, kPacketSize) << "packet " << i;
         }
-        image.insert(image.end(), frame[i].begin() + 8, frame[i].end());
+        image.insert(image.end(), frame[i].begin() + gvsp::kHeaderBytes, frame[i].end());
     }
     EXPECT_EQ(packetIdOf(frame.back()), frame.size() - 1);
     ASSERT_EQ(image.size(), 64u * 48u);
@@ -417,10 +416,10 @@ TEST_F(StreamTest, PacketsAskedForAgainAreSentAgainUnlessResendIsOff) {
         const std::uint16_t block = blockOf(frame.front());
         std::uint16_t status = 0;
         std::vector<std::uint8_t> data;
-        control.command(kCameraAddress, 0x0040, {block, 2, 3}, status, data, 1000);  // no acknowledge comes
+        control.command(kCameraAddress, gvcp::kPacketResend, {block, 2, 3}, status, data, 1000);  // no acknowledge
         std::vector<std::vector<std::uint8_t>> again;
         // At 5 frames/s the next frame is 200 ms away: what comes first is the resend.
-        for (auto packet = receiver.next(100); packet.size() >= 8; packet = receiver.next(100))
+        for (auto packet = receiver.next(100); packet.size() >= gvsp::kHeaderBytes; packet = receiver.next(100))
             if (blockOf(packet) == block) again.push_back(packet);
         if (resend) {
             ASSERT_EQ(again.size(), 2u);

@@ -18,12 +18,19 @@ test -f "$libdir/libtevralog.so" && test -f "$libdir/libtevracamsdk.so" && test 
 test -f "$prefix/include/tevrahost/ReconnectingCamera.h" && test -f "$libdir/pkgconfig/tevrahostsupport.pc"
 readelf -d "$libdir/libTevraCamera.so" | grep -q 'SONAME.*libTevraCamera.so.0'
 
-# Only the interface class (and nothing of the implementation) is exported.
+# Only the interface class and the extensions' functions listed by name in
+# exports.map (and nothing of the implementation) are exported.
+test -f "$prefix/include/TevraCameraExtensions.h"
 exported=$(nm -D --defined-only -C "$libdir/libTevraCamera.so" | awk '{ $1=""; $2=""; print }' | sed 's/^ *//')
-unexpected=$(echo "$exported" | grep -v -E '^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$)' || true)
+extensions=$(grep -o '"tevra::[^"]*"' "$source_dir/TevraCamera/exports.map" | tr -d '"' || true)
+unexpected=$(echo "$exported" | grep -v -E '^(TevraCamera::|typeinfo (name )?for TevraCamera$|vtable for TevraCamera$)' |
+  grep -v -x -F -f <(echo "$extensions") || true)
 if [[ -n $unexpected ]]; then
   echo "libTevraCamera.so exports more than the interface:"; echo "$unexpected"; exit 1
 fi
+while read -r extension; do
+  [[ -z $extension ]] || echo "$exported" | grep -q -x -F "$extension" || { echo "not exported: $extension"; exit 1; }
+done <<<"$extensions"
 
 # The host support exports its own namespace alone (its classes' typeinfo too).
 exported=$(nm -D --defined-only -C "$libdir/libtevrahostsupport.so" | awk '{ $1=""; $2=""; print }' | sed 's/^ *//')

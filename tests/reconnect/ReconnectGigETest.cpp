@@ -1,15 +1,22 @@
 // Reconnecting to a GigE Vision camera that is killed and started again: once
 // through the reconnecting camera, with its settings read back from the new
-// process, and once through tevracam grab --reconnect, end to end.
+// process, and once through tevracam grab --reconnect, end to end: all of
+// --count frames written, the fetches that fail around the restart fetched
+// again.
 
 #include <signal.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core.hpp>
@@ -68,9 +75,13 @@ TEST_F(ReconnectGigETest, SettingsAreBackAfterTheCameraRestarts) {
     EXPECT_EQ(other->close(), TevraCamera::OK);
 }
 
-TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "tevra-reconnect-gige-test";
-    std::filesystem::remove_all(out);
+TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tevra-reconnect-gige-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path out = pattern;
+    // Removed however the test ends.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeOut(
+        &out, [](const std::filesystem::path* directory) { std::filesystem::remove_all(*directory); });
     soak::SpawnedProcess tevracam;
     std::vector<std::string> errorLines;
     std::mutex linesMutex;
@@ -81,7 +92,7 @@ TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
         lineArrived.notify_all();
     });
     ASSERT_TRUE(tevracam.start({TEVRACAM_PATH, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "-n",
-                                "60", "-o", out.string(), "--file-format", "pgm", "-j", "1"},
+                                "150", "-o", out.string(), "--file-format", "pgm", "-j", "1"},
                                {"TEVRA_PROVIDERS=aravis"}))
         << tevracam.error();
     // Killed once frames are being written; started again once tevracam says
@@ -111,13 +122,21 @@ TEST_F(ReconnectGigETest, TevracamGrabRecordsAcrossARestart) {
     std::string summary;
     for (const auto& line : tevracam.lines()) summary += line.text + "\n";
     EXPECT_NE(summary.find("GV-RECONNECT: 1 reconnect, "), std::string::npos) << summary;
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".pgm";
-    EXPECT_NE(summary.find(" " + std::to_string(files) + " written"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" 150 written, "), std::string::npos) << summary;
+    // Numbered 1 to 150 without a gap, nothing else (no partial file).
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 150; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "GV-RECONNECT-%06d.pgm", frame);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(files, expected) << summary;
     bool back = false;
     for (const auto& line : errorLines) back = back || line.find("tevracam: camera GV-RECONNECT back after ") == 0;
     EXPECT_TRUE(back);
-    std::filesystem::remove_all(out);
 }
 
 }  // namespace

@@ -106,6 +106,47 @@ TEST(TevracamPartsQueue, RecycledImagesComeBackAsSparesWithTheirBuffers) {
     EXPECT_TRUE(queue.takeSpare().empty());
 }
 
+// A stop at once: the queued frames are thrown away, a push waiting for room
+// (or coming later) is refused, and pop ends.
+TEST(TevracamPartsQueue, AbandonThrowsAwayTheQueuedFramesAndRefusesPushes) {
+    FrameQueue queue(2);
+    QueuedFrame first = frameNumbered(1);
+    QueuedFrame second = frameNumbered(2);
+    ASSERT_TRUE(queue.tryPush(first));
+    ASSERT_TRUE(queue.tryPush(second));
+    std::atomic<int> pushed{-1};
+    std::thread pusher([&queue, &pushed] {
+        QueuedFrame third = frameNumbered(3);
+        pushed = queue.push(third) ? 1 : 0;
+    });
+    queue.abandon();
+    pusher.join();
+    EXPECT_EQ(pushed.load(), 0);
+    QueuedFrame popped;
+    EXPECT_FALSE(queue.pop(popped));
+    QueuedFrame late = frameNumbered(4);
+    EXPECT_FALSE(queue.tryPush(late));
+}
+
+// A job that abandons the queue (a write error) ends the pool: the frames
+// queued behind it never reach the job.
+TEST(TevracamPartsQueue, AJobThatAbandonsTheQueueStopsThePool) {
+    FrameQueue queue(4);
+    for (std::uint64_t i = 1; i <= 3; ++i) {
+        QueuedFrame frame = frameNumbered(i);
+        ASSERT_TRUE(queue.tryPush(frame));
+    }
+    std::vector<std::uint64_t> seen;
+    {
+        WriterPool pool(queue, 1, [&queue, &seen](const QueuedFrame& frame) {
+            seen.push_back(frame.index);
+            queue.abandon();
+        });
+        pool.finish();
+    }
+    EXPECT_EQ(seen, std::vector<std::uint64_t>{1});
+}
+
 // Every queued frame reaches the job exactly once, across threads, and the
 // images come back as spares.
 TEST(TevracamPartsQueue, PoolWritesEveryFrameOnceAndFinishDrainsTheQueue) {

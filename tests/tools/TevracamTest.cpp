@@ -26,7 +26,7 @@ constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitCameraFailed = 3;
 constexpr int kExitOutputFailed = 4;
-constexpr int kExitAllFramesFailed = 5;
+constexpr int kExitGaveUp = 5;
 
 std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
 
@@ -336,11 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "camera SIM-U1 refused gain 30: 0x80000021 (-2147483615)"},
         ErrorCase{"DelayAboveRange", grabOf("SIM-G1", {"--delay", "20000"}), kExitCameraFailed,
                   "camera SIM-G1 refused trigger delay 20000 ms: 0x80000021 (-2147483615)"},
-        // Free-running at one frame per 10 s: every 1 s fetch times out.
+        // Free-running at one frame per 10 s: every 1 s fetch times out, and
+        // the third in a row gives up.
         ErrorCase{"EveryFrameTimesOut",
-                  {"grab", "--simulate", "gige:SLOW:16x8:0.1", "--serial", "SLOW", "--count", "2", "--trigger", "free"},
-                  kExitAllFramesFailed,
-                  "not one of 2 frames was written"}),
+                  {"grab", "--simulate", "gige:SLOW:16x8:0.1", "--serial", "SLOW", "--count", "2", "--trigger", "free",
+                   "--max-failures", "3"},
+                  kExitGaveUp,
+                  "camera SLOW: gave up: 3 fetches in a row failed (--max-failures 3); 0 of 2 frames written"}),
     caseName<ErrorCase>);
 
 INSTANTIATE_TEST_SUITE_P(OutputDirectory, TevracamErrors,
@@ -367,6 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"GainNaN", grabOf("SIM-G1", {"--gain", "nan"}), kExitUsage, "--gain"},
         ErrorCase{"NegativeDelay", grabOf("SIM-G1", {"--delay", "-1"}), kExitUsage, "--delay"},
         ErrorCase{"UnknownLogLevel", {"list", "--log-level", "loud"}, kExitUsage, "loud"},
+        ErrorCase{"MaxFailuresNegative", grabOf("SIM-G1", {"--max-failures", "-1"}), kExitUsage, "--max-failures"},
+        ErrorCase{"MaxFailuresNotANumber", grabOf("SIM-G1", {"--max-failures", "many"}), kExitUsage, "--max-failures"},
         ErrorCase{"JobsZero", grabOf("SIM-G1", {"--jobs", "0"}), kExitUsage, "--jobs"},
         ErrorCase{"JobsAboveSixtyFour", grabOf("SIM-G1", {"--jobs", "65"}), kExitUsage, "--jobs"},
         ErrorCase{"PngLevelTen", grabOf("SIM-G1", {"--png-level", "10"}), kExitUsage, "--png-level"},

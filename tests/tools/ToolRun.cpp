@@ -17,8 +17,9 @@
 namespace tevracamtest {
 namespace {
 
-std::vector<char*> argumentVector(const std::vector<std::string>& arguments, std::string& program) {
-    program = TEVRACAM_INSTALLED;
+std::vector<char*> argumentVector(const std::vector<std::string>& arguments, std::string& program,
+                                  const std::string& programPath = TEVRACAM_INSTALLED) {
+    program = programPath;
     std::vector<char*> argv;
     argv.push_back(program.data());
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -35,12 +36,14 @@ std::string readWhole(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Forks tevracam with stdout and stderr in files; the child's pid, or -1.
+// Forks `programPath` (tevracam unless told; looked up in PATH when it has
+// no slash) with stdout and stderr in files; the child's pid, or -1.
 pid_t startTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment,
                 const std::filesystem::path& outFile, const std::filesystem::path& errFile,
-                const std::filesystem::path& workingDirectory = {}) {
+                const std::filesystem::path& workingDirectory = {},
+                const std::string& programPath = TEVRACAM_INSTALLED) {
     std::string program;
-    auto argv = argumentVector(arguments, program);
+    auto argv = argumentVector(arguments, program, programPath);
     const pid_t child = ::fork();
     if (child == 0) {
         const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -59,7 +62,7 @@ pid_t startTool(const std::vector<std::string>& arguments, const std::vector<Env
                 ::setenv(setting.name.c_str(), setting.value.c_str(), 1);
             }
         }
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     return child;
@@ -67,11 +70,18 @@ pid_t startTool(const std::vector<std::string>& arguments, const std::vector<Env
 
 }  // namespace
 
+const char* toolPath() { return TEVRACAM_INSTALLED; }
+
 ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment) {
+    return runProgram(TEVRACAM_INSTALLED, arguments, environment);
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<EnvSetting>& environment) {
     TempDir capture;
     const auto outFile = capture.path() / "stdout";
     const auto errFile = capture.path() / "stderr";
-    const pid_t child = startTool(arguments, environment, outFile, errFile);
+    const pid_t child = startTool(arguments, environment, outFile, errFile, {}, program);
     ToolRun run;
     int waitStatus = 0;
     if (child > 0 && ::waitpid(child, &waitStatus, 0) == child) run.exitCode = exitCodeOf(waitStatus);

@@ -31,6 +31,14 @@ struct EnvSetting {
 // `environment` applied, so no camera leaks in from the caller's shell.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {});
 
+// The same for another program (looked up in PATH when `program` has no
+// slash), such as a shell that runs tevracam in a namespace of its own.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<EnvSetting>& environment = {});
+
+// Where the installed tevracam is.
+const char* toolPath();
+
 // Runs tevracam on a pseudo-terminal (stdout and stderr both on it) and returns
 // everything it wrote there, and the exit code.
 ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);

@@ -20,6 +20,9 @@ struct GrabOptions {
     FileEncoding encoding;
     bool verbose = false;    // the settings as the camera reports them, and a line per frame
     bool reconnect = false;  // wait for a lost camera and go on (ReconnectingCamera)
+    // Fetches that may fail in a row before the run gives up; 0: never.
+    unsigned maxFailures = 30;
+    bool overwrite = false;  // replace the frames of an earlier run of this camera
 };
 
 struct ViewOptions {

@@ -62,6 +62,16 @@ void FrameQueue::close() {
     roomFreed.notify_all();
 }
 
+void FrameQueue::abandon() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        frames.clear();
+    }
+    frameQueued.notify_all();
+    roomFreed.notify_all();
+}
+
 void FrameQueue::recycle(cv::Mat image) {
     if (image.empty()) return;
     std::lock_guard<std::mutex> lock(mutex);

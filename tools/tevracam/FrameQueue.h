@@ -40,6 +40,9 @@ public:
     bool pop(QueuedFrame& frame);
     // No more pushes; pop drains what is queued, then returns false.
     void close();
+    // No more pushes, and the frames still queued are thrown away: pop
+    // returns false from now on. For a run that must stop at once.
+    void abandon();
 
     // A written frame's image, for the next fetch to reuse.
     void recycle(cv::Mat image);

@@ -9,9 +9,21 @@
 // queue is full, a free-running camera's frame is dropped and counted: its
 // successors are already on their way, and waiting would only lose them
 // instead. A software-triggered camera waits for room before the next trigger,
-// since nothing is produced until the tool asks. A frame that does not arrive
-// or cannot be written is counted as failed and the run goes on; only a run in
-// which every frame failed ends with kExitAllFramesFailed.
+// since nothing is produced until the tool asks.
+//
+// --count is the number of files written: a fetch that fails (said with its
+// cause) or a frame that is dropped is fetched again under the same frame
+// number, so the files are numbered 1 to --count without gaps. The run gives
+// up (kExitGaveUp) after --max-failures failed fetches in a row, or at once
+// when the camera is lost without --reconnect, since every later fetch would
+// fail the same way. A frame file that cannot be written stops the run at
+// once (kExitWriteFailed): a full disk or a read-only file system fails every
+// following write too. The frames still queued are thrown away, the files
+// already written stay as they are, and no partial file is left.
+//
+// A directory that holds this camera's frames from an earlier run is refused
+// (kExitEarlierFrames) unless --overwrite is given; then those frames are
+// removed once the camera grabs, so the directory holds this run's alone.
 //
 // With --reconnect the frames are fetched through a ReconnectingCamera: a lost
 // camera is waited for (one line when it is lost, one when it is back), opened
@@ -29,6 +41,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <TevraCamera.h>
 #include <tevrahost/ReconnectingCamera.h>
@@ -116,15 +129,23 @@ struct Run {
     ProgressBar progress;
     // The fetch thread's alone.
     std::uint64_t grabbed = 0;
+    std::uint64_t queued = 0;  // frames handed to the encoders, numbered 1 to queued
     std::uint64_t dropped = 0;
     std::uint64_t fetchFailed = 0;
     bool toldOfWaiting = false;
+    std::string gaveUpBecause;
     // The encoder threads'.
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> writeFailed{0};
+    // Set by the first write that fails, which alone writes `writeError`;
+    // read by the fetch thread to stop, and after the encoders have ended.
+    std::atomic<bool> writeStopped{false};
+    std::string writeError;
 };
 
-void writeFrame(Run& run, const QueuedFrame& frame) {
+// On the first failure, the queue is abandoned so that the encoders stop; the
+// writes already under way end as they may (a whole file or none).
+void writeFrame(Run& run, FrameQueue& queue, const QueuedFrame& frame) {
     const auto file = run.directory / frameFileName(run.options.serial, frame.index,
                                                     fileExtension(run.options.encoding.format, frame.image.channels()));
     std::string why;
@@ -133,10 +154,9 @@ void writeFrame(Run& run, const QueuedFrame& frame) {
         return;
     }
     ++run.writeFailed;
-    std::lock_guard<std::mutex> lock(run.console);
-    run.progress.clear();
-    std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: cannot write '%s': %s\n", frame.index,
-                 run.shownSerial.c_str(), file.string().c_str(), why.c_str());
+    if (run.writeStopped.exchange(true)) return;
+    run.writeError = "cannot write '" + file.string() + "': " + why;
+    queue.abandon();
 }
 
 void reportFirstDrop(Run& run, std::uint64_t index, std::size_t capacity) {
@@ -171,21 +191,43 @@ void printFrame(Run& run, std::uint64_t index, cv::Size size, const std::string&
                 milliseconds, name.c_str());
 }
 
-void updateProgress(Run& run, std::uint64_t index) {
+void updateProgress(Run& run) {
     std::lock_guard<std::mutex> lock(run.console);
-    run.progress.update(index, run.fetchFailed + run.writeFailed.load(), run.dropped);
+    run.progress.update(run.queued, run.fetchFailed + run.writeFailed.load(), run.dropped);
 }
 
-// Fetches the run's frames into the queue; kExitSuccess, or the exit code
-// when the camera delivers frames of another format than asked for.
-// `reconnecting` is null without --reconnect.
+// A failed fetch, said with its cause. True when the run goes on and fetches
+// the frame again; false after setting `gaveUpBecause`.
+bool fetchFailed(Run& run, std::uint64_t index, Status status, bool reconnecting, unsigned& failuresInARow) {
+    ++run.fetchFailed;
+    ++failuresInARow;
+    const unsigned limit = run.options.maxFailures;
+    if (status == TevraCamera::DEVICE_LOST && !reconnecting) {
+        run.gaveUpBecause = "the camera was lost (--reconnect waits for it to come back)";
+    } else if (limit != 0 && failuresInARow >= limit) {
+        run.gaveUpBecause =
+            std::to_string(failuresInARow) + " fetches in a row failed (--max-failures " + std::to_string(limit) + ")";
+    }
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s%s\n", index, run.shownSerial.c_str(),
+                 tevra::statusText(status).c_str(),
+                 run.gaveUpBecause.empty() && interruptRequested == 0 ? "; fetching it again" : "");
+    return run.gaveUpBecause.empty();
+}
+
+// Fetches frames into the queue until --count of them are queued;
+// kExitSuccess (also when interrupted or stopped by a write error),
+// kExitGaveUp, or kExitCameraFailed when the camera delivers frames of
+// another format than asked for. `reconnecting` is null without --reconnect.
 int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconnecting, FrameQueue& queue,
                 unsigned jobs) {
     const GrabOptions& options = run.options;
     const bool software = options.camera.trigger == TriggerChoice::Software;
-    // `fetched < count` cannot overflow, whatever the count.
-    for (std::uint64_t fetched = 0; fetched < options.count && interruptRequested == 0;) {
-        const std::uint64_t index = ++fetched;
+    unsigned failuresInARow = 0;
+    // `queued < count` cannot overflow, whatever the count.
+    while (run.queued < options.count && interruptRequested == 0 && !run.writeStopped) {
+        const std::uint64_t index = run.queued + 1;
         QueuedFrame frame{index, queue.takeSpare()};
         const auto started = Clock::now();
         Status status = TevraCamera::OK;
@@ -195,11 +237,7 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
             status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
         }
         if (status != TevraCamera::OK) {
-            ++run.fetchFailed;
-            std::lock_guard<std::mutex> lock(run.console);
-            run.progress.clear();
-            std::fprintf(stderr, "tevracam: frame %" PRIu64 " of %s: no image: %s\n", index, run.shownSerial.c_str(),
-                         tevra::statusText(status).c_str());
+            if (!fetchFailed(run, index, status, reconnecting != nullptr, failuresInARow)) return kExitGaveUp;
         } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();
@@ -207,6 +245,7 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
                          run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
             return kExitCameraFailed;
         } else {
+            failuresInARow = 0;
             ++run.grabbed;
             const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             if (run.grabbed == 1) queue.setCapacity(queueCapacity(jobs, frame.image.total() * frame.image.elemSize()));
@@ -214,20 +253,48 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
             const std::string kind = imageKind(frame.image);
             const int channels = frame.image.channels();
             const std::uint64_t droppedBefore = run.dropped;
-            const bool queued = queue.tryPush(frame);
-            if (!queued && software) {
+            bool queued = queue.tryPush(frame);
+            if (!queued && software && !run.writeStopped) {
                 if (!run.toldOfWaiting) reportFirstWait(run, queue.capacity());
                 run.toldOfWaiting = true;
-                queue.push(frame);
-            } else if (!queued) {
+                queued = queue.push(frame);  // false once a write error abandoned the queue
+            } else if (!queued && !run.writeStopped) {
                 if (run.dropped++ == 0) reportFirstDrop(run, index, queue.capacity());
                 queue.recycle(std::move(frame.image));
             }
             if (options.verbose) {
                 printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
             }
+            if (queued) ++run.queued;
         }
-        updateProgress(run, index);
+        updateProgress(run);
+    }
+    return kExitSuccess;
+}
+
+// Without --overwrite, refuses a directory holding this camera's frames; with
+// it, lists them for removal once the camera grabs.
+int checkEarlierFrames(const Run& run, std::vector<std::filesystem::path>& earlier) {
+    earlier = earlierFrames(run.directory, run.options.serial);
+    if (earlier.empty() || run.options.overwrite) return kExitSuccess;
+    std::fprintf(stderr,
+                 "tevracam: error: output directory '%s' already holds %zu frame file%s of camera %s from an "
+                 "earlier run (%s%s); give --overwrite to replace them, or choose another --out\n",
+                 run.directory.string().c_str(), earlier.size(), earlier.size() == 1 ? "" : "s",
+                 run.shownSerial.c_str(), earlier.front().filename().string().c_str(),
+                 earlier.size() == 1 ? "" : ", ...");
+    return kExitEarlierFrames;
+}
+
+int removeEarlierFrames(const std::vector<std::filesystem::path>& earlier) {
+    for (const auto& file : earlier) {
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (error) {
+            std::fprintf(stderr, "tevracam: error: cannot remove '%s' of an earlier run: %s\n", file.string().c_str(),
+                         error.message().c_str());
+            return kExitOutputFailed;
+        }
     }
     return kExitSuccess;
 }
@@ -240,6 +307,8 @@ int runGrab(const GrabOptions& options) {
     Run run(options, options.count);
     run.directory = options.outputDirectory;
     if (const int exitCode = prepareOutputDirectory(run.directory); exitCode != kExitSuccess) return exitCode;
+    std::vector<std::filesystem::path> earlier;
+    if (const int exitCode = checkEarlierFrames(run, earlier); exitCode != kExitSuccess) return exitCode;
 
     CameraSession session;
     if (const int exitCode = session.open(options.serial); exitCode != kExitSuccess) return exitCode;
@@ -262,6 +331,7 @@ int runGrab(const GrabOptions& options) {
         status != TevraCamera::OK) {
         return session.failed("starting to grab", status);
     }
+    if (const int exitCode = removeEarlierFrames(earlier); exitCode != kExitSuccess) return exitCode;
     waitingCamera = reconnecting.get();
 
     catchInterrupt();
@@ -272,7 +342,7 @@ int runGrab(const GrabOptions& options) {
     int exitCode = kExitSuccess;
     Clock::time_point grabbingEnded;
     {
-        WriterPool writers(queue, jobs, [&run](const QueuedFrame& frame) { writeFrame(run, frame); });
+        WriterPool writers(queue, jobs, [&run, &queue](const QueuedFrame& frame) { writeFrame(run, queue, frame); });
         exitCode = fetchFrames(run, camera, reconnecting.get(), queue, jobs);
         grabbingEnded = Clock::now();
         waitingCamera = nullptr;
@@ -284,7 +354,7 @@ int runGrab(const GrabOptions& options) {
         std::lock_guard<std::mutex> lock(run.console);
         run.progress.clear();
     }
-    if (exitCode != kExitSuccess) return exitCode;
+    if (exitCode == kExitCameraFailed) return exitCode;
 
     const std::uint64_t written = run.written.load();
     const std::uint64_t failed = run.fetchFailed + run.writeFailed.load();
@@ -309,12 +379,17 @@ int runGrab(const GrabOptions& options) {
     }
     std::fflush(stdout);
 
-    if (interrupted) return kExitInterrupted;
-    if (written == 0) {
-        std::fprintf(stderr, "tevracam: error: camera %s: not one of %" PRIu64 " frames was written\n",
-                     run.shownSerial.c_str(), run.dropped + failed);
-        return kExitAllFramesFailed;
+    if (run.writeStopped) {
+        std::fprintf(stderr, "tevracam: error: %s; stopped with %" PRIu64 " of %" PRIu64 " frames written\n",
+                     run.writeError.c_str(), written, options.count);
+        return kExitWriteFailed;
     }
+    if (exitCode == kExitGaveUp) {
+        std::fprintf(stderr, "tevracam: error: camera %s: gave up: %s; %" PRIu64 " of %" PRIu64 " frames written\n",
+                     run.shownSerial.c_str(), run.gaveUpBecause.c_str(), written, options.count);
+        return kExitGaveUp;
+    }
+    if (interrupted) return kExitInterrupted;
     return kExitSuccess;
 }
 

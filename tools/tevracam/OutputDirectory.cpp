@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -32,6 +33,23 @@ int probeWritable(const std::filesystem::path& directory) {
     return 0;
 }
 
+std::string fileNameSerial(const std::string& serial) {
+    std::string safeSerial;
+    safeSerial.reserve(serial.size());
+    for (const char c : serial) safeSerial.push_back(safeInFileName(c) ? c : '_');
+    if (safeSerial.empty()) safeSerial = "camera";
+    return safeSerial;
+}
+
+// "<prefix><digits><extension>" with one of the extensions of FrameFile.h.
+bool isFrameName(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::size_t digitsEnd = name.find_first_not_of("0123456789", prefix.size());
+    if (digitsEnd == prefix.size() || digitsEnd == std::string::npos) return false;
+    const std::string extension = name.substr(digitsEnd);
+    return extension == ".png" || extension == ".tiff" || extension == ".pgm" || extension == ".ppm";
+}
+
 }  // namespace
 
 int prepareOutputDirectory(const std::filesystem::path& directory) {
@@ -60,13 +78,20 @@ int prepareOutputDirectory(const std::filesystem::path& directory) {
 }
 
 std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, const std::string& extension) {
-    std::string safeSerial;
-    safeSerial.reserve(serial.size());
-    for (const char c : serial) safeSerial.push_back(safeInFileName(c) ? c : '_');
-    if (safeSerial.empty()) safeSerial = "camera";
     char number[24];
     std::snprintf(number, sizeof number, "%06" PRIu64, frameNumber);
-    return safeSerial + "-" + number + extension;
+    return fileNameSerial(serial) + "-" + number + extension;
+}
+
+std::vector<std::filesystem::path> earlierFrames(const std::filesystem::path& directory, const std::string& serial) {
+    const std::string prefix = fileNameSerial(serial) + "-";
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        if (isFrameName(it->path().filename().string(), prefix)) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace tevracam

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tevracam {
 
@@ -21,5 +22,10 @@ int prepareOutputDirectory(const std::filesystem::path& directory);
 // '_', so a camera's serial can never point the file outside `directory`; an
 // empty serial reads "camera".
 std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, const std::string& extension);
+
+// The files in `directory` that frameFileName could have named for `serial`
+// (any frame number, any of the extensions grab writes), sorted: the frames
+// of an earlier run that a new run of the same camera would replace.
+std::vector<std::filesystem::path> earlierFrames(const std::filesystem::path& directory, const std::string& serial);
 
 }  // namespace tevracam

@@ -177,10 +177,23 @@ void addFileOptions(CLI::App& command, FileArguments& arguments, FileEncoding& e
 void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     GrabOptions& options = arguments.options;
     grab.add_option("-s,--serial", options.serial, "Serial of the camera, as tevracam list shows it")->required();
-    grab.add_option("-n,--count", arguments.count, "Number of frames to grab, 1 to 18446744073709551615")->required();
-    grab.add_option("-o,--out", options.outputDirectory,
-                    "Directory for the files <serial>-<frame>.<ext>; created when missing")
+    grab.add_option("-n,--count", arguments.count,
+                    "Number of frame files to write, 1 to 18446744073709551615; a failed fetch or a dropped frame "
+                    "is fetched again, and exit 0 means all of them were written")
         ->required();
+    grab.add_option("-o,--out", options.outputDirectory,
+                    "Directory for the files <serial>-<frame>.<ext>, numbered from 1; created when missing. One "
+                    "that already holds frame files of this camera (an earlier run) is refused with exit 7, unless "
+                    "--overwrite is given")
+        ->required();
+    grab.add_flag("--overwrite", options.overwrite,
+                  "Remove the frame files of this camera that the output directory holds from an earlier run "
+                  "(once the camera grabs), and write this run's in their place");
+    grab.add_option("--max-failures", options.maxFailures,
+                    "Give up (exit 5) after this many failed fetches in a row, 0: never. A lost camera without "
+                    "--reconnect gives up at once")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     addSettingOptions(grab, arguments.settings, "software",
                       "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
                       "cannot keep up with are dropped and counted)",

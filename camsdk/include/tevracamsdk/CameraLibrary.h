@@ -22,6 +22,7 @@
 #endif
 
 #include "tevracamsdk/DeviceRecords.h"
+#include "tevracamsdk/FrameInfoRecords.h"
 #include "tevracamsdk/StatusCodes.h"
 
 extern "C" {
@@ -51,6 +52,19 @@ CAMSDK_API int MV_CC_GetOptimalPacketSize(void* handle);
 // which may exceed `capacity`.
 CAMSDK_API int MV_CC_GetEnumEntries(void* handle, const char* name, unsigned* values, unsigned capacity,
                                     unsigned* count);
+
+// The information of `frame`, a frame MV_CC_GetImageBuffer lent on this handle
+// and not yet handed back, into `info`; CAM_E_PARAMETER for any other record,
+// CAM_E_NOT_SUPPORTED for a provider that keeps none. `info` is untouched on
+// failure.
+CAMSDK_API int MV_CC_GetFrameInfo(void* handle, const frameOut* frame, frameInfoOut* info);
+
+// MV_CC_GetImageBuffer and MV_CC_GetFrameInfo of the frame it lent, in one
+// call. On success `frame` is lent as MV_CC_GetImageBuffer lends it, and
+// `info` holds its information with CAM_FRAME_INFO_KEPT set, or, where the
+// provider keeps none (the call still succeeds), is all 0. Both are untouched
+// on failure.
+CAMSDK_API int MV_CC_GetImageBufferWithInfo(void* handle, frameOut* frame, frameInfoOut* info, unsigned timeoutMs);
 
 // The name of a status code ("CAM_E_TIMEOUT"), "CAM_OK", or "unknown status".
 CAMSDK_API const char* MV_CC_StatusName(int status);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "Gvcp.h"
+
 extern char** environ;
 
 namespace tevratest {
@@ -99,13 +101,13 @@ bool cameraAnswers(unsigned timeoutMs) {
     if (fd < 0) return false;
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
-    camera.sin_port = htons(3956);
+    camera.sin_port = htons(gigevision::kGvcpPort);
     camera.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // A read of the control channel privilege register (0x0A00).
-    const unsigned char request[12] = {0x42, 0x01, 0x00, 0x80, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00};
+    // A read of the control channel privilege register.
+    const auto request = gigevision::gvcp::readRegisterCommand(1, gigevision::reg::kControlPrivilege);
     bool answered = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&camera), sizeof camera) == 0 &&
-        ::send(fd, request, sizeof request, 0) == static_cast<ssize_t>(sizeof request)) {
+        ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
         pollfd wait{fd, POLLIN, 0};
         unsigned char answer[64];
         answered = ::poll(&wait, 1, static_cast<int>(timeoutMs)) > 0 && ::recv(fd, answer, sizeof answer, 0) >= 12;

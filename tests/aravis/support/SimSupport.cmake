@@ -7,6 +7,6 @@ if(NOT TARGET tevra_aravis_sim_support)
   target_include_directories(tevra_aravis_sim_support PUBLIC ${_support})
   target_compile_definitions(tevra_aravis_sim_support
     PUBLIC TEVRA_GIGE_SIM_XML="${_support}/../data/tevra-gige-sim.xml")
-  target_link_libraries(tevra_aravis_sim_support PUBLIC PkgConfig::ARAVIS)
+  target_link_libraries(tevra_aravis_sim_support PUBLIC PkgConfig::ARAVIS PRIVATE tevra_gigevision)
   tevra_warnings(tevra_aravis_sim_support)
 endif()

@@ -1,4 +1,4 @@
-#include "Bootstrap.h"
+#include "U3vBootstrap.h"
 
 #include <cstring>
 #include <string>

@@ -17,7 +17,8 @@ struct GigEOptions {
     std::string seedPath;
     std::string serial;
     LossSettings loss;
-    bool resend = true;  // false: resend requests are ignored
+    bool resend = true;              // false: resend requests are ignored
+    std::uint16_t firstBlockId = 1;  // of each acquisition's first frame
 };
 
 // Runs the camera until the process is ended; prints "ready" once it answers

@@ -1,10 +1,15 @@
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace camsim::gige {
+
+using gigevision::kCapabilityPacketResend;
+using gigevision::kCapabilitySerialNumber;
+using gigevision::kCapabilityUserName;
+using gigevision::kCapabilityWriteMemory;
 
 namespace {
 
@@ -32,6 +37,15 @@ std::uint32_t readWord(const CameraModel& model, std::uint32_t address) {
     model.read(address, bytes, sizeof bytes);
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
            bytes[3];
+}
+
+std::uint64_t deviceTicks(const CameraModel& model, std::uint64_t ns) {
+    constexpr std::uint64_t kNsPerSecond = 1000000000;
+    std::uint64_t frequency =
+        (std::uint64_t{readWord(model, reg::kTickFrequencyHigh)} << 32) | readWord(model, reg::kTickFrequencyLow);
+    if (frequency == 0) frequency = kNsPerSecond;
+    // In two steps so that no product overflows for frequencies up to 2^32 Hz.
+    return ns / kNsPerSecond * frequency + ns % kNsPerSecond * frequency / kNsPerSecond;
 }
 
 void storeBootstrap(CameraModel& model, const BootstrapSettings& settings) {

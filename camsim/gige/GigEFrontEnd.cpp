@@ -1,6 +1,6 @@
-#include "GigECamera.h"
+#include "GigEFrontEnd.h"
 
-#include "Bootstrap.h"
+#include "GigEBootstrap.h"
 #include "GvcpServer.h"
 
 #include <arpa/inet.h>
@@ -15,7 +15,6 @@ namespace camsim::gige {
 
 namespace {
 
-constexpr std::uint16_t kGvcpPort = 3956;
 constexpr int kStreamSendBuffer = 4 * 1024 * 1024;
 
 // A UDP socket bound to `address`:`port`; -1 with the reason in `error`.
@@ -62,7 +61,7 @@ int runGigECamera(const GigEOptions& options) {
     const std::uint32_t address = ntohl(parsed.s_addr);
 
     std::string error;
-    const int controlFd = boundSocket(address, kGvcpPort, true, error);
+    const int controlFd = boundSocket(address, gigevision::kGvcpPort, true, error);
     const int streamFd = controlFd < 0 ? -1 : boundSocket(address, 0, false, error);
     if (controlFd < 0 || streamFd < 0) {
         std::fprintf(stderr, "tevra-camsim: %s\n", error.c_str());
@@ -71,7 +70,7 @@ int runGigECamera(const GigEOptions& options) {
     ::setsockopt(streamFd, SOL_SOCKET, SO_SNDBUF, &kStreamSendBuffer, sizeof kStreamSendBuffer);
     // Without a broadcast-capable interface the unicast socket still answers.
     std::string broadcastError;
-    const int discoveryFd = boundSocket(INADDR_BROADCAST, kGvcpPort, true, broadcastError);
+    const int discoveryFd = boundSocket(INADDR_BROADCAST, gigevision::kGvcpPort, true, broadcastError);
     if (discoveryFd < 0) std::fprintf(stderr, "tevra-camsim: no broadcast discovery (%s)\n", broadcastError.c_str());
 
     CameraOptions cameraOptions;
@@ -88,7 +87,7 @@ int runGigECamera(const GigEOptions& options) {
         return 1;
     }
 
-    GvspSender stream(*model, streamFd, options.loss);
+    GvspSender stream(*model, streamFd, options.loss, options.firstBlockId);
     stream.start();
     GvcpServer control(*model, stream, controlFd, discoveryFd, options.resend);
     std::printf("ready\n");

@@ -1,0 +1,48 @@
+// Frame information from a simulated USB3 Vision camera through the
+// library's Aravis provider: the 64-bit block ids rise by one, and the
+// device timestamps (nanoseconds on USB3 Vision) rise with them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "TevraCameraExtensions.h"
+#include "Usb3Fixture.h"
+
+namespace usb3test {
+namespace {
+
+using Usb3FrameInfoTest = Usb3CameraTest;
+
+TEST_F(Usb3FrameInfoTest, IdsRiseByOneAndDeviceTimestampsRise) {
+    startCamera(kUsb3Cameras[0]);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
+    ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+    ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
+    cv::Mat image;
+    std::vector<tevra::FrameInfo> frames(30);
+    for (auto& info : frames) ASSERT_EQ(tevra::grabFrame(*camera, image, info, 10000), TevraCamera::OK);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(frames[i].hasDeviceTimestamp);
+        EXPECT_EQ(frames[i].width, static_cast<std::uint32_t>(kWidth));
+        EXPECT_EQ(frames[i].height, static_cast<std::uint32_t>(kHeight));
+        if (i == 0) continue;
+        EXPECT_EQ(frames[i].frameId, frames[i - 1].frameId + 1) << "frame " << i;
+        EXPECT_EQ(frames[i].lostSincePrevious, 0u) << "frame " << i;
+        EXPECT_GT(frames[i].deviceTimestampNs, frames[i - 1].deviceTimestampNs) << "frame " << i;
+    }
+    // Nanoseconds already: over 29 frame periods the camera's span is the
+    // host's within a factor of two, where another unit would be off by 1000.
+    const auto device = static_cast<double>(frames.back().deviceTimestampNs - frames.front().deviceTimestampNs);
+    const auto host = static_cast<double>(frames.back().hostMonotonicNs - frames.front().hostMonotonicNs);
+    EXPECT_GT(device, 0.5 * host);
+    EXPECT_LT(device, 2.0 * host);
+    EXPECT_EQ(camera->stopGrabbing(), TevraCamera::OK);
+}
+
+}  // namespace
+}  // namespace usb3test
