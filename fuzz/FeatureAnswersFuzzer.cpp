@@ -13,6 +13,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "FuzzSupport.h"
 #include "Provider.h"
 #include "ProviderRegistry.h"
+#include "TevraCameraExtensions.h"
 
 using fuzzsupport::require;
 
@@ -215,6 +217,28 @@ public:
         return CAM_E_PARAMETER;
     }
     std::size_t framesLent() const override { return lent.size(); }
+    // Any information: counts beyond the chunk array, names without their
+    // NUL, any numbers.
+    int frameInfo(const frameOut&, frameInfoOut& info) override {
+        if (int status = answerStatus()) return status;
+        info = frameInfoOut{};
+        info.frameId = in().ConsumeIntegral<std::uint64_t>();
+        info.lostSincePrevious = in().ConsumeIntegral<std::uint64_t>();
+        info.deviceTimestampNs = in().ConsumeIntegral<std::uint64_t>();
+        info.hostMonotonicNs = in().ConsumeIntegral<std::int64_t>();
+        info.hostRealtimeNs = in().ConsumeIntegral<std::int64_t>();
+        info.flags = in().ConsumeIntegral<std::uint32_t>();
+        info.chunkCount = in().ConsumeIntegralInRange<std::uint32_t>(0, CAM_MAX_CHUNKS + 4);
+        for (auto& chunk : info.chunks) {
+            if (in().remaining_bytes() == 0) break;
+            const auto name = in().ConsumeBytes<char>(in().ConsumeIntegralInRange<std::size_t>(0, CAM_CHUNK_NAME_SIZE));
+            std::copy(name.begin(), name.end(), chunk.name);
+            chunk.isFloat = in().ConsumeIntegral<std::uint32_t>();
+            chunk.integer = in().ConsumeIntegral<std::int64_t>();
+            chunk.real = answerNumber();
+        }
+        return CAM_OK;
+    }
     bool lost() const override { return isLost; }
 
 private:
@@ -272,9 +296,9 @@ const std::uint32_t registered =
     camsdk::addProvider("answers", 90, [] { return std::unique_ptr<camsdk::Provider>(new AnswerProvider); });
 
 bool interfaceStatus(Status status) {
-    return status == TevraCamera::OK || status == TevraCamera::NOT_FOUND || status == TevraCamera::OPEN_FAILED ||
-           status == TevraCamera::FRAME_UNCONVERTIBLE || status == TevraCamera::NO_DEVICE ||
-           TevraCamera::isLibraryCode(status);
+    return status == TevraCamera::OK || status == TevraCamera::NOT_FOUND ||
+           status == TevraCamera::OPEN_FAILED || status == TevraCamera::FRAME_UNCONVERTIBLE ||
+           status == TevraCamera::NO_DEVICE || TevraCamera::isLibraryCode(status);
 }
 
 enum class Operation {
@@ -296,7 +320,9 @@ enum class Operation {
     Width,
     Height,
     Reopen,
-    Last = Reopen
+    GrabFrame,
+    TriggerGrabFrame,
+    Last = TriggerGrabFrame
 };
 
 // What the driver knows of the camera object it drives.
@@ -347,6 +373,20 @@ void runOperation(TevraCamera& camera, Operation operation, Session& session) {
         case Operation::FrameNumber: status = camera.getFrameNumber(value); break;
         case Operation::Width: status = camera.getWidth(value); break;
         case Operation::Height: status = camera.getHeight(value); break;
+        case Operation::GrabFrame: {
+            tevra::FrameInfo info;
+            status = tevra::grabFrame(camera, image, info, in().ConsumeIntegralInRange<unsigned>(0, 2000));
+            fetched = true;
+            break;
+        }
+        case Operation::TriggerGrabFrame: {
+            if (!session.grabbing || session.triggerGrabbed) break;
+            session.triggerGrabbed = true;
+            tevra::FrameInfo info;
+            status = tevra::triggerGrabFrame(camera, image, info);
+            fetched = true;
+            break;
+        }
         case Operation::Reopen:
             status = camera.close();
             if (status == TevraCamera::OK) status = camera.open(kSerial);

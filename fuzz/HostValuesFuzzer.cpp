@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "TevraCameraExtensions.h"
 
 using fuzzsupport::require;
 
@@ -82,7 +83,8 @@ struct Session {
     int triggerSource = -1;  // setTriggerSource's selector last taken; 0 is Software
     unsigned triggersPending = 0;
     bool triggerGrabbed = false;
-    std::uint64_t width = 0;  // of the camera opened
+    std::uint64_t lastFrameId = 0;  // of the frames grabbed with their information since the start
+    std::uint64_t width = 0;        // of the camera opened
     std::uint64_t height = 0;
 
     bool frameDue() const { return grabbing && (!triggerOn || triggersPending > 0); }
@@ -126,7 +128,9 @@ enum class Operation {
     TriggerDelay,
     SetGain,
     GetGain,
-    Last = GetGain
+    GrabFrame,  // the extensions from here on
+    TriggerGrabFrame,
+    Last = TriggerGrabFrame
 };
 
 void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session, cv::Mat& image, cv::Mat& parent) {
@@ -203,6 +207,7 @@ void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session,
             if (status == TevraCamera::OK) {
                 session.grabbing = true;
                 session.triggersPending = 0;
+                session.lastFrameId = 0;
             }
             break;
         case Operation::Stop:
@@ -248,6 +253,29 @@ void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session,
             break;
         }
         case Operation::GetGain: (void)camera.getGain(); break;
+        case Operation::GrabFrame: {
+            if (!session.frameDue()) break;
+            if (session.triggerOn) --session.triggersPending;
+            reshapeImage(in, image, parent);
+            tevra::FrameInfo info;
+            status = tevra::grabFrame(camera, image, info, 1000);
+            fetched = true;
+            if (status == TevraCamera::OK) {
+                require(info.width == session.width && info.height == session.height, "the information's size");
+                require(info.frameId > session.lastFrameId, "frame ids rise");
+                session.lastFrameId = info.frameId;
+            }
+            break;
+        }
+        case Operation::TriggerGrabFrame: {
+            if (!session.grabbing || !session.triggerOn || session.triggerSource != 0 || session.triggerGrabbed) break;
+            session.triggerGrabbed = true;
+            reshapeImage(in, image, parent);
+            tevra::FrameInfo info;
+            status = tevra::triggerGrabFrame(camera, image, info);
+            fetched = true;
+            break;
+        }
     }
     require(interfaceStatus(status), "a status of the interface");
     if (fetched && status == TevraCamera::OK) {
