@@ -296,9 +296,9 @@ const std::uint32_t registered =
     camsdk::addProvider("answers", 90, [] { return std::unique_ptr<camsdk::Provider>(new AnswerProvider); });
 
 bool interfaceStatus(Status status) {
-    return status == TevraCamera::OK || status == TevraCamera::NOT_FOUND ||
-           status == TevraCamera::OPEN_FAILED || status == TevraCamera::FRAME_UNCONVERTIBLE ||
-           status == TevraCamera::NO_DEVICE || TevraCamera::isLibraryCode(status);
+    return status == TevraCamera::OK || status == TevraCamera::NOT_FOUND || status == TevraCamera::OPEN_FAILED ||
+           status == TevraCamera::FRAME_UNCONVERTIBLE || status == TevraCamera::NO_DEVICE ||
+           TevraCamera::isLibraryCode(status);
 }
 
 enum class Operation {
