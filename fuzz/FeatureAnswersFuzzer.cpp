@@ -51,7 +51,7 @@ int answerFailure() {
                                  CAM_E_TRANSPORT,         CAM_E_UNKNOWN,      CAM_E_PARAMETER};
     const std::size_t pick = in().ConsumeIntegralInRange<std::size_t>(0, std::size(kFailures));
     if (pick < std::size(kFailures)) return kFailures[pick];
-    return static_cast<int>(in().ConsumeIntegral<std::uint32_t>() | 0x80000000u);  // the high bit, as every code
+    return static_cast<int>(0x80000000u | in().ConsumeIntegral<std::uint16_t>());  // in the library's block
 }
 
 // CAM_OK most often, so that calls get further, else a failure.
@@ -401,6 +401,84 @@ void runOperation(TevraCamera& camera, Operation operation, Session& session) {
     require(framesLentNow == 0, "every frame went back before the operation returned");
 }
 
+// --- The camera library's own feature calls, below the camera object -------------
+
+// The names the library gives meaning to, legacy ones and one it does not know.
+const char* featureName() {
+    static const char* const kNames[] = {"TriggerMode",
+                                         "TriggerSource",
+                                         "TriggerSoftware",
+                                         "TriggerSelector",
+                                         "TriggerDelay",
+                                         "TriggerDelayAbs",
+                                         "ExposureTime",
+                                         "ExposureTimeAbs",
+                                         "ExposureAuto",
+                                         "ExposureMode",
+                                         "Gain",
+                                         "GainAbs",
+                                         "GainRaw",
+                                         "GainAuto",
+                                         "GainSelector",
+                                         "PixelFormat",
+                                         "Width",
+                                         "Height",
+                                         "GevSCPSPacketSize",
+                                         "AcquisitionFrameRate",
+                                         "BinningHorizontal",
+                                         "DeviceUserID"};
+    return kNames[in().ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)];
+}
+
+// One MV_CC_ feature call with a name and value from the input; the library's
+// answer must be CAM_OK or one of its codes.
+void libraryCall(void* handle) {
+    const char* name = featureName();
+    int status = CAM_OK;
+    switch (in().ConsumeIntegralInRange<int>(0, 8)) {
+        case 0: status = MV_CC_SetEnumValue(handle, name, in().ConsumeIntegral<unsigned>() % 32); break;
+        case 1: {
+            unsigned value = 0;
+            status = MV_CC_GetEnumValue(handle, name, &value);
+            break;
+        }
+        case 2: status = MV_CC_SetFloatValue(handle, name, static_cast<float>(answerNumber())); break;
+        case 3: {
+            floatValue value{};
+            status = MV_CC_GetFloatValue(handle, name, &value);
+            break;
+        }
+        case 4: status = MV_CC_SetIntValueEx(handle, name, in().ConsumeIntegral<std::int64_t>()); break;
+        case 5: {
+            std::int64_t value = 0;
+            status = MV_CC_GetIntValueEx(handle, name, &value);
+            break;
+        }
+        case 6: status = MV_CC_SetCommandValue(handle, name); break;
+        case 7: {
+            unsigned values[4] = {};
+            unsigned count = 0;
+            const unsigned capacity = in().ConsumeIntegralInRange<unsigned>(0, 4);
+            status = MV_CC_GetEnumEntries(handle, name, values, capacity, &count);
+            break;
+        }
+        default: status = in().ConsumeBool() ? MV_CC_StartGrabbing(handle) : MV_CC_StopGrabbing(handle); break;
+    }
+    require(status == CAM_OK || camIsLibraryCode(status), "a status of the camera library");
+}
+
+void driveLibrary(FuzzedDataProvider& provider) {
+    deviceList list{};
+    if (MV_CC_EnumDevices(CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3, &list) != CAM_OK || list.deviceCount == 0) return;
+    void* handle = nullptr;
+    if (MV_CC_CreateHandle(&handle, list.devices[0]) != CAM_OK) return;
+    if (MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0) == CAM_OK) {
+        for (int step = 0; step < 48 && provider.remaining_bytes() > 0; ++step) libraryCall(handle);
+        (void)MV_CC_CloseDevice(handle);
+    }
+    (void)MV_CC_DestroyHandle(handle);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -408,7 +486,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::startInput("answers");
     FuzzedDataProvider provider(data, size);
     answers = &provider;
-    {
+    // The first byte chooses the driver: the camera object, or the camera
+    // library's own calls.
+    if (provider.ConsumeIntegral<std::uint8_t>() % 4 == 0) {
+        driveLibrary(provider);
+    } else {
         auto camera = TevraCamera::createInstance(HaiKang);
         require(camera != nullptr, "createInstance(HaiKang)");
         std::vector<std::string> serials;

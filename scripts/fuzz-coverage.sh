@@ -23,7 +23,7 @@ for target in "$build_dir"/fuzz_*; do
     echo "fuzz-coverage: $name has no corpus in $corpus" >&2
     exit 1
   fi
-  LLVM_PROFILE_FILE="$profiles/$name-%p.profraw" "$target" -runs=0 "$corpus" >"$profiles/$name.log" 2>&1 || {
+  LLVM_PROFILE_FILE="$profiles/$name-%p-%m.profraw" "$target" -runs=0 "$corpus" >"$profiles/$name.log" 2>&1 || {
     echo "fuzz-coverage: $name failed on its corpus; log $profiles/$name.log" >&2
     tail -n 20 "$profiles/$name.log" >&2
     exit 1
