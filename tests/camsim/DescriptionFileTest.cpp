@@ -173,4 +173,19 @@ TEST(DescriptionFile, ReferencesThatLoopAreRefused) {
     }
 }
 
+// An entry written without a Name (Aravis gives it a null name) neither stops
+// the others from being found nor breaks offering the enumeration.
+TEST(DescriptionFile, AnEntryWithoutANameIsPassedOver) {
+    const std::string xml =
+        "<?xml version='1.0'?><RegisterDescription ModelName='Nameless' VendorName='Test' StandardNameSpace='None' "
+        "SchemaMajorVersion='1' SchemaMinorVersion='1' SchemaSubMinorVersion='0'>"
+        "<Enumeration Name='E'><EnumEntry><Value>0</Value></EnumEntry><EnumEntry Name='On'><Value>1</Value>"
+        "</EnumEntry><Value>1</Value></Enumeration></RegisterDescription>";
+    std::string error;
+    auto description = camsim::Description::parse(xml, nullptr, error);
+    ASSERT_TRUE(description) << error;
+    EXPECT_TRUE(description->hasEntry("E", "On"));
+    description->offer("E");
+}
+
 }  // namespace
