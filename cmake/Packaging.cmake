@@ -17,6 +17,7 @@ install(FILES logmodule/include/tevralog/TevraLog.h DESTINATION ${CMAKE_INSTALL_
 install(FILES camsdk/include/tevracamsdk/CameraLibrary.h camsdk/include/tevracamsdk/DeviceRecords.h
               camsdk/include/tevracamsdk/FrameInfoRecords.h
               camsdk/include/tevracamsdk/PixelFormats.h camsdk/include/tevracamsdk/StatusCodes.h
+              camsdk/include/tevracamsdk/FeatureNodes.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevracamsdk)
 
 set(TEVRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TevraCamera)

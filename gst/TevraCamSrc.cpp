@@ -102,6 +102,10 @@ struct Settings {
     Trigger trigger = Trigger::Off;
     guint timeoutMs = 0;  // 0: time-outs are never fatal
     bool reconnect = false;
+    // Why the last value set for exposure or gain was refused; start fails
+    // with it until a value that can be used is set.
+    std::string refusedExposure;
+    std::string refusedGain;
 };
 
 struct State {
@@ -191,19 +195,55 @@ CaptureCounters countersOf(State& state) {
     return state.capture ? state.capture->counters() : state.lastCounters;
 }
 
+// A camera setting's value: -1 for the camera's own, else 0 or more. Any
+// other value (-0.5, NaN) is refused rather than read as "leave it".
+bool usableSetting(double value) { return value == -1 || value >= 0; }
+
+// Stores `value` in `setting`, or the reason it is refused in `refused`.
+void storeSetting(const char* name, double value, double& setting, std::string& refused) {
+    if (usableSetting(value)) {
+        setting = value;
+        refused.clear();
+        return;
+    }
+    refused = std::string(name) + " " + std::to_string(value) +
+              " is out of range: -1 leaves the camera's setting, other values are 0 or more";
+}
+
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* paramSpec) {
     State& state = stateOf(object);
-    std::lock_guard<std::mutex> lock(state.lock);
-    Settings& s = state.settings;
-    switch (id) {
-        case PROP_SERIAL: s.serial = g_value_get_string(value) ? g_value_get_string(value) : ""; break;
-        case PROP_PIXEL_FORMAT: s.pixelFormat = g_value_get_string(value) ? g_value_get_string(value) : ""; break;
-        case PROP_EXPOSURE: s.exposureUs = g_value_get_double(value); break;
-        case PROP_GAIN: s.gain = g_value_get_double(value); break;
-        case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
-        case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
-        case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
-        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
+    std::string warning;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        Settings& s = state.settings;
+        if (state.capture && (paramSpec->flags & GST_PARAM_MUTABLE_READY) != 0) {
+            // The camera was set up at start; a change now would not reach it.
+            warning = std::string("Property '") + paramSpec->name +
+                      "' cannot change while the camera streams; set it in the NULL or READY state";
+        } else {
+            switch (id) {
+                case PROP_SERIAL: s.serial = g_value_get_string(value) ? g_value_get_string(value) : ""; break;
+                case PROP_PIXEL_FORMAT:
+                    s.pixelFormat = g_value_get_string(value) ? g_value_get_string(value) : "";
+                    break;
+                case PROP_EXPOSURE:
+                    storeSetting("exposure", g_value_get_double(value), s.exposureUs, s.refusedExposure);
+                    warning = s.refusedExposure;
+                    break;
+                case PROP_GAIN:
+                    storeSetting("gain", g_value_get_double(value), s.gain, s.refusedGain);
+                    warning = s.refusedGain;
+                    break;
+                case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
+                case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
+                case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
+                default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
+            }
+        }
+    }
+    // Posted without the lock: a bus handler may read properties.
+    if (!warning.empty()) {
+        GST_ELEMENT_WARNING(object, RESOURCE, SETTINGS, ("%s", warning.c_str()), ("the value was not taken"));
     }
 }
 
@@ -237,6 +277,11 @@ gboolean start(GstBaseSrc* base) {
     {
         std::lock_guard<std::mutex> lock(state.lock);
         s = state.settings;
+    }
+    for (const std::string* refused : {&s.refusedExposure, &s.refusedGain}) {
+        if (refused->empty()) continue;
+        GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("%s", refused->c_str()), ("set a usable value or -1"));
+        return FALSE;
     }
     tevragst::CaptureSettings capture;
     capture.serial = s.serial;
@@ -337,12 +382,42 @@ GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
     return caps;
 }
 
+// `caps` as text, and what downstream accepts now, for a refusal's message.
+struct CapsTexts {
+    std::string ours;
+    std::string theirs;
+};
+
+CapsTexts capsTexts(GstBaseSrc* base, GstCaps* caps) {
+    CapsTexts texts{"nothing", "nothing"};
+    gchar* ours = gst_caps_to_string(caps);
+    texts.ours = ours;
+    g_free(ours);
+    if (GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr)) {
+        gchar* theirs = gst_caps_to_string(peer);
+        texts.theirs = theirs;
+        g_free(theirs);
+        gst_caps_unref(peer);
+    }
+    return texts;
+}
+
 // Caps are set from the first frame (ensureCaps); before it there is nothing
-// to agree on.
+// to agree on. Afterwards (downstream asks to reconfigure, its caps changed)
+// the camera's frames stay as they are: caps downstream still accepts are set
+// again, others end the stream with an error naming both.
 gboolean negotiate(GstBaseSrc* base) {
     State& state = stateOf(base);
     GstCaps* caps = streamingCaps(state);
     if (caps == nullptr) return TRUE;
+    if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
+        const CapsTexts texts = capsTexts(base, caps);
+        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
+                          ("Downstream no longer accepts the camera's frames, which cannot change while it streams"),
+                          ("streaming %s; downstream now accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
+        gst_caps_unref(caps);
+        return FALSE;
+    }
     const gboolean set = gst_base_src_set_caps(base, caps);
     gst_caps_unref(caps);
     return set;
@@ -384,17 +459,12 @@ GstFlowReturn ensureCaps(GstBaseSrc* base, const cv::Mat& image, const std::stri
     state.info = info;
     GstCaps* caps = capsOf(info);
     if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
-        GstCaps* peer = gst_pad_peer_query_caps(GST_BASE_SRC_PAD(base), nullptr);
-        gchar* ours = gst_caps_to_string(caps);
-        gchar* theirs = peer != nullptr ? gst_caps_to_string(peer) : g_strdup("nothing");
+        const CapsTexts texts = capsTexts(base, caps);
         GST_ELEMENT_ERROR(
             base, CORE, NEGOTIATION,
             ("Camera '%s' delivers %s frames (%s %dx%d), which downstream does not accept", serial.c_str(),
              tevragst::matTypeName(image.type()).c_str(), gst_video_format_to_string(format), image.cols, image.rows),
-            ("offered %s; downstream accepts %s", ours, theirs));
-        g_free(ours);
-        g_free(theirs);
-        if (peer != nullptr) gst_caps_unref(peer);
+            ("offered %s; downstream accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
         gst_caps_unref(caps);
         return GST_FLOW_NOT_NEGOTIATED;
     }
@@ -653,12 +723,14 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_EXPOSURE,
         g_param_spec_double("exposure", "Exposure time",
-                            "Exposure time in microseconds (auto exposure off); -1 leaves the camera's setting", -1,
-                            G_MAXDOUBLE, -1, settable));
+                            "Exposure time in microseconds (auto exposure off); -1 leaves the camera's setting, "
+                            "other values below 0 are refused",
+                            -1, G_MAXDOUBLE, -1, settable));
     g_object_class_install_property(
         objectClass, PROP_GAIN,
-        g_param_spec_double("gain", "Gain", "Gain (auto gain off); -1 leaves the camera's setting", -1, G_MAXDOUBLE, -1,
-                            settable));
+        g_param_spec_double("gain", "Gain",
+                            "Gain (auto gain off); -1 leaves the camera's setting, other values below 0 are refused",
+                            -1, G_MAXDOUBLE, -1, settable));
     g_object_class_install_property(
         objectClass, PROP_TRIGGER,
         g_param_spec_enum("trigger", "Trigger",

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config make
-  libopencv-dev libspdlog-dev libaravis-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libopencv-dev libspdlog-dev libaravis-dev libxml2-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang libclang-rt-dev clang-format llvm iproute2 util-linux iptables
   valgrind
   aravis-tools

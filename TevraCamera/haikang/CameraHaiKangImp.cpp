@@ -65,6 +65,7 @@ Status CameraHaiKangImp::enumerateDevices(std::vector<std::string>& serials) {
 }
 
 Status CameraHaiKangImp::open(const char* serial) {
+    lastOpenRefusal = CAM_OK;
     if (serial == nullptr) return NOT_FOUND;
 
     auto list = std::make_shared<deviceList>();
@@ -85,10 +86,15 @@ Status CameraHaiKangImp::open(const char* serial) {
     status = device.open(record);
     if (status != CAM_OK) {
         logLine(LogLevel::Error, "Cam open failed\r\n");
+        lastOpenRefusal = status;
         return OPEN_FAILED;
     }
+    return finishOpen(record->transportType, serial);
+}
 
-    if (record->transportType == CAM_TRANSPORT_GIGE) {
+Status CameraHaiKangImp::finishOpen(std::uint32_t transportType, const std::string& serial) {
+    int status = CAM_OK;
+    if (transportType == CAM_TRANSPORT_GIGE) {
         unsigned packetSize = 0;
         status = device.getOptimalPacketSize(&packetSize);
         if (packetSize > 0) {
@@ -98,11 +104,13 @@ Status CameraHaiKangImp::open(const char* serial) {
             logLine(LogLevel::Error, "Set Packet Size fail! nRet[%#x]\r", low32(status));
             // Release the camera again so that a later open can succeed.
             device.close();
+            lastOpenRefusal = status != CAM_OK ? status : CAM_E_UNKNOWN;
             return status != CAM_OK ? libraryStatus(status) : OPEN_FAILED;
         }
-    } else if (record->transportType != CAM_TRANSPORT_USB3) {
+    } else if (transportType != CAM_TRANSPORT_USB3) {
         logLine(LogLevel::Error, "Unknown device enumerated");
         device.close();
+        lastOpenRefusal = CAM_E_NOT_SUPPORTED;
         return OPEN_FAILED;
     }
 

@@ -58,7 +58,24 @@ public:
     Status grabFrame(cv::Mat& image, FrameInfo* info, unsigned timeoutMs);
     Status triggerGrabFrame(cv::Mat& image, FrameInfo* info);
 
+    // --- For the extensions (TevraCameraExtensions.h) ------------------------
+    // Opens the GigE Vision camera at `address` without discovery, with the
+    // results of open (CameraHaiKangAddress.cpp).
+    Status openAddress(const char* address);
+    void* libraryHandle() const { return device.libraryHandle(); }
+    // The sentence of the last refused extension call; empty when none was.
+    const std::string& lastRefusal() const { return refusal; }
+    void setRefusal(std::string sentence) { refusal = std::move(sentence); }
+    // The camera library's answer to the last open that it refused; CAM_OK
+    // when it did not refuse one.
+    int openRefusal() const { return lastOpenRefusal; }
+
 private:
+    // What open does once the device is open: the packet size of a GigE
+    // camera, then the object is Opened under `serial`. Releases the camera
+    // again on failure.
+    Status finishOpen(std::uint32_t transportType, const std::string& serial);
+
     // Fetches one frame and hands it back, reading one field of it on success.
     template <typename ReadField>
     Status queryFrame(std::uint64_t& value, ReadField readField);
@@ -75,6 +92,8 @@ private:
     std::atomic<bool> isOpened{false};
     std::atomic<bool> isGrabbing{false};
     std::string serialNumber;
+    std::string refusal;
+    int lastOpenRefusal = CAM_OK;
     HaiKangDevice device;
 };
 

@@ -1,6 +1,7 @@
 #include "haikang/HaiKangDevice.h"
 
 #include "haikang/LibraryStatus.h"
+#include "tevracamsdk/FeatureNodes.h"
 
 namespace tevra {
 
@@ -16,12 +17,21 @@ int HaiKangDevice::enumerate(unsigned layers, deviceList* list) { return MV_CC_E
 int HaiKangDevice::open(const deviceRecord* record) {
     if (record == nullptr) return CAM_E_PARAMETER;
     if (handle != nullptr) return CAM_E_CALL_ORDER;
-    int status = MV_CC_CreateHandle(&handle, record);
-    if (status != CAM_OK) {
+    return openCreated(MV_CC_CreateHandle(&handle, record));
+}
+
+int HaiKangDevice::openAddress(const char* address) {
+    if (address == nullptr) return CAM_E_PARAMETER;
+    if (handle != nullptr) return CAM_E_CALL_ORDER;
+    return openCreated(MV_CC_CreateHandleByAddress(&handle, address));
+}
+
+int HaiKangDevice::openCreated(int created) {
+    if (created != CAM_OK) {
         handle = nullptr;  // a library that failed must not leave us a dangling value
-        return status;
+        return created;
     }
-    status = MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0);
+    const int status = MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0);
     if (status != CAM_OK) {
         MV_CC_DestroyHandle(handle);
         handle = nullptr;

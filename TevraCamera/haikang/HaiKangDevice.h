@@ -25,6 +25,13 @@ public:
     // is already held, CAM_E_PARAMETER for a null record.
     int open(const deviceRecord* record);
 
+    // The same for the GigE Vision camera at dotted IPv4 `address`, reached
+    // without discovery (MV_CC_CreateHandleByAddress).
+    int openAddress(const char* address);
+
+    // The library handle, null while none is held: for the extensions' calls.
+    void* libraryHandle() const { return handle; }
+
     // Closes the device and destroys the handle; the handle is gone afterwards
     // whatever the library says. CAM_E_NO_HANDLE when none is held.
     int close();
@@ -46,6 +53,9 @@ public:
     int setCommandValue(const char* name);
 
 private:
+    // Opens the handle just created; destroys it again on a refusal.
+    int openCreated(int created);
+
     void* handle = nullptr;
 };
 

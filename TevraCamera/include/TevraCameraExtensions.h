@@ -159,6 +159,25 @@ TEVRACAMERA_API Status describeCameras(TevraCamera& camera, std::vector<CameraDe
 TEVRACAMERA_API Status openAddress(TevraCamera& camera, const char* address);
 
 // ---------------------------------------------------------------------------
+// Why an open failed
+
+enum class OpenFailure {
+    None,               // the last open succeeded or was not refused by the camera library
+    NotReachable,       // the camera does not answer (gone, powered off, transport failure)
+    HeldElsewhere,      // another handle, program or host holds the camera
+    RefusedByCamera,    // the camera answered but would not be opened as asked
+    BrokenDescription,  // its GenICam description cannot be evaluated (a cycle of
+                        // links, an overlong chain, an impossible register size); the
+                        // log line names the feature
+    AlreadyOpen,        // this object holds a camera already (close it first)
+};
+
+// The cause of the last open(serial) of `camera` that returned OPEN_FAILED
+// or a camera-library code; None after a successful open, NOT_FOUND or
+// NO_DEVICE, or for an object this library did not make.
+TEVRACAMERA_API OpenFailure lastOpenFailure(const TevraCamera& camera);
+
+// ---------------------------------------------------------------------------
 
 // The sentence of the last refused call of this header on `camera`; empty
 // when none was refused since the object was made.

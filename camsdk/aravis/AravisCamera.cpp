@@ -1,12 +1,21 @@
 #include "AravisCamera.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AravisFeatures.h"
 #include "AravisReaper.h"
 #include "AravisStatus.h"
+#include "DescriptionCheck.h"
+#include "DescriptionUrl.h"
 #include "GvcpProbe.h"
 #include "Log.h"
 
@@ -55,6 +64,22 @@ bool controlled(std::uint32_t privilege) {
     return (privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive)) != 0;
 }
 
+// CAM_E_BAD_DESCRIPTION when the camera announces a description larger than
+// any camera's (DescriptionUrl.h); CAM_OK otherwise, also when its URL cannot
+// be read (Aravis then reports what it finds).
+int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
+    const std::optional<std::string> url = readFirstUrl(probe, kOpenProbeTimeoutMs);
+    if (!url) return CAM_OK;
+    const std::optional<std::uint64_t> size = localDescriptionSize(*url);
+    if (!size || *size <= genicam::kMaxDescriptionBytes) return CAM_OK;
+    logWarning(
+        "aravis: %s has a broken description, not opened: its URL %s announces %llu bytes, more than the %zu "
+        "taken",
+        entry.deviceId.c_str(), quotedForLog(*url, 128).c_str(), static_cast<unsigned long long>(*size),
+        genicam::kMaxDescriptionBytes);
+    return CAM_E_BAD_DESCRIPTION;
+}
+
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
 // answer the read (Aravis then tries, and says why it cannot open it).
@@ -81,7 +106,7 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
                    holderOf(probe, privilege).c_str());
         return CAM_E_ACCESS_DENIED;
     }
-    return CAM_OK;
+    return checkAnnouncedSize(entry, probe);
 }
 
 // Why Aravis could not take control of the camera, for the log line.
@@ -95,9 +120,89 @@ std::string refusalReason(const std::string& address) {
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }
 
+// The local address that reaches `device`: a UDP socket connected to it is
+// given one by the kernel's routing (connect sends nothing).
+std::string localAddressFor(const std::string& device) {
+    const int socketFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) return "";
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(gigevision::kGvcpPort);
+    std::string local;
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    if (inet_pton(AF_INET, device.c_str(), &remote.sin_addr) == 1 &&
+        ::connect(socketFd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
+        ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&bound), &size) == 0) {
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text) != nullptr) local = text;
+    }
+    ::close(socketFd);
+    return local;
+}
+
+// The GigE Vision device at `address`, or null with `error`.
+ArvDevice* openAtAddress(const std::string& address, ErrorSlot& error) {
+    const std::string local = localAddressFor(address);
+    if (local.empty()) return nullptr;
+    GObjectRef<GInetAddress> interfaceAddress(g_inet_address_new_from_string(local.c_str()));
+    GObjectRef<GInetAddress> deviceAddress(g_inet_address_new_from_string(address.c_str()));
+    if (!interfaceAddress || !deviceAddress) return nullptr;
+    return arv_gv_device_new(interfaceAddress.get(), deviceAddress.get(), error.out());
+}
+
+std::string text(const char* value) { return value != nullptr ? value : ""; }
+
+// A NUL-padded string register of `size` bytes at `address`.
+int readBootstrapText(ArvDevice* device, std::uint64_t address, std::size_t size, std::string& out) {
+    std::vector<char> bytes(size + 1, '\0');
+    ErrorSlot error;
+    if (!arv_device_read_memory(device, address, static_cast<guint32>(size), bytes.data(), error.out())) {
+        return error ? loggedStatus("read the bootstrap registers of", error.get()) : CAM_E_TRANSPORT;
+    }
+    out = bytes.data();
+    return CAM_OK;
+}
+
+int readBootstrap(ArvDevice* device, DeviceInfo& info) {
+    struct Field {
+        std::uint64_t address;
+        std::size_t size;
+        std::string* out;
+    };
+    const Field fields[] = {{0x0048, 32, &info.vendor},
+                            {0x0068, 32, &info.model},
+                            {0x0088, 32, &info.firmwareVersion},
+                            {0x00D8, 16, &info.serial},
+                            {0x00E8, 16, &info.userName}};
+    for (const auto& field : fields) {
+        if (int status = readBootstrapText(device, field.address, field.size, *field.out)) return status;
+    }
+    std::uint8_t mac[8] = {};
+    ErrorSlot error;
+    if (arv_device_read_memory(device, gigevision::reg::kMacHigh, sizeof mac, mac, error.out())) {
+        char textMac[18];
+        std::snprintf(textMac, sizeof textMac, "%02x:%02x:%02x:%02x:%02x:%02x", mac[2], mac[3], mac[4], mac[5], mac[6],
+                      mac[7]);
+        info.macAddress = textMac;
+    }
+    return CAM_OK;
+}
+
+// CAM_E_BAD_DESCRIPTION, logged with the feature at fault, when the
+// description Aravis fetched cannot be evaluated safely (DescriptionCheck.h).
+int checkDescriptionOf(ArvDevice* device, const std::string& deviceId) {
+    size_t size = 0;
+    const char* xml = arv_device_get_genicam_xml(device, &size);
+    const genicam::DescriptionCheck check = genicam::checkDescription(xml, size);
+    if (check.sound) return CAM_OK;
+    logWarning("aravis: %s has a broken description, not opened: %s", deviceId.c_str(), check.message().c_str());
+    return CAM_E_BAD_DESCRIPTION;
+}
+
 }  // namespace
 
-int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out) {
+int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct) {
     if (!entry->claim()) return CAM_E_ACCESS_DENIED;
     const std::string address = entry->gigEVision ? entry->address() : std::string();
     if (!address.empty()) {
@@ -107,11 +212,29 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         }
     }
     ErrorSlot error;
-    GObjectRef<ArvCamera> camera;
+    GObjectRef<ArvDevice> device;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
-        camera.reset(arv_camera_new(entry->deviceId.c_str(), error.out()));
+        if (direct) {
+            device.reset(openAtAddress(address, error));
+        } else {
+            device.reset(arv_open_device(entry->deviceId.c_str(), error.out()));
+        }
     }
+    if (!device) {
+        entry->unclaim();
+        if (!error) return CAM_E_NO_DEVICE;
+        return loggedStatus(("open " + entry->deviceId).c_str(), error.get());
+    }
+    // The camera object reads features as it is made: the description is
+    // checked before.
+    if (int status = checkDescriptionOf(device.get(), entry->deviceId)) {
+        device.reset();
+        entry->unclaim();
+        return status;
+    }
+    GObjectRef<ArvCamera> camera(arv_camera_new_with_device(device.get(), error.out()));
+    device.reset();  // the camera holds its own reference
     if (!camera) {
         entry->unclaim();
         if (!error) return CAM_E_NO_DEVICE;
@@ -174,6 +297,41 @@ int AravisCamera::readEnum(const char* name, EnumEntry& current) {
 
 int AravisCamera::writeEnum(const char* name, const EnumEntry& entryToWrite) {
     return checked(writeEnumFeature(device(), name, entryToWrite));
+}
+
+int AravisCamera::listNodes(std::vector<NodeInfo>& out) { return checked(listFeatureNodes(device(), out)); }
+
+int AravisCamera::describeNode(const char* name, NodeInfo& info) {
+    return checked(describeFeatureNode(device(), name, info));
+}
+
+int AravisCamera::readBool(const char* name, bool& value) { return checked(readBoolFeature(device(), name, value)); }
+
+int AravisCamera::writeBool(const char* name, bool value) { return checked(writeBoolFeature(device(), name, value)); }
+
+int AravisCamera::readString(const char* name, std::string& value) {
+    return checked(readStringFeature(device(), name, value));
+}
+
+int AravisCamera::writeString(const char* name, const std::string& value) {
+    return checked(writeStringFeature(device(), name, value));
+}
+
+int AravisCamera::details(DeviceInfo& info) {
+    DeviceInfo out;
+    out.transportType = entry->transportType;
+    out.deviceKey = entry->key;
+    if (ARV_IS_GV_DEVICE(device())) {
+        // The GigE Vision bootstrap registers, as a discovery answer copies them.
+        if (int status = checked(readBootstrap(device(), out))) return status;
+        out.address = entry->address();
+    } else {
+        out.serial = text(arv_camera_get_device_serial_number(camera.get(), nullptr));
+        out.vendor = text(arv_camera_get_vendor_name(camera.get(), nullptr));
+        out.model = text(arv_camera_get_model_name(camera.get(), nullptr));
+    }
+    info = std::move(out);
+    return CAM_OK;
 }
 
 int AravisCamera::readFloat(const char* name, double& value) {

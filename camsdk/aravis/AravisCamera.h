@@ -39,8 +39,9 @@ namespace camsdk::aravis {
 
 class AravisCamera final : public Device {
 public:
-    // Opens the camera of `entry` into `out`.
-    static int open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out);
+    // Opens the camera of `entry` into `out`; `direct`: a GigE Vision camera
+    // reached at its address alone, without Aravis's discovery.
+    static int open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct = false);
 
     ~AravisCamera() override;
     AravisCamera(const AravisCamera&) = delete;
@@ -54,6 +55,13 @@ public:
     int readInt(const char* name, std::int64_t& value) override;
     int writeInt(const char* name, std::int64_t value) override;
     int execute(const char* name) override;
+    int listNodes(std::vector<NodeInfo>& out) override;
+    int describeNode(const char* name, NodeInfo& info) override;
+    int readBool(const char* name, bool& value) override;
+    int writeBool(const char* name, bool value) override;
+    int readString(const char* name, std::string& value) override;
+    int writeString(const char* name, const std::string& value) override;
+    int details(DeviceInfo& info) override;
 
     int optimalPacketSize(bool grabbing) override;
 

@@ -1,5 +1,7 @@
 #include "AravisDevices.h"
 
+#include "tevracamsdk/DeviceRecords.h"
+
 #include <map>
 #include <vector>
 
@@ -55,6 +57,19 @@ std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint
     device->gigEVision = gigEVision;
     t.byKey.push_back(device);
     t.byId.emplace(deviceId, device);
+    return device;
+}
+
+std::shared_ptr<AravisDevice> deviceForAddress(const std::string& address) {
+    {
+        auto& t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        for (const auto& device : t.byKey) {
+            if (device->gigEVision && device->address() == address) return device;
+        }
+    }
+    auto device = deviceForId("address:" + address, CAM_TRANSPORT_GIGE, true);
+    device->setAddress(address);
     return device;
 }
 

@@ -37,6 +37,10 @@ private:
 // The entry for an Aravis device id, made on first sight.
 std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType, bool gigEVision);
 
+// The entry of the GigE Vision camera that the last listing saw at dotted
+// IPv4 `address`; else one of its own for that address, made on first use.
+std::shared_ptr<AravisDevice> deviceForAddress(const std::string& address);
+
 // The entry with this key, or null.
 std::shared_ptr<AravisDevice> deviceByKey(std::uint32_t key);
 

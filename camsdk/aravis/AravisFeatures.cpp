@@ -6,6 +6,7 @@
 
 #include "AravisStatus.h"
 #include "GObjectRef.h"
+#include "Log.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -48,6 +49,8 @@ int findFeature(ArvDevice* device, const char* name, FeatureKind wanted, ArvGcNo
 // Status of a finished Aravis call; logs the error when there is one.
 int finish(const char* what, const char* name, const ErrorSlot& error) {
     if (!error) return CAM_OK;
+    // Chunk and event data outside a frame or event: an ordinary answer.
+    if (statusFromError(error.get()) == CAM_E_NOT_READABLE) return CAM_E_NOT_READABLE;
     const std::string action = std::string(what) + " " + name;
     return loggedStatus(action.c_str(), error.get());
 }
@@ -115,8 +118,17 @@ int describeFloat(ArvGcFloat* feature, const char* name, FeatureInfo& info) {
                                "read the minimum of", name, info.minimum)) {
         return status;
     }
-    return readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge, "read the maximum of",
-                     name, info.maximum);
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_max(feature, e); }, kHuge,
+                               "read the maximum of", name, info.maximum)) {
+        return status;
+    }
+    if (int status = readBound([feature](GError** e) { return arv_gc_float_get_inc(feature, e); }, 0,
+                               "read the increment of", name, info.increment)) {
+        return status;
+    }
+    // Aravis gives the smallest double for a float without an increment.
+    if (!(info.increment > 1e-300)) info.increment = 0;
+    return CAM_OK;
 }
 
 int describeInteger(ArvGcInteger* feature, const char* name, FeatureInfo& info) {
@@ -226,9 +238,29 @@ int writeIntFeature(ArvDevice* device, const char* name, std::int64_t value) {
     return finishWrite("set integer", name, error);
 }
 
+namespace {
+
+// Whether the command's pValue names a node the description has: Aravis
+// executes a command without one as a success that writes nothing.
+bool writesSomewhere(ArvGcNode* command) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(command)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_PROPERTY_NODE(child) &&
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == ARV_GC_PROPERTY_NODE_TYPE_P_VALUE)
+            return arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child)) != nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
 int executeFeature(ArvDevice* device, const char* name) {
     ArvGcNode* node = nullptr;
     if (int status = findFeature(device, name, FeatureKind::Command, node)) return status;
+    if (!writesSomewhere(node)) {
+        logWarning("aravis: command %s has no register to write in the camera's description; not executed", name);
+        return CAM_E_NOT_SUPPORTED;
+    }
     ErrorSlot error;
     arv_gc_command_execute(ARV_GC_COMMAND(node), error.out());
     return finish("execute", name, error);

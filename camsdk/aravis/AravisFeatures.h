@@ -18,6 +18,8 @@
 #include <arv.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Provider.h"
 
@@ -32,5 +34,15 @@ int writeFloatFeature(ArvDevice* device, const char* name, double value);
 int readIntFeature(ArvDevice* device, const char* name, std::int64_t& value);
 int writeIntFeature(ArvDevice* device, const char* name, std::int64_t value);
 int executeFeature(ArvDevice* device, const char* name);
+
+// The feature tree of the description (AravisFeatureTree.cpp): from the Root
+// category down, each category before what it lists, every implemented node
+// once; booleans and strings by name.
+int listFeatureNodes(ArvDevice* device, std::vector<NodeInfo>& out);
+int describeFeatureNode(ArvDevice* device, const char* name, NodeInfo& info);
+int readBoolFeature(ArvDevice* device, const char* name, bool& value);
+int writeBoolFeature(ArvDevice* device, const char* name, bool value);
+int readStringFeature(ArvDevice* device, const char* name, std::string& value);
+int writeStringFeature(ArvDevice* device, const char* name, const std::string& value);
 
 }  // namespace camsdk::aravis

@@ -23,6 +23,7 @@
 
 #include <arv.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,7 @@
 
 #include "AravisCamera.h"
 #include "AravisDevices.h"
+#include "GvcpProbe.h"
 #include "Log.h"
 #include "Provider.h"
 #include "ProviderRegistry.h"
@@ -66,16 +68,48 @@ void reportLongSerial(const DeviceInfo& info, const std::string& deviceId) {
                quotedForLog(info.serial.substr(0, limit), 128).c_str());
 }
 
+bool fakeOnly() {
+    const char* value = std::getenv("TEVRA_ARAVIS_FAKE");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+constexpr unsigned kDetailReadTimeoutMs = 200;
+
+// A NUL-padded string register of `size` bytes (a multiple of 4) at
+// `address`, read register by register; left as it was when a read fails.
+void readBootstrapText(GvcpProbe& probe, std::uint32_t address, std::size_t size, std::string& out) {
+    std::string bytes;
+    for (std::size_t offset = 0; offset < size; offset += 4) {
+        std::uint32_t word = 0;
+        if (probe.readRegister(address + static_cast<std::uint32_t>(offset), word, kDetailReadTimeoutMs) !=
+            ProbeAnswer::Value) {
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((word >> shift) & 0xFF);
+    }
+    out = bytes.substr(0, bytes.find('\0'));
+}
+
 // A listed camera names its table entry, which outlives any re-listing.
 class AravisListedCamera final : public ListedCamera {
 public:
-    explicit AravisListedCamera(std::shared_ptr<AravisDevice> device) : entry(std::move(device)) {}
+    AravisListedCamera(std::shared_ptr<AravisDevice> device, bool byAddress)
+        : entry(std::move(device)), direct(byAddress) {}
 
-    int open(std::unique_ptr<Device>& out) override { return AravisCamera::open(entry, out); }
+    int open(std::unique_ptr<Device>& out) override { return AravisCamera::open(entry, out, direct); }
 
 private:
     const std::shared_ptr<AravisDevice> entry;
+    const bool direct;  // reached at its address, without discovery
 };
+
+// Aravis's physical id of a GigE Vision camera is its MAC address; written
+// in lower case, as aa:bb:cc:dd:ee:ff.
+std::string macAddress(const std::string& physicalId) {
+    std::string mac;
+    for (char c : physicalId) mac += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return mac;
+}
 
 class AravisProvider final : public Provider {
 public:
@@ -91,8 +125,12 @@ public:
             if (deviceId.empty() || (transport & transportMask) == 0) continue;
             const bool gigEVision = protocol == kGigEInterface;
             auto entry = deviceForId(deviceId, transport, gigEVision);
-            if (gigEVision) entry->setAddress(text(arv_get_device_address(i)));
             DeviceInfo info;
+            if (gigEVision) {
+                info.address = text(arv_get_device_address(i));
+                info.macAddress = macAddress(text(arv_get_device_physical_id(i)));
+                entry->setAddress(info.address);
+            }
             info.transportType = transport;
             info.deviceKey = entry->key;
             info.serial = text(arv_get_device_serial_nbr(i));
@@ -108,15 +146,26 @@ public:
         // The deviceKey alone names the camera, as for the simulated ones.
         auto device = deviceByKey(record.deviceKey);
         if (!device) return CAM_E_NO_DEVICE;
-        out = std::make_unique<AravisListedCamera>(std::move(device));
+        out = std::make_unique<AravisListedCamera>(std::move(device), false);
+        return CAM_OK;
+    }
+
+    void completeDetails(DeviceInfo& info) override {
+        if (info.address.empty()) return;  // the fake camera and USB3 cameras
+        GvcpProbe probe(info.address);
+        if (!probe.usable()) return;
+        // A camera that another application holds exclusively answers no one
+        // else: the details stay empty.
+        readBootstrapText(probe, gigevision::reg::kUserName, 16, info.userName);
+        readBootstrapText(probe, gigevision::reg::kDeviceVersion, 32, info.firmwareVersion);
+    }
+
+    int selectAddress(const std::string& address, std::unique_ptr<ListedCamera>& out) override {
+        if (fakeOnly()) return CAM_E_NO_DEVICE;  // the fake camera has no address
+        out = std::make_unique<AravisListedCamera>(deviceForAddress(address), true);
         return CAM_OK;
     }
 };
-
-bool fakeOnly() {
-    const char* value = std::getenv("TEVRA_ARAVIS_FAKE");
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
 
 }  // namespace
 }  // namespace aravis

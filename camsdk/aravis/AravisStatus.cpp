@@ -40,17 +40,20 @@ int statusFromError(const GError* error) {
             case ARV_GC_ERROR_NODE_NOT_FOUND:
             case ARV_GC_ERROR_PROPERTY_NOT_DEFINED: return CAM_E_UNKNOWN_FEATURE;
             case ARV_GC_ERROR_NO_DEVICE_SET: return CAM_E_DEVICE_LOST;
+            // An event's data exists only while an event is delivered.
+            case ARV_GC_ERROR_NO_EVENT_IMPLEMENTATION: return CAM_E_NOT_READABLE;
             case ARV_GC_ERROR_SET_FROM_STRING_UNDEFINED:
             case ARV_GC_ERROR_GET_AS_STRING_UNDEFINED: return CAM_E_FEATURE_TYPE;
             case ARV_GC_ERROR_PVALUE_NOT_DEFINED:
             case ARV_GC_ERROR_INVALID_PVALUE:
             case ARV_GC_ERROR_EMPTY_ENUMERATION:
-            case ARV_GC_ERROR_NO_EVENT_IMPLEMENTATION:
             case ARV_GC_ERROR_INVALID_BIT_RANGE:
             case ARV_GC_ERROR_INVALID_SYNTAX: return CAM_E_UNKNOWN;  // a broken device description
         }
         return CAM_E_UNKNOWN;
     }
+    // Chunk data exists only with the frame that carries it.
+    if (error->domain == ARV_CHUNK_PARSER_ERROR) return CAM_E_NOT_READABLE;
     return CAM_E_TRANSPORT;  // socket, USB and other I/O errors
 }
 

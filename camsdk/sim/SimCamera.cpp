@@ -5,8 +5,20 @@
 
 namespace camsdk::sim {
 
+namespace {
+
+const char* modelOf(const CameraConfig& config) {
+    return config.transportType == CAM_TRANSPORT_GIGE ? "SimCam GigE" : "SimCam USB3";
+}
+
+Identity identityOf(const CameraConfig& config) {
+    return Identity{kVendor, modelOf(config), config.serial, config.width, config.height};
+}
+
+}  // namespace
+
 SimCamera::SimCamera(std::uint32_t deviceKey, const CameraConfig& config)
-    : key(deviceKey), description(config), features(config.transportType, config.formats) {}
+    : key(deviceKey), description(config), features(config.transportType, config.formats, identityOf(config)) {}
 
 SimCamera::~SimCamera() = default;
 
@@ -15,8 +27,11 @@ DeviceInfo SimCamera::info() const {
     out.transportType = description.transportType;
     out.deviceKey = key;
     out.serial = description.serial;
-    out.model = description.transportType == CAM_TRANSPORT_GIGE ? "SimCam GigE" : "SimCam USB3";
+    out.model = modelOf(description);
     out.vendor = kVendor;
+    out.firmwareVersion = kFirmwareVersion;
+    std::lock_guard<std::mutex> lock(mutex);
+    features.readString("DeviceUserID", out.userName);
     return out;
 }
 
@@ -97,6 +112,37 @@ int SimCamera::execute(const char* name) {
         features.store(FeatureId::TimestampLatchValue, static_cast<std::int64_t>(deviceTicks(Clock::now())));
     }
     return status;
+}
+
+int SimCamera::readBool(const char* name, bool& value) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.readBool(name, value);
+}
+
+int SimCamera::writeBool(const char* name, bool value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.writeBool(name, value);
+}
+
+int SimCamera::readString(const char* name, std::string& value) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.readString(name, value);
+}
+
+int SimCamera::writeString(const char* name, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.writeString(name, value);
+}
+
+int SimCamera::listNodes(std::vector<NodeInfo>& out) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    features.listNodes(out);
+    return CAM_OK;
+}
+
+int SimCamera::describeNode(const char* name, NodeInfo& info) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return features.describeNode(name, info);
 }
 
 int SimCamera::optimalPacketSize() const {

@@ -33,6 +33,7 @@ constexpr std::size_t kPoolSize = 4;                     // buffers per stream
 constexpr int kDefaultOptimalPacketSize = 1500;          // bytes, a plain Ethernet MTU
 constexpr std::uint64_t kMaxInjectedBytes = 1ull << 30;  // 1 GiB per injected buffer
 constexpr const char* kVendor = "Tevra";
+constexpr const char* kFirmwareVersion = "sim-1";
 
 using Clock = std::chrono::steady_clock;
 
@@ -114,6 +115,12 @@ public:
     int readInt(const char* name, std::int64_t& value) const;
     int writeInt(const char* name, std::int64_t value);
     int execute(const char* name);
+    int readBool(const char* name, bool& value) const;
+    int writeBool(const char* name, bool value);
+    int readString(const char* name, std::string& value) const;
+    int writeString(const char* name, const std::string& value);
+    int listNodes(std::vector<NodeInfo>& out) const;
+    int describeNode(const char* name, NodeInfo& info) const;
     int optimalPacketSize() const;
 
     // Frames (SimStream.cpp).

@@ -22,6 +22,17 @@
 // |   Frequency        |             |                                               |          |                    |
 // | TimestampLatch     | command     | latches the device clock                      |          |                    |
 // | TimestampLatchValue| integer     | the latched ticks, read-only                  | 0        |                    |
+// | Width, Height      | integer     | 16 (or the side) to the sensor less the offset| sensor   | grabbing (front)   |
+// | OffsetX, OffsetY   | integer     | 0 to the sensor less the side                 | 0        |                    |
+// | WidthMax, HeightMax| integer, RO | the sensor's sides                            |          |                    |
+// | ReverseX           | boolean     |                                               | false    |                    |
+// | DeviceVendorName,  | string, RO  | as discovery lists the camera                 |          |                    |
+// |  DeviceModelName, DeviceSerialNumber                                              |          |                    |
+// | DeviceUserID       | string      | up to 64 bytes                                | empty    |                    |
+//
+// Categories: Root lists DeviceControl, ImageFormatControl, AcquisitionControl,
+// AnalogControl, TransportLayerControl and ChunkDataControl, which list the
+// features.
 //
 // Under TriggerSelector: TriggerMode, TriggerSource, TriggerDelay and
 // TriggerSoftware, held per trigger. Under GainSelector: Gain and GainAuto.
@@ -47,17 +58,77 @@ namespace {
 struct FeatureDefinition {
     FeatureId id;
     const char* name;
-    FeatureKind kind;
-    std::vector<EnumEntry> entries;  // enumerations other than PixelFormat
-    double minimum;                  // floats and integers
+    NodeType type;
+    const char* category;
+    std::vector<EnumEntry> entries;  // enumerations other than PixelFormat and the selectors
+    double minimum;                  // floats (integers: Features::integerRange)
     double maximum;
     double initial;
     bool gigeOnly;
+    bool readOnly;
+    NodeVisibility visibility;
+    const char* unit;
+    const char* tooltip;
 };
 
 constexpr std::size_t kFeatureCount = static_cast<std::size_t>(FeatureId::Count);
+constexpr std::size_t kMaxUserIdBytes = 64;
+constexpr std::int64_t kMinSide = 16;
 
 const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"Continuous", 2}};
+
+constexpr const char* kDevice = "DeviceControl";
+constexpr const char* kImage = "ImageFormatControl";
+constexpr const char* kAcquisition = "AcquisitionControl";
+constexpr const char* kAnalog = "AnalogControl";
+constexpr const char* kTransport = "TransportLayerControl";
+constexpr const char* kChunk = "ChunkDataControl";
+// Root first, then the categories it lists.
+constexpr const char* kCategories[] = {"Root", kDevice, kImage, kAcquisition, kAnalog, kTransport, kChunk};
+
+constexpr NodeVisibility kBeginner = NodeVisibility::Beginner;
+constexpr NodeVisibility kExpert = NodeVisibility::Expert;
+constexpr NodeVisibility kGuru = NodeVisibility::Guru;
+
+// Rows of the table: what every feature has, then what its kind adds.
+FeatureDefinition feature(FeatureId id, const char* name, NodeType type, const char* category,
+                          NodeVisibility visibility, const char* tooltip) {
+    return FeatureDefinition{id, name, type, category, {}, 0, 0, 0, false, false, visibility, "", tooltip};
+}
+
+FeatureDefinition enumeration(FeatureId id, const char* name, const char* category, std::vector<EnumEntry> entries,
+                              std::int64_t initial, NodeVisibility visibility, const char* tooltip) {
+    FeatureDefinition row = feature(id, name, NodeType::Enumeration, category, visibility, tooltip);
+    row.entries = std::move(entries);
+    row.initial = static_cast<double>(initial);
+    return row;
+}
+
+FeatureDefinition number(FeatureId id, const char* name, NodeType type, const char* category, double minimum,
+                         double maximum, double initial, const char* unit, NodeVisibility visibility,
+                         const char* tooltip) {
+    FeatureDefinition row = feature(id, name, type, category, visibility, tooltip);
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.initial = initial;
+    row.unit = unit;
+    return row;
+}
+
+FeatureDefinition readOnly(FeatureDefinition row) {
+    row.readOnly = true;
+    return row;
+}
+
+FeatureDefinition gigeOnly(FeatureDefinition row) {
+    row.gigeOnly = true;
+    return row;
+}
+
+FeatureDefinition withUnit(FeatureDefinition row, const char* unit) {
+    row.unit = unit;
+    return row;
+}
 
 std::vector<EnumEntry> chunkEntries() {
     std::vector<EnumEntry> entries;
@@ -67,54 +138,83 @@ std::vector<EnumEntry> chunkEntries() {
 
 // In FeatureId order. Never destroyed: cameras may outlive static destruction.
 const std::vector<FeatureDefinition>& table() {
+    using F = FeatureId;
+    using T = NodeType;
     static const auto& instance = *new std::vector<FeatureDefinition>{
-        {FeatureId::TriggerMode,
-         "TriggerMode",
-         FeatureKind::Enumeration,
-         {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}},
-         0,
-         0,
-         kTriggerModeOff,
-         false},
-        {FeatureId::TriggerSource,
-         "TriggerSource",
-         FeatureKind::Enumeration,
-         {{"Line0", 0},
-          {"Line1", 1},
-          {"Line2", 2},
-          {"Line3", 3},
-          {"Software", kTriggerSourceSoftware},
-          {"Source13", 13}},
-         0,
-         0,
-         kTriggerSourceSoftware,
-         false},
-        {FeatureId::PixelFormat, "PixelFormat", FeatureKind::Enumeration, {}, 0, 0, 0, false},
-        {FeatureId::ExposureMode, "ExposureMode", FeatureKind::Enumeration, {{"Timed", 0}}, 0, 0, 0, false},
-        {FeatureId::ExposureAuto, "ExposureAuto", FeatureKind::Enumeration, kAutoEntries, 0, 0, kAutoOff, false},
-        {FeatureId::GainAuto, "GainAuto", FeatureKind::Enumeration, kAutoEntries, 0, 0, kAutoOff, false},
-        {FeatureId::ExposureTime, "ExposureTime", FeatureKind::Float, {}, 15, 10000000, 10000, false},
-        {FeatureId::Gain, "Gain", FeatureKind::Float, {}, 0, 24, 0, false},
-        {FeatureId::TriggerDelay, "TriggerDelay", FeatureKind::Float, {}, 0, 16000000, 0, false},
-        {FeatureId::GevSCPSPacketSize, "GevSCPSPacketSize", FeatureKind::Integer, {}, 576, 9000, 1500, true},
-        {FeatureId::TriggerSoftware, "TriggerSoftware", FeatureKind::Command, {}, 0, 0, 0, false},
-        {FeatureId::TriggerSelector, "TriggerSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
-        {FeatureId::GainSelector, "GainSelector", FeatureKind::Enumeration, {}, 0, 0, 0, false},
-        {FeatureId::ChunkModeActive, "ChunkModeActive", FeatureKind::Integer, {}, 0, 1, 0, false},
-        {FeatureId::ChunkSelector, "ChunkSelector", FeatureKind::Enumeration, chunkEntries(), 0, 0, 0, false},
-        {FeatureId::ChunkEnable, "ChunkEnable", FeatureKind::Integer, {}, 0, 1, 0, false},
-        {FeatureId::GevTimestampTickFrequency,
-         "GevTimestampTickFrequency",
-         FeatureKind::Integer,
-         {},
-         kGigETickFrequency,
-         kGigETickFrequency,
-         kGigETickFrequency,
-         true},
-        {FeatureId::TimestampLatch, "TimestampLatch", FeatureKind::Command, {}, 0, 0, 0, false},
-        {FeatureId::TimestampLatchValue, "TimestampLatchValue", FeatureKind::Integer, {}, 0, 9.0e18, 0, false},
+        enumeration(F::TriggerMode, "TriggerMode", kAcquisition, {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}},
+                    kTriggerModeOff, kBeginner, "Whether frames wait for a trigger of TriggerSource."),
+        enumeration(F::TriggerSource, "TriggerSource", kAcquisition,
+                    {{"Line0", 0},
+                     {"Line1", 1},
+                     {"Line2", 2},
+                     {"Line3", 3},
+                     {"Software", kTriggerSourceSoftware},
+                     {"Source13", 13}},
+                    kTriggerSourceSoftware, kBeginner, "What fires the trigger."),
+        enumeration(F::PixelFormat, "PixelFormat", kImage, {}, 0, kBeginner, "The format of the frames' pixels."),
+        enumeration(F::ExposureMode, "ExposureMode", kAcquisition, {{"Timed", 0}}, 0, kExpert,
+                    "How the exposure is timed."),
+        enumeration(F::ExposureAuto, "ExposureAuto", kAcquisition, kAutoEntries, kAutoOff, kBeginner,
+                    "Automatic exposure; ExposureTime takes writes only while Off."),
+        enumeration(F::GainAuto, "GainAuto", kAnalog, kAutoEntries, kAutoOff, kBeginner,
+                    "Automatic gain; Gain takes writes only while Off."),
+        number(F::ExposureTime, "ExposureTime", T::Float, kAcquisition, 15, 10000000, 10000, "us", kBeginner,
+               "The exposure time."),
+        number(F::Gain, "Gain", T::Float, kAnalog, 0, 24, 0, "dB", kBeginner, "The gain."),
+        number(F::TriggerDelay, "TriggerDelay", T::Float, kAcquisition, 0, 16000000, 0, "us", kExpert,
+               "Delay from the trigger to the exposure."),
+        gigeOnly(number(F::GevSCPSPacketSize, "GevSCPSPacketSize", T::Integer, kTransport, 576, 9000, 1500, "B",
+                        kExpert, "Size of the stream's packets.")),
+        feature(F::TriggerSoftware, "TriggerSoftware", T::Command, kAcquisition, kBeginner,
+                "Fires the software trigger."),
+        enumeration(F::TriggerSelector, "TriggerSelector", kAcquisition, {}, 0, kExpert,
+                    "The trigger that the trigger features address."),
+        enumeration(F::GainSelector, "GainSelector", kAnalog, {}, 0, kExpert,
+                    "The gain that Gain and GainAuto address."),
+        number(F::ChunkModeActive, "ChunkModeActive", T::Integer, kChunk, 0, 1, 0, "", kExpert,
+               "Whether frames carry chunk data (0 or 1)."),
+        enumeration(F::ChunkSelector, "ChunkSelector", kChunk, chunkEntries(), 0, kExpert,
+                    "The chunk that ChunkEnable addresses."),
+        number(F::ChunkEnable, "ChunkEnable", T::Integer, kChunk, 0, 1, 0, "", kExpert,
+               "Whether the selected chunk is sent (0 or 1)."),
+        gigeOnly(readOnly(number(F::GevTimestampTickFrequency, "GevTimestampTickFrequency", T::Integer, kTransport,
+                                 kGigETickFrequency, kGigETickFrequency, kGigETickFrequency, "Hz", kExpert,
+                                 "Ticks per second of the device clock."))),
+        feature(F::TimestampLatch, "TimestampLatch", T::Command, kDevice, kExpert,
+                "Latches the device clock into TimestampLatchValue."),
+        readOnly(number(F::TimestampLatchValue, "TimestampLatchValue", T::Integer, kDevice, 0, 9.0e18, 0, "", kExpert,
+                        "The device clock as last latched, in ticks.")),
+        // The region of interest's ranges: Features::integerRange.
+        withUnit(feature(F::Width, "Width", T::Integer, kImage, kBeginner, "Width of the region of interest."), "px"),
+        withUnit(feature(F::Height, "Height", T::Integer, kImage, kBeginner, "Height of the region of interest."),
+                 "px"),
+        withUnit(feature(F::OffsetX, "OffsetX", T::Integer, kImage, kBeginner, "Left edge of the region of interest."),
+                 "px"),
+        withUnit(feature(F::OffsetY, "OffsetY", T::Integer, kImage, kBeginner, "Top edge of the region of interest."),
+                 "px"),
+        readOnly(withUnit(feature(F::WidthMax, "WidthMax", T::Integer, kImage, kExpert, "The sensor's width."), "px")),
+        readOnly(
+            withUnit(feature(F::HeightMax, "HeightMax", T::Integer, kImage, kExpert, "The sensor's height."), "px")),
+        feature(F::ReverseX, "ReverseX", T::Boolean, kImage, kGuru,
+                "Mirrors the frames left to right (held, not simulated)."),
+        readOnly(
+            feature(F::DeviceVendorName, "DeviceVendorName", T::String, kDevice, kBeginner, "Who made the camera.")),
+        readOnly(feature(F::DeviceModelName, "DeviceModelName", T::String, kDevice, kBeginner, "The camera's model.")),
+        readOnly(feature(F::DeviceSerialNumber, "DeviceSerialNumber", T::String, kDevice, kExpert,
+                         "The camera's serial number.")),
+        feature(F::DeviceUserID, "DeviceUserID", T::String, kDevice, kBeginner, "A name the user gives the camera."),
     };
     return instance;
+}
+
+bool kindOf(NodeType type, FeatureKind& kind) {
+    switch (type) {
+        case NodeType::Enumeration: kind = FeatureKind::Enumeration; return true;
+        case NodeType::Float: kind = FeatureKind::Float; return true;
+        case NodeType::Integer: kind = FeatureKind::Integer; return true;
+        case NodeType::Command: kind = FeatureKind::Command; return true;
+        default: return false;
+    }
 }
 
 const FeatureDefinition& definitionAt(int index) { return table()[static_cast<std::size_t>(index)]; }
@@ -130,15 +230,33 @@ std::vector<EnumEntry> numberedEntries(const std::vector<std::string>& names) {
     return entries;
 }
 
+NodeInfo categoryNode(const char* category) {
+    NodeInfo node;
+    node.name = category;
+    node.displayName = category;
+    node.category = std::strcmp(category, kCategories[0]) == 0 ? "" : kCategories[0];
+    node.type = NodeType::Category;
+    node.access = NodeAccess::ReadOnly;
+    return node;
+}
+
 }  // namespace
 
-Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pixelFormats) : transportType(transport) {
+Features::Features(std::uint32_t transport, const std::vector<std::uint32_t>& pixelFormats, const Identity& camera)
+    : transportType(transport), identity(camera) {
     for (std::uint32_t code : pixelFormats) {
         const char* name = camPixelFormatName(code);
         pixelFormatEntries.push_back({name != nullptr ? name : std::to_string(code), code});
     }
     for (std::size_t i = 0; i < kFeatureCount; ++i) powerOn(static_cast<FeatureId>(i));
     if (!pixelFormats.empty()) slot(FeatureId::PixelFormat).integer = pixelFormats.front();
+    slot(FeatureId::Width).integer = identity.sensorWidth;
+    slot(FeatureId::Height).integer = identity.sensorHeight;
+    slot(FeatureId::WidthMax).integer = identity.sensorWidth;
+    slot(FeatureId::HeightMax).integer = identity.sensorHeight;
+    slot(FeatureId::DeviceVendorName).text = identity.vendor;
+    slot(FeatureId::DeviceModelName).text = identity.model;
+    slot(FeatureId::DeviceSerialNumber).text = identity.serial;
 }
 
 void Features::powerOn(FeatureId id) {
@@ -150,7 +268,7 @@ void Features::powerOn(FeatureId id) {
     if (selector == FeatureId::ChunkSelector) copies = kChunkCount;
     Value initial;
     initial.integer = static_cast<std::int64_t>(table()[index].initial);
-    initial.real = static_cast<float>(table()[index].initial);
+    initial.real = table()[index].initial;
     values[index].assign(copies, initial);
 }
 
@@ -221,7 +339,43 @@ int Features::find(const char* name) const {
 
 int Features::findKind(const char* name, FeatureKind kind) const {
     const int index = find(name);
-    return index >= 0 && definitionAt(index).kind == kind ? index : -1;
+    FeatureKind found = FeatureKind::Integer;
+    return index >= 0 && kindOf(definitionAt(index).type, found) && found == kind ? index : -1;
+}
+
+int Features::findType(const char* name, NodeType type) const {
+    const int index = find(name);
+    return index >= 0 && definitionAt(index).type == type ? index : -1;
+}
+
+void Features::integerRange(FeatureId id, double& minimum, double& maximum) const {
+    const auto side = [](std::int64_t sensor) { return sensor < kMinSide ? sensor : kMinSide; };
+    const std::int64_t width = identity.sensorWidth;
+    const std::int64_t height = identity.sensorHeight;
+    switch (id) {
+        case FeatureId::Width:
+            minimum = static_cast<double>(side(width));
+            maximum = static_cast<double>(width - held(FeatureId::OffsetX));
+            return;
+        case FeatureId::Height:
+            minimum = static_cast<double>(side(height));
+            maximum = static_cast<double>(height - held(FeatureId::OffsetY));
+            return;
+        case FeatureId::OffsetX:
+            minimum = 0;
+            maximum = static_cast<double>(width - held(FeatureId::Width));
+            return;
+        case FeatureId::OffsetY:
+            minimum = 0;
+            maximum = static_cast<double>(height - held(FeatureId::Height));
+            return;
+        case FeatureId::WidthMax: minimum = maximum = static_cast<double>(width); return;
+        case FeatureId::HeightMax: minimum = maximum = static_cast<double>(height); return;
+        default:
+            minimum = table()[static_cast<std::size_t>(id)].minimum;
+            maximum = table()[static_cast<std::size_t>(id)].maximum;
+            return;
+    }
 }
 
 const std::vector<EnumEntry>& Features::entriesOf(int index) const {
@@ -234,6 +388,7 @@ const std::vector<EnumEntry>& Features::entriesOf(int index) const {
 }
 
 bool Features::writable(FeatureId id) const {
+    if (table()[static_cast<std::size_t>(id)].readOnly) return false;
     switch (id) {
         case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
         case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
@@ -252,13 +407,92 @@ int Features::describe(const char* name, FeatureInfo& info) const {
     const int index = find(name);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
     const auto& feature = definitionAt(index);
+    FeatureKind kind = FeatureKind::Integer;
+    if (!kindOf(feature.type, kind)) return CAM_E_FEATURE_TYPE;  // booleans and strings: describeNode
     info = FeatureInfo{};
-    info.kind = feature.kind;
+    info.kind = kind;
     info.writable = writable(feature.id);
-    if (feature.kind == FeatureKind::Enumeration) info.entries = entriesOf(index);
-    info.minimum = feature.minimum;
-    info.maximum = feature.maximum;
-    info.increment = feature.kind == FeatureKind::Integer ? 1 : 0;
+    if (kind == FeatureKind::Enumeration) info.entries = entriesOf(index);
+    if (kind == FeatureKind::Integer) {
+        integerRange(feature.id, info.minimum, info.maximum);
+    } else {
+        info.minimum = feature.minimum;
+        info.maximum = feature.maximum;
+    }
+    info.increment = kind == FeatureKind::Integer ? 1 : 0;
+    return CAM_OK;
+}
+
+NodeInfo Features::nodeAt(int index) const {
+    const auto& feature = definitionAt(index);
+    NodeInfo node;
+    node.name = feature.name;
+    node.displayName = feature.name;
+    node.category = feature.category;
+    node.tooltip = feature.tooltip;
+    node.unit = feature.unit;
+    node.type = feature.type;
+    node.visibility = feature.visibility;
+    if (feature.type == NodeType::Command) {
+        node.access = writable(feature.id) ? NodeAccess::WriteOnly : NodeAccess::None;
+    } else {
+        node.access = writable(feature.id) ? NodeAccess::ReadWrite : NodeAccess::ReadOnly;
+    }
+    return node;
+}
+
+void Features::listNodes(std::vector<NodeInfo>& out) const {
+    out.clear();
+    for (const char* category : kCategories) {
+        out.push_back(categoryNode(category));
+        for (std::size_t i = 0; i < kFeatureCount; ++i) {
+            const int index = find(table()[i].name);
+            if (index == static_cast<int>(i) && std::strcmp(table()[i].category, category) == 0) {
+                out.push_back(nodeAt(index));
+            }
+        }
+    }
+}
+
+int Features::describeNode(const char* name, NodeInfo& info) const {
+    for (const char* category : kCategories) {
+        if (std::strcmp(category, name) != 0) continue;
+        info = categoryNode(category);
+        return CAM_OK;
+    }
+    const int index = find(name);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    info = nodeAt(index);
+    return CAM_OK;
+}
+
+int Features::readBool(const char* name, bool& value) const {
+    const int index = findType(name, NodeType::Boolean);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    value = slot(definitionAt(index).id).integer != 0;
+    return CAM_OK;
+}
+
+int Features::writeBool(const char* name, bool value) {
+    const int index = findType(name, NodeType::Boolean);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    slot(definitionAt(index).id).integer = value ? 1 : 0;
+    return CAM_OK;
+}
+
+int Features::readString(const char* name, std::string& value) const {
+    const int index = findType(name, NodeType::String);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    value = slot(definitionAt(index).id).text;
+    return CAM_OK;
+}
+
+int Features::writeString(const char* name, const std::string& value) {
+    const int index = findType(name, NodeType::String);
+    if (index < 0) return CAM_E_UNKNOWN_FEATURE;
+    // The register a camera keeps the name in has a size; longer is refused.
+    if (value.size() > kMaxUserIdBytes) return CAM_E_VALUE_NOT_ALLOWED;
+    slot(definitionAt(index).id).text = value;
     return CAM_OK;
 }
 
@@ -298,7 +532,7 @@ int Features::readFloat(const char* name, double& value) const {
 int Features::writeFloat(const char* name, double value) {
     const int index = findKind(name, FeatureKind::Float);
     if (index < 0) return CAM_E_UNKNOWN_FEATURE;
-    slot(definitionAt(index).id).real = static_cast<float>(value);
+    slot(definitionAt(index).id).real = value;
     return CAM_OK;
 }
 
@@ -327,13 +561,13 @@ bool Features::numericValue(const std::string& name, double& value) const {
     int index = find(name.c_str());
     if (index < 0 || name.size() != std::strlen(definitionAt(index).name)) return false;  // no embedded NUL tricks
     const auto& stored = slot(definitionAt(index).id);
-    switch (definitionAt(index).kind) {
-        case FeatureKind::Enumeration:
-        case FeatureKind::Integer: value = static_cast<double>(stored.integer); return true;
-        case FeatureKind::Float: value = stored.real; return true;
-        case FeatureKind::Command: return false;  // a command holds no value
+    switch (definitionAt(index).type) {
+        case NodeType::Enumeration:
+        case NodeType::Boolean:
+        case NodeType::Integer: value = static_cast<double>(stored.integer); return true;
+        case NodeType::Float: value = stored.real; return true;
+        default: return false;  // commands, strings and categories hold no number
     }
-    return false;
 }
 
 }  // namespace camsdk::sim

@@ -36,7 +36,27 @@ enum class FeatureId {
     GevTimestampTickFrequency,
     TimestampLatch,
     TimestampLatchValue,
+    Width,
+    Height,
+    OffsetX,
+    OffsetY,
+    WidthMax,
+    HeightMax,
+    ReverseX,
+    DeviceVendorName,
+    DeviceModelName,
+    DeviceSerialNumber,
+    DeviceUserID,
     Count,
+};
+
+// Who the camera is and its sensor, for the features that tell them.
+struct Identity {
+    std::string vendor;
+    std::string model;
+    std::string serial;
+    std::uint16_t sensorWidth = 0;
+    std::uint16_t sensorHeight = 0;
 };
 
 // Selectors as real cameras have them, for tests of the front's conventions
@@ -78,8 +98,8 @@ constexpr std::int64_t kGigETickFrequency = 125000000;
 class Features {
 public:
     // `pixelFormats`: the PixelFormat entries the camera offers, the first one
-    // held at power-on.
-    Features(std::uint32_t transportType, const std::vector<std::uint32_t>& pixelFormats);
+    // held at power-on. The region of interest starts as the whole sensor.
+    Features(std::uint32_t transportType, const std::vector<std::uint32_t>& pixelFormats, const Identity& identity);
 
     int describe(const char* name, FeatureInfo& info) const;
     int readEnum(const char* name, EnumEntry& current) const;
@@ -90,6 +110,14 @@ public:
     int writeInt(const char* name, std::int64_t value);
     // CAM_OK with the command's id when `name` is a command; the camera acts on it.
     int command(const char* name, FeatureId& which) const;
+    int readBool(const char* name, bool& value) const;
+    int writeBool(const char* name, bool value);
+    int readString(const char* name, std::string& value) const;
+    int writeString(const char* name, const std::string& value);
+
+    // The feature tree: categories, then what each lists.
+    void listNodes(std::vector<NodeInfo>& out) const;
+    int describeNode(const char* name, NodeInfo& info) const;
 
     // The held value of a non-command feature, as a number (camtest::simFeatureValue).
     bool numericValue(const std::string& name, double& value) const;
@@ -97,7 +125,7 @@ public:
     // The held value of an enumeration or integer, for the camera's own logic:
     // under the selected entry of its selector.
     std::int64_t held(FeatureId id) const { return slot(id).integer; }
-    float heldReal(FeatureId id) const { return slot(id).real; }
+    double heldReal(FeatureId id) const { return slot(id).real; }
     // The held value of `id` under entry `entry` of its selector.
     std::int64_t heldFor(FeatureId id, std::size_t entry) const;
     // What the camera itself writes: a latched timestamp.
@@ -114,15 +142,21 @@ public:
 
 private:
     struct Value {
-        std::int64_t integer = 0;  // enumerations and integers
-        float real = 0;            // floats
+        std::int64_t integer = 0;  // enumerations, integers and booleans
+        double real = 0;           // floats
+        std::string text;          // strings
     };
 
     // The feature's index in the table, or -1 when this camera has none of that
     // name (or of that kind, when `kind` is given).
     int find(const char* name) const;
     int findKind(const char* name, FeatureKind kind) const;
+    int findType(const char* name, NodeType type) const;
     bool writable(FeatureId id) const;
+    // The range of an integer now: the region of interest's sides and offsets
+    // bound each other within the sensor.
+    void integerRange(FeatureId id, double& minimum, double& maximum) const;
+    NodeInfo nodeAt(int index) const;
     const std::vector<EnumEntry>& entriesOf(int index) const;
     // The selector of `id`, or Count for a feature under none (or a selector
     // the camera does not have).
@@ -132,6 +166,7 @@ private:
     void powerOn(FeatureId id);
 
     std::uint32_t transportType;
+    Identity identity;
     std::vector<EnumEntry> pixelFormatEntries;
     Selectors selectors;
     std::vector<EnumEntry> triggerEntries;

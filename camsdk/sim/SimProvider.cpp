@@ -93,6 +93,16 @@ public:
     int readInt(const char* name, std::int64_t& value) override { return camera->readInt(name, value); }
     int writeInt(const char* name, std::int64_t value) override { return camera->writeInt(name, value); }
     int execute(const char* name) override { return camera->execute(name); }
+    int listNodes(std::vector<NodeInfo>& out) override { return camera->listNodes(out); }
+    int details(DeviceInfo& info) override {
+        info = camera->info();
+        return CAM_OK;
+    }
+    int describeNode(const char* name, NodeInfo& info) override { return camera->describeNode(name, info); }
+    int readBool(const char* name, bool& value) override { return camera->readBool(name, value); }
+    int writeBool(const char* name, bool value) override { return camera->writeBool(name, value); }
+    int readString(const char* name, std::string& value) override { return camera->readString(name, value); }
+    int writeString(const char* name, const std::string& value) override { return camera->writeString(name, value); }
     int optimalPacketSize(bool) override { return camera->optimalPacketSize(); }
 
     int startStream() override { return camera->startStream(); }

@@ -50,16 +50,17 @@ namespace {
 
 // May throw std::bad_alloc. Null when the format cannot be sent at this size
 // (the camera list refuses such cameras, so it does not happen).
-std::unique_ptr<Stream> makeStream(const CameraConfig& config, std::uint32_t pixelType) {
-    const std::uint64_t bytes = patternBytes(pixelType, config.width, config.height);
+std::unique_ptr<Stream> makeStream(const CameraConfig& config, std::uint32_t pixelType, std::uint16_t width,
+                                   std::uint16_t height) {
+    const std::uint64_t bytes = patternBytes(pixelType, width, height);
     if (bytes == 0) return nullptr;
     auto stream = std::make_unique<Stream>();
     stream->pixelType = pixelType;
-    stream->width = config.width;
-    stream->height = config.height;
+    stream->width = width;
+    stream->height = height;
     stream->frameBytes = static_cast<std::size_t>(bytes);
     stream->pattern.resize(stream->frameBytes);
-    if (!renderPattern(pixelType, config.width, config.height, stream->pattern.data())) return nullptr;
+    if (!renderPattern(pixelType, width, height, stream->pattern.data())) return nullptr;
     stream->pool.assign(kPoolSize, std::vector<std::uint8_t>(stream->frameBytes));
     stream->slotLent.assign(kPoolSize, false);
     stream->lent.reserve(kPoolSize);
@@ -86,15 +87,20 @@ int freeSlot(const Stream& stream) {
 
 int SimCamera::startStream() {
     std::uint32_t pixelType = CAM_PIXEL_MONO8;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         pixelType = static_cast<std::uint32_t>(features.held(FeatureId::PixelFormat));
+        // The region of interest lies within the sensor, whose sides fit 16 bits.
+        width = static_cast<std::uint16_t>(features.held(FeatureId::Width));
+        height = static_cast<std::uint16_t>(features.held(FeatureId::Height));
     }
     // Rendered and allocated without the lock: a large frame takes a while, and
     // triggers and counters from other threads need not wait for it.
     std::unique_ptr<Stream> fresh;
     try {
-        fresh = makeStream(description, pixelType);
+        fresh = makeStream(description, pixelType, width, height);
     } catch (const std::bad_alloc&) {
         return CAM_E_RESOURCE;
     }

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CallObserver.h"
-#include "CallOrder.h"
 #include "FeatureAccess.h"
-#include "HandleRegistry.h"
+#include "FrontCall.h"
+#include "ListedDevices.h"
 #include "Log.h"
 #include "ProviderRegistry.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -23,8 +22,7 @@ namespace {
 // its next MV_CC_EnumDevices. Per thread, so that hosts enumerating on several
 // threads never see each other's lists change.
 thread_local std::vector<deviceRecord> listedRecords;
-
-std::string featureDetail(const char* name) { return name != nullptr ? name : "(null)"; }
+thread_local std::vector<DeviceInfo> listedInfos;  // what the providers told of each, in the same order
 
 std::string floatText(double value) {
     char text[64];
@@ -32,30 +30,9 @@ std::string floatText(double value) {
     return text;
 }
 
-std::string noDetail() { return std::string(); }
-
 void setState(Handle& handle, HandleState state) {
     std::lock_guard<std::mutex> lock(handle.mutex);
     handle.state = state;
-}
-
-// Runs `call(handle)` after the observer and the handle check.
-template <typename Describe, typename Call>
-int withHandle(const char* function, void* address, Describe describe, Call call) {
-    if (int fault = enterCall(function, describe)) return fault;
-    auto handle = findHandle(address);
-    if (!handle) return CAM_E_NO_HANDLE;
-    return call(*handle);
-}
-
-// Runs `call(device, handle, grabbing)` once the handle takes `operation`.
-template <typename Describe, typename Call>
-int withDevice(const char* function, void* address, Operation operation, Describe describe, Call call) {
-    return withHandle(function, address, describe, [&](Handle& handle) {
-        Admitted admitted;
-        if (int status = admitCall(handle, operation, function, admitted)) return status;
-        return call(*admitted.device, handle, admitted.state == HandleState::Grabbing);
-    });
 }
 
 // Stops the stream of a grabbing handle and leaves it Open; the camera's answer
@@ -68,6 +45,13 @@ int stopStream(Handle& handle, Device& device) {
 
 }  // namespace
 
+const DeviceInfo* camsdk::listedDeviceInfo(const deviceRecord* record) {
+    for (std::size_t i = 0; i < listedRecords.size(); ++i) {
+        if (&listedRecords[i] == record) return &listedInfos[i];
+    }
+    return nullptr;
+}
+
 int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask); })) return fault;
     if (list == nullptr) return CAM_E_PARAMETER;
@@ -75,6 +59,7 @@ int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     if (CallObserver* observer = callObserver(); observer != nullptr && observer->listDevices(*list)) return CAM_OK;
 
     std::vector<deviceRecord> records;
+    std::vector<DeviceInfo> infos;
     for (auto& active : activeProviders()) {
         std::vector<DeviceInfo> found;
         if (active.provider->enumerate(transportMask, found) != CAM_OK) continue;  // others still list
@@ -84,9 +69,11 @@ int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
             deviceRecord record;
             fillDeviceRecord(info, active.id, record);
             records.push_back(record);
+            infos.push_back(std::move(info));
         }
     }
     listedRecords = std::move(records);
+    listedInfos = std::move(infos);
     for (std::size_t i = 0; i < listedRecords.size(); ++i) list->devices[i] = &listedRecords[i];
     list->deviceCount = static_cast<std::uint32_t>(listedRecords.size());
     return CAM_OK;
@@ -227,19 +214,6 @@ int MV_CC_GetImageBufferWithInfo(void* address, frameOut* frame, frameInfoOut* i
             }
             *frame = lent;
             return static_cast<int>(CAM_OK);
-        });
-}
-
-// Feature calls: a null name is a bad parameter, checked before the state.
-template <typename Describe, typename Call>
-int featureCall(const char* function, void* address, const char* name, Describe describe, Call call) {
-    return withHandle(
-        function, address, [&] { return featureDetail(name) + describe(); },
-        [&](Handle& handle) {
-            if (name == nullptr) return static_cast<int>(CAM_E_PARAMETER);
-            Admitted admitted;
-            if (int status = admitCall(handle, Operation::Feature, function, admitted)) return status;
-            return call(*admitted.device, handle, admitted.state == HandleState::Grabbing);
         });
 }
 

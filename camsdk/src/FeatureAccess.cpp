@@ -31,14 +31,6 @@ constexpr std::uint32_t kColourFallbacks[] = {
     CAM_PIXEL_BAYERBG8, CAM_PIXEL_YUV422_8, CAM_PIXEL_YUV422_8_UYVY,
 };
 
-bool isLocked(const char* name, bool grabbing) {
-    if (!grabbing) return false;
-    for (const char* locked : kLockedWhileGrabbing) {
-        if (std::strcmp(name, locked) == 0) return true;
-    }
-    return false;
-}
-
 // The feature's description when it exists and is of `kind`, else the status.
 int describeAs(Device& device, const char* name, FeatureKind kind, FeatureInfo& info) {
     if (int status = device.describe(name, info)) return status;
@@ -46,7 +38,7 @@ int describeAs(Device& device, const char* name, FeatureKind kind, FeatureInfo& 
 }
 
 int writeGate(const char* name, const FeatureInfo& info, bool grabbing) {
-    if (isLocked(name, grabbing) || !info.writable) return CAM_E_NOT_WRITABLE;
+    if (lockedWhileGrabbing(name, grabbing) || !info.writable) return CAM_E_NOT_WRITABLE;
     return CAM_OK;
 }
 
@@ -186,6 +178,14 @@ int writeEnum(Device& device, FeatureNames& names, const char* name, std::uint32
 }
 
 }  // namespace
+
+bool lockedWhileGrabbing(const char* name, bool grabbing) {
+    if (!grabbing) return false;
+    for (const char* locked : kLockedWhileGrabbing) {
+        if (std::strcmp(name, locked) == 0) return true;
+    }
+    return false;
+}
 
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) {
     FeatureNames names;

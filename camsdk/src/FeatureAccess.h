@@ -75,6 +75,10 @@ struct FeatureNames {
 // Resolves the legacy names of `device` and logs (debug) every alias, every
 // enumeration written by integer for want of standard entry names, and what
 // the selectors address.
+// True for a feature that fixes the payload's geometry while `grabbing`: a
+// stream's buffers are sized by it, so it stays as it is.
+bool lockedWhileGrabbing(const char* name, bool grabbing);
+
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName);
 
 int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing);

@@ -84,6 +84,11 @@ struct DeviceInfo {
     std::string serial;
     std::string model;
     std::string vendor;
+    // What discovery also tells, where the transport tells it (empty otherwise).
+    std::string userName;
+    std::string address;     // GigE: dotted IPv4
+    std::string macAddress;  // GigE: aa:bb:cc:dd:ee:ff
+    std::string firmwareVersion;
 };
 
 enum class FeatureKind { Enumeration, Float, Integer, Command };
@@ -103,7 +108,24 @@ struct FeatureInfo {
     std::vector<EnumEntry> entries;  // enumerations: the entries available now
     double minimum = 0;              // floats and integers
     double maximum = 0;
-    double increment = 0;  // integers: accepted values are minimum + k x increment; 0 or 1: any
+    double increment = 0;  // integers: accepted values are minimum + k x increment; 0 or 1: any.
+                           // floats: the camera's increment, 0 for none (not enforced)
+};
+
+// A node of the camera's feature tree, as the by-name calls list it.
+enum class NodeType { Integer, Float, Enumeration, Boolean, String, Command, Register, Category };
+enum class NodeAccess { None, ReadOnly, WriteOnly, ReadWrite };
+enum class NodeVisibility { Beginner, Expert, Guru, Invisible };
+
+struct NodeInfo {
+    std::string name;
+    std::string displayName;
+    std::string category;  // the category that lists it; empty for the root
+    std::string tooltip;
+    std::string unit;
+    NodeType type = NodeType::Integer;
+    NodeAccess access = NodeAccess::None;  // as of now: availability and locks count
+    NodeVisibility visibility = NodeVisibility::Beginner;
 };
 
 // One open camera, made by ListedCamera::open. Destruction releases everything
@@ -125,6 +147,19 @@ public:
     virtual int readInt(const char* name, std::int64_t& value) = 0;
     virtual int writeInt(const char* name, std::int64_t value) = 0;  // within the described range
     virtual int execute(const char* name) = 0;
+
+    // --- The feature tree (FeatureNodes.h) ----------------------------------
+    // A provider without them answers CAM_E_NOT_SUPPORTED.
+    // Every implemented node, a category before what it lists.
+    virtual int listNodes(std::vector<NodeInfo>& /*out*/) { return CAM_E_NOT_SUPPORTED; }
+    virtual int describeNode(const char* /*name*/, NodeInfo& /*info*/) { return CAM_E_NOT_SUPPORTED; }
+    virtual int readBool(const char* /*name*/, bool& /*value*/) { return CAM_E_NOT_SUPPORTED; }
+    virtual int writeBool(const char* /*name*/, bool /*value*/) { return CAM_E_NOT_SUPPORTED; }
+    virtual int readString(const char* /*name*/, std::string& /*value*/) { return CAM_E_NOT_SUPPORTED; }
+    virtual int writeString(const char* /*name*/, const std::string& /*value*/) { return CAM_E_NOT_SUPPORTED; }
+    // What the open camera tells of itself (serial, vendor, model, ...), as
+    // discovery would list it.
+    virtual int details(DeviceInfo& /*info*/) { return CAM_E_NOT_SUPPORTED; }
 
     // A packet size above 0, or a CAM_E_ code (CAM_E_NOT_SUPPORTED for a camera
     // without one). `grabbing` tells whether the stream runs.
@@ -178,6 +213,17 @@ public:
     // The camera `record` names (record.provider is this provider's id).
     // CAM_E_NO_DEVICE when the record names no camera of it.
     virtual int select(const deviceRecord& record, std::unique_ptr<ListedCamera>& out) = 0;
+
+    // The GigE Vision camera at dotted IPv4 `address`, without discovery.
+    // CAM_E_NO_DEVICE when the provider reaches none there (the default).
+    virtual int selectAddress(const std::string& /*address*/, std::unique_ptr<ListedCamera>& /*out*/) {
+        return CAM_E_NO_DEVICE;
+    }
+
+    // Completes what enumerate told of a listed camera with what takes more
+    // than discovery's list (a GigE camera's user name and firmware version,
+    // read from its bootstrap registers). Nothing by default.
+    virtual void completeDetails(DeviceInfo& /*info*/) {}
 };
 
 // Copies `info` into `record` for the provider of id `provider`, cutting the strings to the

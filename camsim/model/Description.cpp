@@ -1,5 +1,7 @@
 #include "Description.h"
 
+#include "DescriptionCheck.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -195,6 +197,12 @@ bool readDescriptionFile(const std::string& path, DescriptionFile& out, std::str
 }
 
 std::unique_ptr<Description> Description::parse(const std::string& xml, RegisterPort* port, std::string& error) {
+    // Aravis's parser would follow a cycle of links for ever when a node is read.
+    const camsdk::genicam::DescriptionCheck check = camsdk::genicam::checkDescription(xml.data(), xml.size());
+    if (!check.sound) {
+        error = "broken description: " + check.message();
+        return nullptr;
+    }
     std::unique_ptr<Description> description(new Description());
     description->device = newPortDevice(port);
     description->genicam = arv_gc_new(description->device, xml.data(), xml.size());

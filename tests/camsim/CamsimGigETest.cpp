@@ -26,6 +26,7 @@
 #include "Gvcp.h"
 #include "Gvsp.h"
 #include "TevraCamera.h"
+#include "TevraCameraExtensions.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsimtest {
@@ -367,6 +368,7 @@ TEST_F(ControlTest, TheLibraryIsRefusedWhileAnotherHostHoldsControl) {
     ASSERT_TRUE(holder.writeRegister(kHeartbeatRegister, 30000, status));  // outlasts the open
     auto host = TevraCamera::createInstance(HaiKang);
     EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(tevra::lastOpenFailure(*host), tevra::OpenFailure::HeldElsewhere);
     ASSERT_TRUE(holder.writeRegister(kPrivilegeRegister, 0, status));
     ASSERT_EQ(status, 0);
     EXPECT_EQ(host->open("CSIM-HELD"), TevraCamera::OK) << "released, the camera opens";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CameraFixture.h"
+#include "TevraCameraExtensions.h"
 
 using tevralog::Level;
 
@@ -109,6 +110,36 @@ TEST_F(CameraTest, RefusedHandleOrOpenIsOpenFailed) {
         EXPECT_EQ(camtest::counters().handlesAlive, 0u) << function;
     }
     EXPECT_EQ(camera->open(GIGE_SERIAL), TevraCamera::OK);
+}
+
+// OPEN_FAILED alone does not say what to do about it: the cause does
+// (tevra::lastOpenFailure), from the camera library's refusal.
+TEST_F(CameraTest, AFailedOpenNamesItsCause) {
+    struct Case {
+        int refusal;  // of MV_CC_OpenDevice
+        tevra::OpenFailure cause;
+    };
+    const Case cases[] = {
+        {CAM_E_ACCESS_DENIED, tevra::OpenFailure::HeldElsewhere},
+        {CAM_E_BAD_DESCRIPTION, tevra::OpenFailure::BrokenDescription},
+        {CAM_E_DEVICE_LOST, tevra::OpenFailure::NotReachable},
+        {CAM_E_TRANSPORT, tevra::OpenFailure::NotReachable},
+        {CAM_E_NO_DEVICE, tevra::OpenFailure::NotReachable},
+        {CAM_E_NOT_SUPPORTED, tevra::OpenFailure::RefusedByCamera},
+        {CAM_E_UNKNOWN, tevra::OpenFailure::RefusedByCamera},
+    };
+    for (const Case& c : cases) {
+        camtest::failNext("MV_CC_OpenDevice", 1, c.refusal);
+        EXPECT_EQ(camera->open(GIGE_SERIAL), TevraCamera::OPEN_FAILED) << std::hex << c.refusal;
+        EXPECT_EQ(tevra::lastOpenFailure(*camera), c.cause) << std::hex << c.refusal;
+    }
+    // Answers of their own, and success, leave no cause behind.
+    EXPECT_EQ(camera->open("NOPE"), TevraCamera::NOT_FOUND);
+    EXPECT_EQ(tevra::lastOpenFailure(*camera), tevra::OpenFailure::None);
+    openGige();
+    EXPECT_EQ(tevra::lastOpenFailure(*camera), tevra::OpenFailure::None);
+    EXPECT_EQ(camera->open(USB3_SERIAL), TevraCamera::OPEN_FAILED);
+    EXPECT_EQ(tevra::lastOpenFailure(*camera), tevra::OpenFailure::AlreadyOpen);
 }
 
 TEST_F(CameraTest, SecondOpenOnTheSameObjectIsOpenFailed) {

@@ -297,5 +297,101 @@ TEST_F(ErrorTest, TimeOutsAreCountedAndFatalOnlyWhenAsked) {
     if (error != nullptr) gst_message_unref(error);
 }
 
+// The text of the next warning on the bus, "" if none came.
+std::string nextWarning(Pipeline& pipeline) {
+    GstMessage* message = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
+    if (message == nullptr) return "";
+    GError* error = nullptr;
+    gst_message_parse_warning(message, &error, nullptr);
+    std::string text = error->message;
+    g_clear_error(&error);
+    gst_message_unref(message);
+    return text;
+}
+
+// A value between -1 and 0 is no "leave the camera's setting" (GObject
+// itself refuses those below -1): the element refuses to start with it,
+// until a usable value replaces it.
+TEST_F(ErrorTest, OutOfRangeSettingsFailTheStart) {
+    ASSERT_EQ(camtest::setSimCameras("gige:R1:64x48:100:Mono8"), 1);
+    struct Case {
+        const char* property;
+        double value;
+        const char* named;
+        double usable;
+    };
+    const Case cases[] = {
+        {"exposure", -0.5, "exposure -0.500000 is out of range", 2000},
+        {"exposure", -0.999, "exposure -0.999000 is out of range", 2000},
+        {"gain", -0.001, "gain -0.001000 is out of range", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false");
+        GstElement* src = pipeline.byName("src");
+        g_object_set(src, c.property, c.value, nullptr);
+        double kept = 0;
+        g_object_get(src, c.property, &kept, nullptr);
+        EXPECT_EQ(kept, -1);  // not taken
+        EXPECT_NE(nextWarning(pipeline).find(c.named), std::string::npos);
+        EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        EXPECT_NE(pipeline.nextError().find(c.named), std::string::npos);
+        // A usable value clears the refusal.
+        gst_element_set_state(pipeline.pipeline, GST_STATE_NULL);
+        g_object_set(src, c.property, c.usable, nullptr);
+        EXPECT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        EXPECT_TRUE(pipeline.waitForBuffers("sink", 1));
+        gst_object_unref(src);
+    }
+}
+
+// The camera is set up at start: a setting changed while it streams would
+// not reach it, so it is refused with a warning and the old value kept.
+TEST_F(ErrorTest, SettingsChangedWhileStreamingAreRefusedWithAWarning) {
+    ASSERT_EQ(camtest::setSimCameras("gige:P1:64x48:100:Mono8"), 1);
+    Pipeline pipeline("tevracamsrc name=src exposure=2000 ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    ASSERT_TRUE(pipeline.waitForBuffers("sink", 2));
+    GstElement* src = pipeline.byName("src");
+    g_object_set(src, "exposure", 5000.0, nullptr);
+    const std::string warning = nextWarning(pipeline);
+    EXPECT_NE(warning.find("'exposure' cannot change while the camera streams"), std::string::npos) << warning;
+    double exposure = 0;
+    g_object_get(src, "exposure", &exposure, nullptr);
+    EXPECT_EQ(exposure, 2000);
+    double cameraExposure = 0;
+    ASSERT_TRUE(camtest::simFeatureValue("P1", "ExposureTime", cameraExposure));
+    EXPECT_DOUBLE_EQ(cameraExposure, 2000);
+    gst_object_unref(src);
+    EXPECT_TRUE(pipeline.waitForBuffers("sink", 2));  // and the stream goes on
+}
+
+// Downstream's caps change while streaming: caps that still take the
+// camera's frames are agreed again and the stream goes on; others end it
+// with an error naming what streams and what downstream now takes.
+TEST_F(ErrorTest, DownstreamCapsChangeRenegotiatesOrRefuses) {
+    ASSERT_EQ(camtest::setSimCameras("gige:C1:64x48:100:Mono8"), 1);
+    Pipeline pipeline("tevracamsrc ! capsfilter name=filter caps=video/x-raw ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    ASSERT_TRUE(pipeline.waitForBuffers("sink", 2));
+    GstElement* filter = pipeline.byName("filter");
+    GstCaps* still = gst_caps_from_string("video/x-raw,format=GRAY8,width=64");
+    g_object_set(filter, "caps", still, nullptr);
+    gst_caps_unref(still);
+    EXPECT_TRUE(pipeline.waitForBuffers("sink", 3));
+    GstMessage* none = gst_bus_pop_filtered(pipeline.bus, GST_MESSAGE_ERROR);
+    EXPECT_EQ(none, nullptr);
+    if (none != nullptr) gst_message_unref(none);
+
+    GstCaps* other = gst_caps_from_string("video/x-raw,format=RGB");
+    g_object_set(filter, "caps", other, nullptr);
+    gst_caps_unref(other);
+    gst_object_unref(filter);
+    const std::string error = pipeline.nextError();
+    EXPECT_NE(error.find("no longer accepts the camera's frames"), std::string::npos) << error;
+    EXPECT_NE(error.find("GRAY8"), std::string::npos) << error;
+    EXPECT_NE(error.find("RGB"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace gsttest

@@ -5,8 +5,25 @@
 
 #include "ExitCode.h"
 #include "Printable.h"
+#include "TevraCameraExtensions.h"
 
 namespace tevracam {
+namespace {
+
+const char* openFailureText(tevra::OpenFailure cause) {
+    switch (cause) {
+        case tevra::OpenFailure::NotReachable: return "it does not answer (not reachable)";
+        case tevra::OpenFailure::HeldElsewhere: return "another program or host holds it";
+        case tevra::OpenFailure::RefusedByCamera: return "the camera refused";
+        case tevra::OpenFailure::BrokenDescription:
+            return "its GenICam description is broken (the log line above names the feature)";
+        case tevra::OpenFailure::AlreadyOpen:
+        case tevra::OpenFailure::None: break;
+    }
+    return "the camera library refused";
+}
+
+}  // namespace
 
 CameraSession::~CameraSession() {
     if (!cameraObject) return;
@@ -38,13 +55,9 @@ int CameraSession::open(const std::string& serial) {
                          "tevracam: error: no camera with serial '%s' (tevracam list shows the attached ones)\n",
                          printable(serial).c_str());
             return kExitNotFound;
-        case TevraCamera::OPEN_FAILED:
-            std::fprintf(stderr, "tevracam: error: camera %s could not be opened (in use by another program?): %s\n",
-                         printable(serial).c_str(), tevra::statusText(status).c_str());
-            return kExitCameraFailed;
         default:
-            std::fprintf(stderr, "tevracam: error: opening camera %s failed: %s\n", printable(serial).c_str(),
-                         tevra::statusText(status).c_str());
+            std::fprintf(stderr, "tevracam: error: camera %s could not be opened: %s: %s\n", printable(serial).c_str(),
+                         openFailureText(tevra::lastOpenFailure(*created)), tevra::statusText(status).c_str());
             return kExitCameraFailed;
     }
 }

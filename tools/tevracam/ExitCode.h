@@ -15,7 +15,7 @@ constexpr int kExitOutputFailed = 4;   // the output directory cannot be created
 constexpr int kExitGaveUp = 5;         // grab: frames kept failing before --count of them were written
 constexpr int kExitWriteFailed = 6;    // grab: a frame file could not be written; the run stopped there
 constexpr int kExitEarlierFrames = 7;  // grab: the directory holds this camera's frames (no --overwrite)
-constexpr int kExitInterrupted = 130;  // grab or view stopped by Ctrl-C (128 + SIGINT)
+constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (128 + SIGINT)
 
 constexpr const char* kExitCodeHelp =
     "Exit codes:\n"
@@ -33,7 +33,9 @@ constexpr const char* kExitCodeHelp =
     "       before are whole, no partial file is left\n"
     "  7    grab: the output directory holds frames of this camera from an earlier\n"
     "       run (give --overwrite to replace them, or another --out)\n"
-    "  130  grab or view interrupted (Ctrl-C); grab keeps and finishes writing the\n"
-    "       frames so far; a second Ctrl-C stops at once, leaving no partial file\n";
+    "  130  interrupted (Ctrl-C; grab and view also for SIGTERM); grab keeps and\n"
+    "       finishes writing the frames so far; a second Ctrl-C stops at once,\n"
+    "       leaving no partial file. Any other command ends within half a second\n"
+    "  143  list or info terminated (SIGTERM)\n";
 
 }  // namespace tevracam

@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ExitCode.h"
+#include "Interrupt.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ void applyGlobalOptions(const CLI::App& app, const GlobalOptions& global) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installInterruptHandling();
     CLI::App app{"tevracam: list, inspect, grab from and view GigE Vision and USB3 Vision cameras", "tevracam"};
     app.set_version_flag("--version", TEVRACAM_VERSION);
     app.require_subcommand(1);
@@ -288,21 +290,21 @@ int main(int argc, char** argv) {
     }
     applyGlobalOptions(app, global);
 
-    if (list->parsed()) return runList();
-    if (info->parsed()) return runInfo(infoSerial);
+    if (list->parsed()) return exitCodeAfter(runList());
+    if (info->parsed()) return exitCodeAfter(runInfo(infoSerial));
     if (grab->parsed()) {
         GrabOptions& options = grabArguments.options;
         if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
         if (!finishSettings(grabArguments.settings, options.camera)) return kExitUsage;
         options.encoding.format = fileFormatOf(grabArguments.files.fileFormat);
-        return runGrab(options);
+        return exitCodeAfter(runGrab(options));
     }
     if (view->parsed()) {
         ViewOptions& options = viewArguments.options;
         if (!finishSettings(viewArguments.settings, options.camera)) return kExitUsage;
         if (!parseWindowSize(viewArguments.window, options.windowWidth, options.windowHeight)) return kExitUsage;
         options.encoding.format = fileFormatOf(viewArguments.files.fileFormat);
-        return runView(options);
+        return exitCodeAfter(runView(options));
     }
     return kExitUsage;
 }

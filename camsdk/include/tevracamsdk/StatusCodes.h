@@ -19,11 +19,13 @@
     X(CAM_E_TIMEOUT, 0x80000012u, "no frame within the time-out")                            \
     X(CAM_E_NO_BUFFER, 0x80000013u, "every buffer of the stream is lent out")                \
     X(CAM_E_DEVICE_LOST, 0x80000014u, "the camera stopped answering; close and open again")  \
+    X(CAM_E_BAD_DESCRIPTION, 0x80000015u, "the camera's GenICam description is broken")      \
     X(CAM_E_UNKNOWN_FEATURE, 0x80000020u, "no feature of that name")                         \
     X(CAM_E_VALUE_NOT_ALLOWED, 0x80000021u, "not an entry, or outside the range")            \
     X(CAM_E_NOT_WRITABLE, 0x80000022u, "not writable now (locked, auto mode)")               \
     X(CAM_E_FEATURE_TYPE, 0x80000023u, "the feature is of another kind")                     \
     X(CAM_E_ENTRY_UNMAPPED, 0x80000024u, "the camera holds an entry with no value of ours")  \
+    X(CAM_E_NOT_READABLE, 0x80000025u, "not readable now (unavailable, write-only)")         \
     X(CAM_E_FRAME_INCOMPLETE, 0x80000030u, "a frame arrived incomplete")                     \
     X(CAM_E_FRAME_MISSING_PACKETS, 0x80000031u, "a frame arrived with packets missing")      \
     X(CAM_E_FRAME_WRONG_SIZE, 0x80000032u, "payload size differs from the frame's")          \
