@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureCalls.h"
 #include "FrameFormats.h"
 #include "FuzzSupport.h"
 #include "Provider.h"
@@ -139,6 +140,18 @@ camsdk::EnumEntry answerEntry() {
     return entry;
 }
 
+camsdk::NodeInfo answerNode() {
+    camsdk::NodeInfo node;
+    node.name = in().ConsumeBool() ? answerEntry().name : in().ConsumeRandomLengthString(16);
+    node.displayName = in().ConsumeRandomLengthString(16);
+    node.category = in().ConsumeRandomLengthString(8);
+    node.unit = in().ConsumeRandomLengthString(4);
+    node.type = static_cast<camsdk::NodeType>(in().ConsumeIntegralInRange<int>(0, 7));
+    node.access = static_cast<camsdk::NodeAccess>(in().ConsumeIntegralInRange<int>(0, 3));
+    node.visibility = static_cast<camsdk::NodeVisibility>(in().ConsumeIntegralInRange<int>(0, 3));
+    return node;
+}
+
 class AnswerDevice final : public camsdk::Device {
 public:
     AnswerDevice() { ++devicesAlive; }
@@ -217,6 +230,28 @@ public:
         return CAM_E_PARAMETER;
     }
     std::size_t framesLent() const override { return lent.size(); }
+
+    // The feature tree: any nodes, any types, access and names.
+    int listNodes(std::vector<camsdk::NodeInfo>& out) override {
+        if (int status = answerStatus()) return status;
+        const std::size_t count = in().ConsumeIntegralInRange<std::size_t>(0, 12);
+        for (std::size_t i = 0; i < count && in().remaining_bytes() > 0; ++i) out.push_back(answerNode());
+        return CAM_OK;
+    }
+    int describeNode(const char* name, camsdk::NodeInfo& info) override {
+        if (int status = answerStatus()) return status;
+        info = answerNode();
+        info.name = name;  // the node asked for, whatever else it says
+        return CAM_OK;
+    }
+    int readBool(const char*, bool& value) override {
+        return answer([&] { value = in().ConsumeBool(); });
+    }
+    int writeBool(const char*, bool) override { return answerWrite(); }
+    int readString(const char*, std::string& value) override {
+        return answer([&] { value = in().ConsumeRandomLengthString(80); });
+    }
+    int writeString(const char*, const std::string&) override { return answerWrite(); }
     // Any information: counts beyond the chunk array, names without their
     // NUL, any numbers.
     int frameInfo(const frameOut&, frameInfoOut& info) override {
@@ -322,13 +357,15 @@ enum class Operation {
     Reopen,
     GrabFrame,
     TriggerGrabFrame,
-    Last = TriggerGrabFrame
+    FeatureByName,
+    Last = FeatureByName
 };
 
 // What the driver knows of the camera object it drives.
 struct Session {
     bool grabbing = false;
     bool triggerGrabbed = false;
+    std::vector<std::string> features;  // names listFeatures gave
 };
 
 void runOperation(TevraCamera& camera, Operation operation, Session& session) {
@@ -387,6 +424,7 @@ void runOperation(TevraCamera& camera, Operation operation, Session& session) {
             fetched = true;
             break;
         }
+        case Operation::FeatureByName: status = featurecalls::featureCall(in(), camera, session.features); break;
         case Operation::Reopen:
             status = camera.close();
             if (status == TevraCamera::OK) status = camera.open(kSerial);

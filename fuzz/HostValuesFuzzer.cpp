@@ -21,9 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "FeatureCalls.h"
 #include "FuzzSupport.h"
 #include "TevraCameraExtensions.h"
 
+using featurecalls::featureCall;
+using featurecalls::hostFloat;
 using fuzzsupport::require;
 
 namespace {
@@ -32,29 +35,6 @@ constexpr const char* kSerial = "FZ-HOST";
 constexpr const char* kCameras = "gige:FZ-HOST:32x16:0:Mono8+RGB8+BayerRG8+Mono12+YUV422_8,usb3:FZ-HOST-USB:8x4:0";
 constexpr int kWidth = 32;  // of FZ-HOST; FZ-HOST-USB is 8x4
 constexpr int kHeight = 16;
-
-float hostFloat(FuzzedDataProvider& in) {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr float kFloats[] = {0.f,
-                                 -0.f,
-                                 1.f,
-                                 -1.f,
-                                 15.f,
-                                 1000.f,
-                                 5000.f,
-                                 1e6f,
-                                 1e30f,
-                                 -1e30f,
-                                 kInf,
-                                 -kInf,
-                                 std::numeric_limits<float>::quiet_NaN(),
-                                 3.4e38f,
-                                 1e-45f,
-                                 24.f,
-                                 48.f};
-    if (in.ConsumeBool()) return kFloats[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kFloats) - 1)];
-    return in.ConsumeFloatingPoint<float>();
-}
 
 int hostInt(FuzzedDataProvider& in, int low, int high) {
     if (in.ConsumeBool()) return in.ConsumeIntegralInRange<int>(low, high);
@@ -83,8 +63,9 @@ struct Session {
     int triggerSource = -1;  // setTriggerSource's selector last taken; 0 is Software
     unsigned triggersPending = 0;
     bool triggerGrabbed = false;
-    std::uint64_t lastFrameId = 0;  // of the frames grabbed with their information since the start
-    std::uint64_t width = 0;        // of the camera opened
+    std::uint64_t lastFrameId = 0;      // of the frames grabbed with their information since the start
+    std::uint64_t width = 0;            // of the camera opened
+    std::vector<std::string> features;  // names listFeatures gave
     std::uint64_t height = 0;
 
     bool frameDue() const { return grabbing && (!triggerOn || triggersPending > 0); }
@@ -130,8 +111,27 @@ enum class Operation {
     GetGain,
     GrabFrame,  // the extensions from here on
     TriggerGrabFrame,
-    Last = TriggerGrabFrame
+    FeatureByName,
+    Last = FeatureByName
 };
+
+// The trigger and the size as the camera holds them now.
+void resync(TevraCamera& camera, Session& session) {
+    std::string mode;
+    std::string source;
+    session.triggerOn = !(tevra::getEnumFeature(camera, "TriggerMode", mode) == TevraCamera::OK && mode == "Off");
+    const bool software =
+        tevra::getEnumFeature(camera, "TriggerSource", source) == TevraCamera::OK && source == "Software";
+    if ((session.triggerSource == 0) != software) session.triggersPending = 0;
+    session.triggerSource = software ? 0 : -1;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (tevra::getIntFeature(camera, "Width", width) == TevraCamera::OK &&
+        tevra::getIntFeature(camera, "Height", height) == TevraCamera::OK) {
+        session.width = static_cast<std::uint64_t>(width);
+        session.height = static_cast<std::uint64_t>(height);
+    }
+}
 
 void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session, cv::Mat& image, cv::Mat& parent) {
     const auto operation = static_cast<Operation>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(Operation::Last)));
@@ -267,6 +267,11 @@ void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session,
             }
             break;
         }
+        case Operation::FeatureByName:
+            status = featureCall(in, camera, session.features);
+            // A write by name may have moved the trigger or the size.
+            if (session.opened) resync(camera, session);
+            break;
         case Operation::TriggerGrabFrame: {
             if (!session.grabbing || !session.triggerOn || session.triggerSource != 0 || session.triggerGrabbed) break;
             session.triggerGrabbed = true;

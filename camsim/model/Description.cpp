@@ -6,7 +6,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 
 namespace camsim {
@@ -77,78 +76,6 @@ void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges) {
     }
 }
 
-// Whether a link of this kind is followed when Aravis evaluates the node
-// that holds it. The links that only say what else to refresh or list
-// (pInvalidator, pSelected, pFeature) are not.
-bool evaluated(ArvGcPropertyNodeType type) {
-    return type > ARV_GC_PROPERTY_NODE_TYPE_P_UNKNONW && type != ARV_GC_PROPERTY_NODE_TYPE_P_FEATURE &&
-           type != ARV_GC_PROPERTY_NODE_TYPE_P_SELECTED && type != ARV_GC_PROPERTY_NODE_TYPE_P_INVALIDATOR;
-}
-
-// The nodes that evaluating `node` evaluates in turn: the links held by it and
-// by everything inside it (enumeration entries, indexed values).
-std::vector<ArvDomNode*> evaluatedLinks(ArvDomNode* node) {
-    std::vector<ArvDomNode*> links;
-    std::vector<ArvDomNode*> inside;
-    for (ArvDomNode* child = arv_dom_node_get_first_child(node); child != nullptr;
-         child = arv_dom_node_get_next_sibling(child))
-        inside.push_back(child);
-    while (!inside.empty()) {
-        ArvDomNode* item = inside.back();
-        inside.pop_back();
-        if (ARV_IS_GC_PROPERTY_NODE(item) &&
-            evaluated(arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(item)))) {
-            if (ArvGcNode* linked = arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(item))) {
-                links.push_back(ARV_DOM_NODE(linked));
-            }
-        }
-        for (ArvDomNode* child = arv_dom_node_get_first_child(item); child != nullptr;
-             child = arv_dom_node_get_next_sibling(child))
-            inside.push_back(child);
-    }
-    return links;
-}
-
-// Aravis evaluates a node by evaluating what it links to, recursively: links
-// that loop (A's pValue is B, B's pValue is A) would recurse until the stack
-// runs out. The name of a node on such a loop, or "" when there is none.
-// Depth first without recursion of its own, so that long chains are fine.
-std::string referenceLoop(ArvDomNode* root) {
-    enum class Mark { Unseen, OnPath, Done };
-    std::map<ArvDomNode*, Mark> marks;
-    struct Visit {
-        ArvDomNode* node;
-        std::vector<ArvDomNode*> links;
-        std::size_t next = 0;
-    };
-    for (ArvDomNode* start = arv_dom_node_get_first_child(root); start != nullptr;
-         start = arv_dom_node_get_next_sibling(start)) {
-        if (marks[start] != Mark::Unseen) continue;
-        std::vector<Visit> path{{start, evaluatedLinks(start)}};
-        marks[start] = Mark::OnPath;
-        while (!path.empty()) {
-            Visit& visit = path.back();
-            if (visit.next == visit.links.size()) {
-                marks[visit.node] = Mark::Done;
-                path.pop_back();
-                continue;
-            }
-            ArvDomNode* linked = visit.links[visit.next++];
-            const Mark mark = marks[linked];
-            if (mark == Mark::OnPath) {
-                const char* name = ARV_IS_GC_FEATURE_NODE(linked)
-                                       ? arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(linked))
-                                       : arv_dom_node_get_node_name(linked);
-                return name != nullptr ? name : "(unnamed)";
-            }
-            if (mark == Mark::Done) continue;
-            marks[linked] = Mark::OnPath;
-            path.push_back({linked, evaluatedLinks(linked)});
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 bool readDescriptionFile(const std::string& path, DescriptionFile& out, std::string& error) {
@@ -209,12 +136,6 @@ std::unique_ptr<Description> Description::parse(const std::string& xml, Register
     if (description->genicam == nullptr || !ARV_IS_GC_REGISTER_DESCRIPTION_NODE(arv_dom_document_get_document_element(
                                                ARV_DOM_DOCUMENT(description->genicam)))) {
         error = "the GenICam parser cannot read the description";
-        return nullptr;
-    }
-    const std::string loop =
-        referenceLoop(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(description->genicam))));
-    if (!loop.empty()) {
-        error = "the description's references loop through " + loop + ", which no value can be read from";
         return nullptr;
     }
     arv_gc_set_register_cache_policy(description->genicam, ARV_REGISTER_CACHE_POLICY_DISABLE);

@@ -135,7 +135,8 @@ TEST(DescriptionFile, AZipWithoutADescriptionIsRefused) {
 
 // Aravis evaluates a feature by evaluating the nodes it links to: links that
 // loop would recurse until the stack runs out, so such a description is
-// refused when parsed. Links that only name what to refresh may loop.
+// refused when parsed, through a swiss knife's variable and an enumeration
+// entry's condition too. Links that only name what to refresh may loop.
 TEST(DescriptionFile, ReferencesThatLoopAreRefused) {
     struct Case {
         const char* nodes;
@@ -169,7 +170,8 @@ TEST(DescriptionFile, ReferencesThatLoopAreRefused) {
             continue;
         }
         EXPECT_FALSE(description);
-        EXPECT_NE(error.find(std::string("loop through ") + c.loopsThrough), std::string::npos) << error;
+        EXPECT_NE(error.find("cycle"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.loopsThrough), std::string::npos) << error;
     }
 }
 
