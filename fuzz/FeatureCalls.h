@@ -91,7 +91,8 @@ inline std::string featureText(FuzzedDataProvider& in) {
 }
 
 inline Status featureCall(FuzzedDataProvider& in, TevraCamera& camera, std::vector<std::string>& listed) {
-    const std::string name = featureName(in, listed);
+    // What a host passes is a C string: up to the first NUL.
+    const std::string name = featureName(in, listed).c_str();
     Status status = TevraCamera::OK;
     switch (in.ConsumeIntegralInRange<int>(0, 18)) {
         case 0: {
