@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "AravisLiveness.h"
+#include "FrameCheck.h"
 #include "FrameIds.h"
 #include "GObjectRef.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -21,7 +22,15 @@ namespace camsdk::aravis {
 constexpr std::size_t kPoolSize = 8;                    // buffers per stream
 constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;  // 1 GiB, far above any camera's frame
 constexpr int kGigESocketBufferBytes = 16 << 20;        // 16 MiB receive buffer for GigE streams
-constexpr unsigned kLostCheckMs = 50;                   // a waiting fetch looks at the camera's state this often
+// How long a GigE frame waits for its next packet (or a resent one) before
+// Aravis gives it up as incomplete. Aravis's own 100 ms is shorter than the
+// pauses a loaded machine puts between a sender's or receiver's turns, which
+// made whole frames lost though every packet came. Not much longer: Aravis
+// hands frames out in order, so the frames that come while one waits fill the
+// pool (kPoolSize), and beyond it they are lost; 200 ms is 6 frames at 30
+// frames/s.
+constexpr unsigned kGigEFrameRetentionUs = 200000;
+constexpr unsigned kLostCheckMs = 50;  // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
 public:
@@ -58,6 +67,10 @@ private:
     // it cannot be lent.
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
+    // CAM_OK when a complete buffer is the frame the camera was set to at
+    // start and its block id lies in the window (FrameCheck.h); otherwise it
+    // is counted and reported as discarded (AravisStreamChecks.cpp).
+    int checkAgainstStart(ArvBuffer* buffer);
 
     // Frame information (AravisFrameInfo.cpp). noteLent records the frame id
     // of a buffer as it is lent, so that every lent frame counts for the ids
@@ -79,6 +92,8 @@ private:
     std::uint64_t nextBufferId = 1;
     std::uint64_t discarded = 0;
     unsigned reportedKinds = 0;  // bit per status already logged on this stream
+    ExpectedFrame expected;      // read when grabbing started
+    BlockWindow blocks;
 
     // Frame information.
     std::unordered_map<std::uint64_t, LentIds> lentIds;  // by frameOut::bufferId
