@@ -74,7 +74,7 @@ fuzz: build-fuzz
 # one line per source file, PATH COVERED/TOTAL NN.N %, then the totals for
 # TevraCamera/ and camsdk/.
 fuzz-coverage: deps
-	cmake -S fuzz -B $(FUZZ_COVERAGE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DTEVRA_FUZZ_COVERAGE=ON
+	cmake -S fuzz --preset fuzz-coverage -B $(FUZZ_COVERAGE_DIR)
 	cmake --build $(FUZZ_COVERAGE_DIR) -j $(JOBS)
 	scripts/fuzz-coverage.sh $(FUZZ_COVERAGE_DIR)
 
