@@ -19,6 +19,7 @@ struct GigEOptions {
     LossSettings loss;
     bool resend = true;              // false: resend requests are ignored
     std::uint16_t firstBlockId = 1;  // of each acquisition's first frame
+    bool testPackets = true;         // false: asked for a test packet, it sends none
 };
 
 // Runs the camera until the process is ended; prints "ready" once it answers

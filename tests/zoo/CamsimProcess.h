@@ -20,8 +20,10 @@ public:
 
     // Serves tests/cameras/<name>.xml with <name>.seed followed by
     // `extraSeedLines`, reporting `serial`, and waits for its "ready" (it then
-    // answers discovery). False, with the reason in error().
-    bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines);
+    // answers discovery); `extraArguments` go to its command line. False, with
+    // the reason in error().
+    bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines,
+               const std::vector<std::string>& extraArguments = {});
     const std::string& error() const { return problem; }
 
 private:
