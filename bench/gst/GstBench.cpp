@@ -573,6 +573,9 @@ int main(int argc, char** argv) {
     std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s, or the pipeline did not start)\n",
                 kStopLimit);
     std::fflush(stdout);
+    // _exit runs no destructor: the simulator (restarted after each kill) is
+    // ended here, so the benchmark leaves nothing running.
+    camera.kill();
     // A pipeline left stopping on its own thread would hold up an ordinary exit.
     _exit(0);
 }
