@@ -20,6 +20,8 @@ constexpr const char* kSerial = "BLFAKE";
 constexpr double kFramesPerSecond = 100;
 constexpr double kRunSeconds = 2.0;
 constexpr unsigned kAravisBuffers = 50;  // aravissrc's num-arv-buffers default
+constexpr int kPathMtu = 1500;
+constexpr int kLoopbackMtu = 65536;  // lo's own
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -27,20 +29,6 @@ std::vector<std::string> dropRule(const char* action, const char* probability) {
     return {"iptables",  "-w",     "5",      action,          "OUTPUT",    "-o",         "lo",
             "-p",        "udp",    "-m",     "length",        "--length",  "1000:65535", "-m",
             "statistic", "--mode", "random", "--probability", probability, "-j",         "DROP"};
-}
-
-bool setRate(double fps) {
-    GError* error = nullptr;
-    ArvCamera* camera = arv_camera_new("127.0.0.1", &error);
-    if (camera == nullptr) {
-        g_clear_error(&error);
-        return false;
-    }
-    arv_camera_set_frame_rate(camera, fps, &error);
-    const bool set = error == nullptr;
-    g_clear_error(&error);
-    g_object_unref(camera);
-    return set;
 }
 
 // The library's grab loop: whole frames in the run, and every frame it was
@@ -99,7 +87,7 @@ double aravisRun() {
 SideBySide fakeCameraUnderLoss(int rounds, const char* probability) {
     SideBySide result;
     tevratest::FakeCameraProcess camera(kSerial);
-    if (!camera.start() || !setRate(kFramesPerSecond)) {
+    if (!camera.start() || !tevratest::setFakeCameraRate(kFramesPerSecond)) {
         std::fprintf(stderr, "the GigE Vision simulator did not start: %s\n", camera.error().c_str());
         return result;
     }
@@ -109,6 +97,9 @@ SideBySide fakeCameraUnderLoss(int rounds, const char* probability) {
         return result;
     }
     result.ran = true;
+    // Standard Ethernet frames, so that both clients stream with packets of
+    // the same size and the stream paths, not the packet sizes, are compared.
+    tevratest::runCommand({"ip", "link", "set", "lo", "mtu", std::to_string(kPathMtu)});
     for (int round = 0; round < rounds; ++round) {
         double whole = 0;
         double seen = 0;
@@ -118,6 +109,7 @@ SideBySide fakeCameraUnderLoss(int rounds, const char* probability) {
         result.aravis.push_back(aravisRun());
     }
     tevratest::runCommand(dropRule("-D", probability));
+    tevratest::runCommand({"ip", "link", "set", "lo", "mtu", std::to_string(kLoopbackMtu)});
     camera.kill();
     return result;
 }

@@ -5,8 +5,8 @@
 // library's grab loop beside an ArvStream client of Aravis alone (what
 // aravissrc does: its default 50 buffers, packet resend on), in the same run:
 // an iptables rule on lo drops 1 % of the stream's data packets at random
-// (UDP datagrams of 1000 bytes or more; the kernel here has no netem). Runs
-// of 2 s each, the two clients interleaved.
+// (UDP datagrams of 1000 bytes or more; the kernel here has no netem), with
+// lo's MTU at 1500 bytes. Runs of 2 s each, the two clients interleaved.
 
 #include <vector>
 

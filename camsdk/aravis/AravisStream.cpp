@@ -59,10 +59,17 @@ void presizeReceiveBuffer(ArvGvStream* stream) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
+// How long Aravis waits for a frame's missing packets before giving it up.
+// Its default (100 ms) gives up on frames whose resent packets come late
+// because the receiving thread waits for a processor on a busy host; the pool
+// (StreamPool.h) holds the frames of this time and more.
+constexpr guint kFrameRetentionUs = 300000;
+
 void configureGigEStream(ArvStream* stream) {
     if (!ARV_IS_GV_STREAM(stream)) return;
     g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
-                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, "frame-retention",
+                 kFrameRetentionUs, nullptr);
     presizeReceiveBuffer(ARV_GV_STREAM(stream));
 }
 

@@ -2,7 +2,8 @@
 
 // How many buffers a stream's pool holds: enough for the frames of
 // kHeldSeconds at the camera's frame rate (frames Aravis still completes by
-// packet resend, and those waiting for the host's grab loop), at least
+// packet resend, each held for up to the stream's frame retention of 300 ms,
+// AravisStream.cpp, and those waiting for the host's grab loop), at least
 // kSmallestPool, within a memory bound: TEVRA_ARAVIS_POOL_MB mebibytes
 // (default kDefaultPoolMiB) for the pool of one stream, never fewer than
 // kFewestBuffers.
@@ -15,7 +16,7 @@
 namespace camsdk::aravis {
 
 constexpr const char* kPoolBoundVariable = "TEVRA_ARAVIS_POOL_MB";
-constexpr double kHeldSeconds = 0.5;
+constexpr double kHeldSeconds = 1.0;
 constexpr std::size_t kSmallestPool = 8;
 constexpr std::size_t kLargestPool = 1024;
 constexpr std::size_t kFewestBuffers = 2;

@@ -1,4 +1,4 @@
-// The size of an Aravis stream's buffer pool: frames of half a second at the
+// The size of an Aravis stream's buffer pool: frames of one second at the
 // camera's rate, at least 8, within the memory bound; and the bound's
 // environment value, refused unless a whole number of mebibytes in range.
 
@@ -25,18 +25,18 @@ TEST(StreamPool, FollowsTheFrameRateWithinTheMemoryBound) {
         const char* why;
     };
     const Case cases[] = {
-        {30, kMiB, 512 * kMiB, 15, "half a second at 30 fps"},
-        {100, kMiB, 512 * kMiB, 50, "half a second at 100 fps"},
-        {101, kMiB, 512 * kMiB, 51, "rounded up"},
+        {30, kMiB, 512 * kMiB, 30, "a second at 30 fps"},
+        {100, kMiB, 512 * kMiB, 100, "a second at 100 fps"},
+        {100.2, kMiB, 512 * kMiB, 101, "rounded up"},
         {5, kMiB, 512 * kMiB, 8, "never fewer than 8 within the bound"},
         {0, kMiB, 512 * kMiB, 8, "unknown rate: the smallest pool"},
         {-3, kMiB, 512 * kMiB, 8, "a negative rate is unknown"},
         {std::numeric_limits<double>::quiet_NaN(), kMiB, 512 * kMiB, 8, "NaN is unknown"},
         {std::numeric_limits<double>::infinity(), kMiB, 512 * kMiB, 8, "an endless rate is unknown"},
-        {5000, 1, 512 * kMiB, 1024, "a very high rate stops at the largest pool"},
+        {2000, 1, 512 * kMiB, 1024, "a very high rate stops at the largest pool"},
         {100, 20 * kMiB, 512 * kMiB, 25, "the bound holds 25 frames of 20 MiB"},
         {100, 300 * kMiB, 512 * kMiB, 2, "a bound smaller than two frames still gives two"},
-        {30, 0, 512 * kMiB, 15, "no payload size: the rate alone"},
+        {30, 0, 512 * kMiB, 30, "no payload size: the rate alone"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(poolSizeFor(c.framesPerSecond, c.payloadBytes, c.boundBytes), c.expected) << c.why;
