@@ -22,7 +22,15 @@ namespace camsdk::aravis {
 // The pool of buffers per stream follows the stream (StreamPool.h).
 constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;  // 1 GiB, far above any camera's frame
 constexpr int kGigESocketBufferBytes = 16 << 20;        // 16 MiB receive buffer for GigE streams
-constexpr unsigned kLostCheckMs = 50;                   // a waiting fetch looks at the camera's state this often
+// How long a GigE frame waits for its next packet (or a resent one) before
+// Aravis gives it up as incomplete. Aravis's own 100 ms is shorter than the
+// pauses a loaded machine puts between a sender's or receiver's turns, which
+// made whole frames lost though every packet came (at 100 frames/s beside
+// 2 x nproc busy processes, 200 ms still lost some). Aravis hands frames out
+// in order, so the frames that come while one waits fill the pool, and beyond
+// it they are lost: the pool holds a second of frames (StreamPool.h).
+constexpr unsigned kGigEFrameRetentionUs = 300000;
+constexpr unsigned kLostCheckMs = 50;  // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
 public:

@@ -2,8 +2,8 @@
 
 // How many buffers a stream's pool holds: enough for the frames of
 // kHeldSeconds at the camera's frame rate (frames Aravis still completes by
-// packet resend, each held for up to the stream's frame retention of 300 ms,
-// AravisStream.cpp, and those waiting for the host's grab loop), at least
+// packet resend, each held for up to the stream's frame retention,
+// kGigEFrameRetentionUs, and those waiting for the host's grab loop), at least
 // kSmallestPool, within a memory bound: TEVRA_ARAVIS_POOL_MB mebibytes
 // (default kDefaultPoolMiB) for the pool of one stream, never fewer than
 // kFewestBuffers.
