@@ -28,6 +28,7 @@ struct Options {
     std::string droppedFramesPath;
     std::uint16_t firstBlockId = 1;
     std::string ioSocket;
+    bool noTestPacket = false;
 };
 
 // Starts the I/O channel the options name; it lives as long as the process.
@@ -60,6 +61,7 @@ int runGigE(const Options& options) {
     gige.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
     gige.loss.droppedFramesPath = options.droppedFramesPath;
     gige.firstBlockId = options.firstBlockId;
+    gige.testPackets = !options.noTestPacket;
     return camsim::gige::runGigECamera(gige);
 }
 
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
     app.add_option("--first-block-id", options.firstBlockId,
                    "GVSP block id of each acquisition's first frame (1 to 65535; ids wrap from 65535 to 1)")
         ->check(CLI::Range(1, 65535));
+    app.add_flag("--no-test-packet", options.noTestPacket,
+                 "send no test packet when the host asks for one (as a camera without GevSCPSFireTestPacket)");
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);

@@ -27,6 +27,7 @@ struct GigEOptions {
     // Called with the loaded camera before "ready" (the I/O channel starts
     // here); false ends the program with status 1.
     std::function<bool(CameraModel&)> onLoaded;
+    bool testPackets = true;  // false: asked for a test packet, it sends none
 };
 
 // Runs the camera until the process is ended; prints "ready" once it answers
