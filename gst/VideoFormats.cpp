@@ -31,6 +31,15 @@ GstVideoFormat videoFormatOf(int matType) {
     }
 }
 
+int matTypeOf(GstVideoFormat format) {
+    switch (format) {
+        case GST_VIDEO_FORMAT_GRAY8: return CV_8UC1;
+        case GST_VIDEO_FORMAT_GRAY16_LE: return CV_16UC1;
+        case GST_VIDEO_FORMAT_BGR: return CV_8UC3;
+        default: return -1;
+    }
+}
+
 std::string matTypeName(int matType) {
     switch (matType) {
         case CV_8UC1: return "CV_8UC1 (8-bit mono)";

@@ -16,6 +16,9 @@ namespace tevragst {
 // deep Bayer camera, which GStreamer has no packed raw format for.
 GstVideoFormat videoFormatOf(int matType);
 
+// The cv::Mat type of a raw format that videoFormatOf gives; -1 for another.
+int matTypeOf(GstVideoFormat format);
+
 // A readable name of a cv::Mat type for messages ("CV_16UC3 (16-bit BGR)").
 std::string matTypeName(int matType);
 
