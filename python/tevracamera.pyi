@@ -85,6 +85,7 @@ class Features:
     for a value of another type). `in` and iteration cover every feature but the
     categories, in the order of the camera's description. Whatever the camera refuses
     raises CameraError with the camera's sentence ('Width=999999 refused: outside 16..640 px').
+    reopen() and reconnect=True apply again the properties' settings, not those made here.
     """
 
     def __getitem__(self, name: str) -> FeatureValue: ...

@@ -241,7 +241,8 @@ void registerFeatures(py::module_& module) {
                            "categories, in the order of the camera's description. Whatever the camera refuses\n"
                            "(an unknown name, a value outside the range or entries, a locked feature) raises\n"
                            "CameraError with the camera's sentence, e.g. 'Width=999999 refused: outside\n"
-                           "16..640 px'.")
+                           "16..640 px'. reopen() and reconnect=True apply again the settings made through\n"
+                           "Camera's properties, not those made here.")
         .def("__getitem__", &PyFeatures::get, py::arg("name"))
         .def("__setitem__", &PyFeatures::set, py::arg("name"), py::arg("value"))
         .def("__contains__", &PyFeatures::contains, py::arg("name"))
