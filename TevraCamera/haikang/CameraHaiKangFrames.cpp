@@ -53,14 +53,19 @@ Status CameraHaiKangImp::triggerGrabFrame(cv::Mat& image, FrameInfo* info) {
     }
     if (status != OK) return status;
 
+    // A frame that came but was refused (wrong size, foreign, incomplete) is
+    // the answer when nothing better follows: the time-out of a later fetch
+    // would hide why the triggered frame never arrived.
     frameOut record{};
+    Status refused = OK;
     frameInfoOut kept;
     frameInfoOut* wanted = info != nullptr ? &kept : nullptr;
     for (std::uint32_t fetch = 0; fetch < retryCount; ++fetch) {
         status = libraryStatus(fetchFrame(record, wanted, kFetchTimeoutMs));
         if (status == OK) return deliverFrame(record, image, info, wanted);
+        if (status != libraryStatus(CAM_E_TIMEOUT) && refused == OK) refused = status;
     }
-    return status;
+    return status == libraryStatus(CAM_E_TIMEOUT) && refused != OK ? refused : status;
 }
 
 template <typename ReadField>

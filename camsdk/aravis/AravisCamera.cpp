@@ -5,10 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AravisFeatures.h"
@@ -26,6 +29,7 @@ namespace {
 // does not answer is given up on within about 0.6 s.
 constexpr unsigned kOpenProbeTimeoutMs = 200;
 constexpr unsigned kOpenProbeAttempts = 3;
+constexpr unsigned kAbandonPollMs = 100;
 
 constexpr const char* kPacketSizeFeature = "GevSCPSPacketSize";
 
@@ -80,6 +84,34 @@ int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
     return CAM_E_BAD_DESCRIPTION;
 }
 
+// Whether a camera that is held lets go within its heartbeat time-out (at
+// most kLongestAbandonWaitMs), as one whose controller died does. The camera
+// is asked for its time-out meanwhile rather than for its privilege: some
+// cameras count any read of the privilege register as the controller's
+// heartbeat, and reads of another register let them notice the time-out.
+bool releasedWhenAbandoned(GvcpProbe& probe, std::uint32_t& privilege) {
+    std::uint32_t timeoutMs = 0;
+    if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, timeoutMs, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        return false;
+    }
+    const auto waitMs = std::min<std::uint32_t>(timeoutMs, kLongestAbandonWaitMs) + kAbandonPollMs;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(waitMs)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAbandonPollMs));
+        std::uint32_t ignored = 0;
+        if (probe.readRegister(gigevision::reg::kHeartbeatTimeout, ignored, kOpenProbeTimeoutMs) !=
+            ProbeAnswer::Value) {
+            return false;
+        }
+    }
+    if (probe.readRegister(gigevision::reg::kControlPrivilege, privilege, kOpenProbeTimeoutMs) != ProbeAnswer::Value) {
+        return false;
+    }
+    if (controlled(privilege)) return false;
+    logDebug("aravis: the camera's controller let go after its heartbeat time-out of %u ms", timeoutMs);
+    return true;
+}
+
 // CAM_E_ACCESS_DENIED, logged with the holder, when the GigE Vision camera
 // at `address` has a controller; CAM_OK otherwise, also when it does not
 // answer the read (Aravis then tries, and says why it cannot open it).
@@ -101,7 +133,7 @@ int checkUncontrolled(const AravisDevice& entry, const std::string& address) {
             return CAM_E_ACCESS_DENIED;
         case ProbeAnswer::Value: break;
     }
-    if (controlled(privilege)) {
+    if (controlled(privilege) && !releasedWhenAbandoned(probe, privilege)) {
         logWarning("aravis: %s is held by another application (%s); not opened", entry.deviceId.c_str(),
                    holderOf(probe, privilege).c_str());
         return CAM_E_ACCESS_DENIED;
@@ -261,7 +293,9 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     // maps PFNC codes to the camera's own coding reads as Mono8..Mono8).
     arv_camera_set_range_check_policy(camera.get(), ARV_RANGE_CHECK_POLICY_DISABLE);
     arv_camera_set_access_check_policy(camera.get(), ARV_ACCESS_CHECK_POLICY_ENABLE);
-    out.reset(new AravisCamera(entry, std::move(camera)));
+    std::unique_ptr<AravisCamera> fresh(new AravisCamera(entry, std::move(camera)));
+    if (ARV_IS_GV_DEVICE(opened)) fresh->keepAlive = std::make_unique<KeepAlive>(opened, heartbeatTimeoutMs());
+    out = std::move(fresh);
     return CAM_OK;
 }
 
@@ -273,6 +307,8 @@ AravisCamera::AravisCamera(std::shared_ptr<AravisDevice> listed, GObjectRef<ArvC
 AravisCamera::~AravisCamera() {
     stopStream();
     const bool gone = liveness->lost();
+    if (keepAlive) keepAlive->release(gone);
+    keepAlive.reset();
     liveness.reset();
     if (gone) {
         releaseInBackground({G_OBJECT(camera.release())});

@@ -16,6 +16,10 @@
 // - should another application take the camera between that read and
 //   Aravis's request for control, Aravis opens it as a monitor only: refused
 //   as well;
+// - a camera held by another host is watched for up to its heartbeat
+//   time-out (AravisHeartbeat.h): one whose host died lets go then and is
+//   opened; one still held is refused;
+// - the heartbeat time-out is set short and kept alive (AravisHeartbeat.h);
 // - Aravis's range and access checks are turned on: out-of-range values and
 //   writes to read-only features are refused instead of sent to the camera.
 //
@@ -30,6 +34,7 @@
 #include <string>
 
 #include "AravisDevices.h"
+#include "AravisHeartbeat.h"
 #include "AravisLiveness.h"
 #include "AravisStream.h"
 #include "GObjectRef.h"
@@ -85,6 +90,7 @@ private:
     const std::shared_ptr<AravisDevice> entry;
     GObjectRef<ArvCamera> camera;
     std::unique_ptr<Liveness> liveness;    // watches `camera`; destroyed before it
+    std::unique_ptr<KeepAlive> keepAlive;  // GigE Vision only; destroyed before `camera`
     std::unique_ptr<AravisStream> stream;  // while grabbing
     mutable std::mutex streamMutex;        // guards `stream` against framesLent's readers
 };

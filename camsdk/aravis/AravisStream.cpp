@@ -7,12 +7,15 @@
 //   first frame on; the system caps it at net.core.rmem_max) and packet
 //   resend: without a large buffer, ordinary (non-packet) sockets drop packets
 //   of any frame bigger than a few hundred kilobytes, and a dropped packet is
-//   asked for again rather than losing the frame.
+//   asked for again rather than losing the frame. What the stream expects and
+//   the kernel filter on a GigE stream's socket: StreamGuard.h.
 // - fetch pops a buffer with the time-out. A complete buffer is lent in place:
 //   frameOut points into the Aravis buffer's own memory, no copy. Buffers that
 //   are not a complete, dense image of the payload's size are pushed straight
 //   back and reported by their own status (AravisStatus), logged the first time
-//   each kind happens on a stream. A fetch that fails leaves the frameOut
+//   each kind happens on a stream; so are frames of another size or format
+//   than the camera's settings at start, or of a block id outside the window
+//   (AravisStreamChecks.cpp, FrameCheck.h). A fetch that fails leaves the frameOut
 //   untouched.
 // - A fetch waits in slices of kLostCheckMs and ends with CAM_E_DEVICE_LOST
 //   as soon as the camera is lost (AravisLiveness.h), without waiting out its
@@ -26,17 +29,15 @@
 
 #include "AravisStream.h"
 
-#include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cinttypes>
-#include <cstdlib>
 
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 #include "Log.h"
+#include "StreamGuard.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -44,31 +45,13 @@ namespace {
 // Aravis applies "socket-buffer-size" only when the first packet of a frame
 // arrives, so the first frame after a start lands in a socket of the system's
 // default size (about 200 KiB) and loses packets when the receiving thread is
-// slow to run. The stream's own UDP socket is found among this process's
-// descriptors by its local port and given the size before acquisition starts.
+// slow to run. The stream's own UDP socket is given the size before
+// acquisition starts.
 void presizeReceiveBuffer(ArvGvStream* stream) {
-    const guint16 port = arv_gv_stream_get_port(stream);
-    if (port == 0) return;
-    DIR* descriptors = opendir("/proc/self/fd");
-    if (descriptors == nullptr) return;
-    while (dirent* entry = readdir(descriptors)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors)) continue;
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        int type = 0;
-        socklen_t typeLength = sizeof type;
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
-        if (address.sin_family != AF_INET || ntohs(address.sin_port) != port) continue;
-        if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_DGRAM) {
-            continue;
-        }
-        const int size = kGigESocketBufferBytes;
-        setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        break;
-    }
-    closedir(descriptors);
+    const int fd = streamSocket(stream);
+    if (fd < 0) return;
+    const int size = kGigESocketBufferBytes;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 void configureGigEStream(ArvStream* stream) {
@@ -84,15 +67,16 @@ AravisStream::AravisStream(ArvCamera* cam, const Liveness& watch, GObjectRef<Arv
     : camera(cam), liveness(watch), stream(std::move(created)) {}
 
 int AravisStream::start(ArvCamera* camera, const Liveness& liveness, std::unique_ptr<AravisStream>& out) {
+    std::uint64_t payload = 0;
+    if (int status = readPayloadBytes(camera, kMaxPayloadBytes, payload)) return status;
+    const ExpectedFrame expected = readExpectedFrame(camera);
+    prepareGigEStream(camera);
     ErrorSlot error;
-    const std::int64_t payload = arv_camera_get_payload(camera, error.out());
-    if (error) return loggedStatus("read the payload size", error.get());
-    if (payload <= 0 || static_cast<std::uint64_t>(payload) > kMaxPayloadBytes) {
-        logWarning("aravis: the camera reports a payload of %" PRId64 " bytes; not streamed", payload);
-        return CAM_E_RESOURCE;
-    }
     GObjectRef<ArvStream> created(arv_camera_create_stream(camera, nullptr, nullptr, error.out()));
     if (!created) return error ? loggedStatus("create the stream", error.get()) : CAM_E_TRANSPORT;
+    if (ARV_IS_GV_STREAM(created.get()) && !filterGigEStream(camera, ARV_GV_STREAM(created.get()), payload)) {
+        return CAM_E_TRANSPORT;
+    }
     configureGigEStream(created.get());
     for (std::size_t i = 0; i < kPoolSize; ++i) {
         ArvBuffer* buffer = arv_buffer_new_allocate(static_cast<std::size_t>(payload));
@@ -100,6 +84,7 @@ int AravisStream::start(ArvCamera* camera, const Liveness& liveness, std::unique
         arv_stream_push_buffer(created.get(), buffer);
     }
     std::unique_ptr<AravisStream> fresh(new AravisStream(camera, liveness, std::move(created)));
+    fresh->expected = expected;
     arv_camera_start_acquisition(camera, error.out());
     if (error) return loggedStatus("start acquisition", error.get());
     fresh->acquiring = true;
@@ -202,6 +187,7 @@ int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
     } else {
         status = describe(buffer, filled);
     }
+    if (status == CAM_OK) status = checkAgainstStart(buffer);
     if (status != CAM_OK) {
         arv_stream_push_buffer(stream.get(), buffer);
         return status;

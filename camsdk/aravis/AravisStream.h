@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "AravisLiveness.h"
+#include "FrameCheck.h"
 #include "FrameIds.h"
 #include "GObjectRef.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -58,6 +59,10 @@ private:
     // it cannot be lent.
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
+    // CAM_OK when a complete buffer is the frame the camera was set to at
+    // start and its block id lies in the window (FrameCheck.h); otherwise it
+    // is counted and reported as discarded (AravisStreamChecks.cpp).
+    int checkAgainstStart(ArvBuffer* buffer);
 
     // Frame information (AravisFrameInfo.cpp). noteLent records the frame id
     // of a buffer as it is lent, so that every lent frame counts for the ids
@@ -79,6 +84,8 @@ private:
     std::uint64_t nextBufferId = 1;
     std::uint64_t discarded = 0;
     unsigned reportedKinds = 0;  // bit per status already logged on this stream
+    ExpectedFrame expected;      // read when grabbing started
+    BlockWindow blocks;
 
     // Frame information.
     std::unordered_map<std::uint64_t, LentIds> lentIds;  // by frameOut::bufferId

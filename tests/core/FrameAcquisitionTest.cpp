@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <chrono>
 
 #include <opencv2/core.hpp>
@@ -181,6 +184,36 @@ TEST_F(CameraTest, ThreeFailedFetchesReturnTheLastStatus) {
 
     camtest::failNext("MV_CC_GetImageBuffer", 2, CAM_E_FRAME_INCOMPLETE);
     EXPECT_EQ(camera->triggerGrabImage(image), TevraCamera::OK) << "the third fetch succeeds";
+}
+
+// A frame that came but was refused tells why the triggered frame is
+// missing better than the time-outs of the fetches after it; otherwise the
+// last fetch's status stands.
+TEST_F(CameraTest, ARefusedFrameOutranksTheTimeOutsAfterIt) {
+    openAndGrab();
+    struct Case {
+        std::vector<int> fetches;  // the statuses of the three fetches
+        int expected;
+    };
+    const Case cases[] = {
+        {{CAM_E_FRAME_WRONG_SIZE, CAM_E_TIMEOUT, CAM_E_TIMEOUT}, CAM_E_FRAME_WRONG_SIZE},
+        {{CAM_E_TIMEOUT, CAM_E_FRAME_FOREIGN, CAM_E_TIMEOUT}, CAM_E_FRAME_FOREIGN},
+        {{CAM_E_FRAME_WRONG_SIZE, CAM_E_FRAME_FOREIGN, CAM_E_TIMEOUT}, CAM_E_FRAME_WRONG_SIZE},
+        {{CAM_E_FRAME_WRONG_SIZE, CAM_E_TIMEOUT, CAM_E_FRAME_INCOMPLETE}, CAM_E_FRAME_INCOMPLETE},
+        {{CAM_E_TIMEOUT, CAM_E_TIMEOUT, CAM_E_TIMEOUT}, CAM_E_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        std::size_t fetch = 0;
+        camtest::setFaultHook([&](const char* function) {
+            if (std::string(function) != "MV_CC_GetImageBuffer" || fetch >= c.fetches.size()) return 0;
+            return c.fetches[fetch++];
+        });
+        cv::Mat image = marked();
+        EXPECT_EQ(camera->triggerGrabImage(image), asStatus(c.expected)) << MV_CC_StatusName(c.fetches[0]);
+        EXPECT_EQ(fetch, 3u);
+        EXPECT_TRUE(sameContents(image, marked()));
+        camtest::setFaultHook(nullptr);
+    }
 }
 
 TEST_F(CameraTest, FrameQueriesReportOneFrameEach) {

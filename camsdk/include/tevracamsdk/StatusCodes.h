@@ -29,6 +29,7 @@
     X(CAM_E_FRAME_INCOMPLETE, 0x80000030u, "a frame arrived incomplete")                     \
     X(CAM_E_FRAME_MISSING_PACKETS, 0x80000031u, "a frame arrived with packets missing")      \
     X(CAM_E_FRAME_WRONG_SIZE, 0x80000032u, "payload size differs from the frame's")          \
+    X(CAM_E_FRAME_FOREIGN, 0x80000033u, "a frame whose block id the stream did not expect")  \
     X(CAM_E_TRANSPORT, 0x80000040u, "transport or protocol failure")                         \
     X(CAM_E_UNKNOWN, 0x800000FFu, "any other failure")
 

@@ -3,7 +3,7 @@
 if(NOT TARGET tevra_aravis_sim_support)
   set(_support ${CMAKE_CURRENT_LIST_DIR})
   add_library(tevra_aravis_sim_support STATIC ${_support}/LoopbackNamespace.cpp ${_support}/GigESimulator.cpp
-                                                ${_support}/Processes.cpp)
+                                                ${_support}/Processes.cpp ${_support}/GvspForger.cpp)
   target_include_directories(tevra_aravis_sim_support PUBLIC ${_support})
   target_compile_definitions(tevra_aravis_sim_support
     PUBLIC TEVRA_GIGE_SIM_XML="${_support}/../data/tevra-gige-sim.xml")
