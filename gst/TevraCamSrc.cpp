@@ -301,7 +301,7 @@ bool presetCaps(GstBaseSrc* base, const FrameCapture& capture) {
     state.matType = -1;
     setStreamingCaps(state, nullptr);
     const tevragst::CameraFormat& camera = capture.format();
-    const std::optional<tevragst::PixelFormatName> held = tevragst::findPixelFormat(camera.pixelFormat);
+    const std::optional<tevragst::PixelFormatName> held = tevragst::findPixelFormatEntry(camera.pixelFormat);
     const GstVideoFormat format = held ? held->arrivesAs : GST_VIDEO_FORMAT_UNKNOWN;
     if (state.requested != GST_VIDEO_FORMAT_UNKNOWN && held && format != state.requested) {
         std::string offered;

@@ -40,6 +40,10 @@ struct PixelFormatName {
 // (tevrahost/PixelFormatNames.h).
 std::optional<PixelFormatName> findPixelFormat(const std::string& name);
 
+// The format a camera's PixelFormat entry holds, by its PFNC name or an older
+// camera's name of the same code (RGB8Packed); none for another entry.
+std::optional<PixelFormatName> findPixelFormatEntry(const std::string& entry);
+
 // The names, for the property's description and messages.
 std::string pixelFormatNames();
 

@@ -55,10 +55,13 @@ std::string triggerSourceEntry(const std::string& name) {
     return entry;
 }
 
-std::string entryAsProperty(const std::string& entry) { return lowerCase(entry); }
+std::string entryAsProperty(const std::string& entry) {
+    if (const auto held = tevra::findPixelFormatEntry(entry)) return lowerCase(held->pfncName);
+    return lowerCase(entry);
+}
 
 bool pixelFormatTaken(const tevra::PixelFormatChoice& asked, const std::string& entry) {
-    const auto held = tevra::findPixelFormat(entry);
+    const auto held = tevra::findPixelFormatEntry(entry);
     if (!held) return true;
     if (asked.setting == TevraCamera::PIXEL_FORMAT_RGB8) return eightBitColour(held->pfncName);
     return std::strcmp(held->pfncName, asked.pfncName) == 0;

@@ -36,14 +36,15 @@ std::string entryRefusal(TevraCamera& camera, const char* name, const std::strin
 std::string triggerSourceEntry(const std::string& name);
 
 // An entry as pixel_format and trigger_source read it: in lower case
-// ("rgb8", "bayerrg12", "line0", "source13"), as they are set.
+// ("rgb8", "bayerrg12", "line0", "source13"), as they are set; an older
+// camera's RGB8Packed as "rgb8".
 std::string entryAsProperty(const std::string& entry);
 
 // Whether the camera holding `entry` after setPixelFormat(asked.setting) took
-// it: the format asked for, or for rgb8 the 8-bit colour format the library
-// selects on a camera without RGB8. An entry that names no format of the
-// table (an older camera's RGB8Packed) counts as taken: the library matched
-// it by its code.
+// it: the format asked for (RGB8Packed for RGB8, as older cameras name it),
+// or for rgb8 the 8-bit colour format the library selects on a camera
+// without RGB8. An entry that names no format of the table counts as taken:
+// the library matched it by its code.
 bool pixelFormatTaken(const tevra::PixelFormatChoice& asked, const std::string& entry);
 
 }  // namespace tevrapy

@@ -82,6 +82,7 @@ def drive(serial):
         seen["format_before"] = camera.pixel_format
         seen["format_refusal"] = refusal(lambda: setattr(camera, "pixel_format", "bayergb16"))
         seen["format_after"] = camera.pixel_format
+        seen["rgb8"] = refusal(lambda: setattr(camera, "pixel_format", "rgb8")) or camera.pixel_format
     return seen
 
 

@@ -16,9 +16,11 @@ import pytest
 
 CAMSIM = os.environ.get("TEVRA_CAMSIM_PROGRAM")
 CAMERAS_DIR = os.environ.get("TEVRA_ZOO_CAMERAS_DIR")
-ZOO_GIGE = [("Basler-acA1300-60gm", "ZOOACA1300"), ("Basler-a2A2600-20gmBAS", "ZOOA2A2600"),
-            ("FLIR-BFS-PGE-23S6C", "ZOOBFSPGE"), ("PGR_Flea3_GE_28S4C", "ZOOFLEA3GE"),
-            ("PGR_GS3_PGE_23S6C", "ZOOGS3PGE")]
+# Name, serial, and whether it is a colour camera (the colour ones name RGB8
+# RGB8Packed, as older cameras do).
+ZOO_GIGE = [("Basler-acA1300-60gm", "ZOOACA1300", False), ("Basler-a2A2600-20gmBAS", "ZOOA2A2600", False),
+            ("FLIR-BFS-PGE-23S6C", "ZOOBFSPGE", True), ("PGR_Flea3_GE_28S4C", "ZOOFLEA3GE", True),
+            ("PGR_GS3_PGE_23S6C", "ZOOGS3PGE", True)]
 
 
 def drive(name, serial):
@@ -34,8 +36,8 @@ def drive(name, serial):
     return json.loads(result.stdout.strip().splitlines()[-1])
 
 
-@pytest.mark.parametrize("name, serial", ZOO_GIGE)
-def test_a_zoo_cameras_features_and_properties(name, serial):
+@pytest.mark.parametrize("name, serial, colour", ZOO_GIGE)
+def test_a_zoo_cameras_features_and_properties(name, serial, colour):
     seen = drive(name, serial)
     assert seen["count"] > 50
     assert seen["mistyped"] == []
@@ -58,3 +60,7 @@ def test_a_zoo_cameras_features_and_properties(name, serial):
     assert "BayerGB16" not in seen["entries"]
     assert seen["format_refusal"].endswith(": PixelFormat=BayerGB16 refused: not one of " + ", ".join(seen["entries"]))
     assert seen["format_after"] == seen["format_before"]
+    if colour:
+        assert seen["rgb8"] == "rgb8"
+    else:
+        assert seen["rgb8"].endswith(": PixelFormat=RGB8 refused: not one of " + ", ".join(seen["entries"]))
