@@ -7,11 +7,17 @@
 # test under AddressSanitizer + UndefinedBehaviorSanitizer (test-asan), the
 # multi-camera test under ThreadSanitizer (test-tsan), each fuzz target for
 # FUZZ_SECONDS (fuzz), the core tests under valgrind memcheck (valgrind), and a
-# 2-minute soak (soak-ci).
+# 2-minute soak (soak-ci), then builds the Debian packages and checks them
+# installed (test-package). The API reference (docs) is built right after the
+# layout check.
 #
 # Build directories can be moved, e.g. make test DEFAULT_DIR=build/mine-rel.
 
+# Build and test parallelism follow the machine. ctest takes its number of
+# tests at once from CTEST_PARALLEL_LEVEL: CMake 3.25's test presets hold only a
+# fixed number, so they leave it out and keep the rest (time-outs, output).
 JOBS ?= $(shell nproc)
+export CTEST_PARALLEL_LEVEL ?= $(JOBS)
 DEMO_OUT ?= demo-out
 DEFAULT_DIR ?= build/default
 ASAN_DIR ?= build/asan
@@ -42,14 +48,15 @@ build-tsan: deps
 
 # The fuzz targets and the libraries again, instrumented for libFuzzer (clang).
 build-fuzz: deps
-	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake -S fuzz --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
+# The test presets of CMakePresets.json, on the build directories given here.
 test-default: build
-	cd $(DEFAULT_DIR) && ctest --output-on-failure -j 8 --timeout 300
+	ctest --preset default --test-dir $(DEFAULT_DIR)
 
 test-asan: build-asan
-	cd $(ASAN_DIR) && ctest --output-on-failure -j 8 --timeout 600
+	ctest --preset asan --test-dir $(ASAN_DIR)
 
 # Eight cameras on eight threads; any report fails the run.
 test-tsan: build-tsan
@@ -104,10 +111,13 @@ format: deps
 
 # The layout, then every test in the normal build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer, the
-# fuzzers, valgrind and the 2-minute soak.
-test: format-check test-default test-asan test-tsan fuzz valgrind soak-ci
+# fuzzers, valgrind, the 2-minute soak, the API reference and the Debian packages.
+test: format-check docs test-default test-asan test-tsan fuzz valgrind soak-ci test-package
 
-demo: build
+# Builds only what the demo runs: tevracam and the Python module (tevra-demo).
+demo: deps
+	cmake --preset default -B $(DEFAULT_DIR)
+	cmake --build $(DEFAULT_DIR) -j $(JOBS) --target tevra-demo
 	@scripts/demo.sh $(DEFAULT_DIR)/tools/tevracam/tevracam $(DEMO_OUT)
 
 bench: build
@@ -161,6 +171,32 @@ bench-tevracam: build
 .PHONY: bench-gst
 bench-gst: build
 	$(DEFAULT_DIR)/bench/gst/tevra-bench-gst
+
+# Debian packages of everything installed (cmake/DebianPackages.cmake), built
+# under /usr in PACKAGE_DIR, written to PACKAGE_DIR/debs: install them with
+# apt-get install ./$(PACKAGE_DIR)/debs/*.deb
+PACKAGE_DIR ?= build/package
+.PHONY: package test-package docs
+package: deps
+	cmake --preset package -B $(PACKAGE_DIR)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/debs/*.deb
+	cd $(PACKAGE_DIR) && cpack --config CPackConfig.cmake
+	@ls -1 $(PACKAGE_DIR)/debs/*.deb
+
+# The packages installed with apt-get into a throw-away copy of this machine's
+# root (an overlay in a private mount and network namespace), then used as a
+# user would, then purged (tests/packaging/check-packages.sh).
+test-package: package
+	tests/packaging/check-packages.sh $(PACKAGE_DIR)/debs $(CURDIR)
+
+# The API reference: Doxygen over the public headers (docs/api/Doxyfile) into
+# DOCS_DIR/html; an undocumented public function or type fails it.
+DOCS_DIR ?= build/docs
+docs: deps
+	rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
+	(cat docs/api/Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)") | doxygen -
+	@echo "docs: $(DOCS_DIR)/html/index.html"
 
 install: build
 	cmake --install $(DEFAULT_DIR) --prefix $(or $(PREFIX),/usr/local)

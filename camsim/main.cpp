@@ -22,6 +22,7 @@ struct Options {
     std::string serial;
     double loss = 0;
     std::uint64_t lossSeed = 1;
+    unsigned stallMs = 0;
     bool noResend = false;
     std::string droppedFramesPath;
     std::uint16_t firstBlockId = 1;
@@ -39,6 +40,7 @@ int runGigE(const Options& options) {
     gige.serial = options.serial;
     gige.loss.fraction = options.loss;
     gige.loss.seed = options.lossSeed;
+    gige.loss.stallMs = options.stallMs;
     gige.resend = !options.noResend;
     gige.loss.droppedFramesPath = options.droppedFramesPath;
     gige.firstBlockId = options.firstBlockId;
@@ -92,6 +94,9 @@ int main(int argc, char** argv) {
     app.add_option("--loss", options.loss, "fraction of GVSP payload packets dropped on first send (resends arrive)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
+    app.add_option("--stall-ms", options.stallMs,
+                   "pause this many milliseconds halfway through each frame's GVSP payload, as a sender held up "
+                   "on a busy machine");
     app.add_flag("--no-resend", options.noResend, "ignore the host's packet resend requests");
     app.add_option("--dropped-frames", options.droppedFramesPath,
                    "write the id of each frame --loss took a packet of to this file, one per line");

@@ -28,6 +28,34 @@ constexpr std::chrono::milliseconds kRetiringWait{5000};
 std::mutex retiringLock;
 std::vector<std::weak_ptr<FrameCapture>> retiring;
 
+// The stopped captures still alive, of `serial` (all when it is empty); the
+// list keeps only the living.
+std::vector<std::shared_ptr<FrameCapture>> retiringCaptures(const std::string& serial) {
+    std::vector<std::shared_ptr<FrameCapture>> found;
+    std::lock_guard<std::mutex> lock(retiringLock);
+    std::vector<std::weak_ptr<FrameCapture>> alive;
+    for (auto& weak : retiring) {
+        auto capture = weak.lock();
+        if (!capture) continue;
+        alive.push_back(capture);
+        if (serial.empty() || capture->serial() == serial) found.push_back(std::move(capture));
+    }
+    retiring = std::move(alive);
+    return found;
+}
+
+// A stopped capture's thread runs on detached until its fetch returns and it
+// closes the camera. At exit it is waited for: were it still converting a frame
+// when OpenCV's thread-local storage goes (after this plugin's statics, as
+// OpenCV was loaded before it), the process would abort, as gst-launch-1.0
+// did ending after num-buffers on a busy machine. Defined after `retiring`, so
+// destroyed before it.
+struct RetiringAtExit {
+    ~RetiringAtExit() {
+        for (auto& capture : retiringCaptures("")) capture->waitFinished(kRetiringWait);
+    }
+} retiringAtExit;
+
 int sourceSelector(Trigger trigger) {
     switch (trigger) {
         case Trigger::Software: return TevraCamera::TRIGGER_SOURCE_SOFTWARE;
@@ -74,19 +102,7 @@ FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> camera, std::string seri
 FrameCapture::~FrameCapture() = default;
 
 void FrameCapture::awaitRetiring(const std::string& serial) {
-    std::vector<std::shared_ptr<FrameCapture>> waitFor;
-    {
-        std::lock_guard<std::mutex> lock(retiringLock);
-        std::vector<std::weak_ptr<FrameCapture>> alive;
-        for (auto& weak : retiring) {
-            auto capture = weak.lock();
-            if (!capture) continue;
-            alive.push_back(capture);
-            if (serial.empty() || capture->serial() == serial) waitFor.push_back(std::move(capture));
-        }
-        retiring = std::move(alive);
-    }
-    for (auto& capture : waitFor) capture->waitFinished(kRetiringWait);
+    for (auto& capture : retiringCaptures(serial)) capture->waitFinished(kRetiringWait);
 }
 
 std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& settings, Clock clock, StartFailure& failure) {

@@ -13,6 +13,8 @@ packages=(
   xvfb xdotool imagemagick libx11-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps
+  gstreamer1.0-x
+  doxygen man-db dpkg-dev file
 )
 
 missing=()

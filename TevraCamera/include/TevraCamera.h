@@ -62,7 +62,7 @@ using Status = std::int64_t;
 // pixel format naming convention's 32-bit value, the same on every camera).
 struct TevraPixelFormat {
     const char* name;  // the PFNC name, as cameras spell the PixelFormat entry
-    int code;
+    int code;          // the PFNC code
 };
 
 // Every format grabImage converts, in the order of its table; each is
@@ -77,8 +77,10 @@ constexpr TevraPixelFormat TEVRA_PIXEL_FORMATS[] = {
     {"BGR8", 0x02180015},      {"YUV422_8", 0x02100032},  {"YUV422_8_UYVY", 0x0210001F},
 };
 
+// One camera: the 23 operations, the factory and the status codes (Status).
 class TEVRACAMERA_API TevraCamera {
 public:
+    // The interface's own status codes (see Status).
     static constexpr Status OK = 0;
     static constexpr Status NOT_FOUND = -1;
     static constexpr Status OPEN_FAILED = -2;

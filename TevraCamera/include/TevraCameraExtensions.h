@@ -37,12 +37,13 @@ constexpr Status UNSUPPORTED = -4;
 // Integer chunks hold `integer` (and `real` the same value as a double);
 // float chunks hold `real` (and `integer` it rounded toward zero).
 struct ChunkValue {
-    std::string name;
-    bool isFloat = false;
-    std::int64_t integer = 0;
-    double real = 0.0;
+    std::string name;          // without the "Chunk" prefix
+    bool isFloat = false;      // a float chunk
+    std::int64_t integer = 0;  // the integer value
+    double real = 0.0;         // the float value
 };
 
+// What a frame carries besides its pixels.
 struct FrameInfo {
     // The camera's frame id, unwrapped to 64 bits: GigE Vision's 16-bit block
     // ids continue past 65535 as 65536, 65537, ...; USB3 Vision's 64-bit ids
@@ -58,14 +59,14 @@ struct FrameInfo {
     // (std::chrono::system_clock, since the Unix epoch), in nanoseconds.
     std::int64_t hostMonotonicNs = 0;
     std::int64_t hostRealtimeNs = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    std::uint32_t width = 0;        // in pixels
+    std::uint32_t height = 0;       // in pixels
     std::uint32_t pixelFormat = 0;  // PFNC code, as TEVRA_PIXEL_FORMATS gives them
     // Frames the camera sent (by their ids) that this host never delivered
     // since the previous frame this call returned after startGrabbing; 0 for
     // the first frame of a start.
     std::uint64_t lostSincePrevious = 0;
-    std::vector<ChunkValue> chunks;
+    std::vector<ChunkValue> chunks;  // the frame's chunk data, empty without chunks
 };
 
 // Fetches one frame into `image` exactly as grabImage does (same conversions,
@@ -80,18 +81,22 @@ TEVRACAMERA_API Status triggerGrabFrame(TevraCamera& camera, cv::Mat& image, Fra
 // Features by name (GenICam feature names, as the camera's description spells
 // them). Reading or writing a feature is only possible on an open camera.
 
+// The GenICam interface type of a feature.
 enum class FeatureType { Integer, Float, Enumeration, Boolean, String, Command, Register, Category };
+// Whether a feature can be read and written now.
 enum class FeatureAccess { NotAvailable, ReadOnly, WriteOnly, ReadWrite };
+// The GenICam visibility level of a feature.
 enum class FeatureVisibility { Beginner, Expert, Guru, Invisible };
 
+// A feature as the camera's description gives it.
 struct FeatureInfo {
-    std::string name;
-    std::string displayName;
-    std::string category;  // the category that lists it; empty for the root
-    std::string tooltip;
-    FeatureType type = FeatureType::Integer;
-    FeatureAccess access = FeatureAccess::NotAvailable;  // as of now (locks and selectors count)
-    FeatureVisibility visibility = FeatureVisibility::Beginner;
+    std::string name;                                            // the GenICam feature name
+    std::string displayName;                                     // its display name
+    std::string category;                                        // the category that lists it; empty for the root
+    std::string tooltip;                                         // its tooltip, possibly empty
+    FeatureType type = FeatureType::Integer;                     // its interface type
+    FeatureAccess access = FeatureAccess::NotAvailable;          // as of now (locks and selectors count)
+    FeatureVisibility visibility = FeatureVisibility::Beginner;  // its visibility level
 };
 
 // What a feature accepts now. Integer: intMinimum..intMaximum in steps of
@@ -99,19 +104,20 @@ struct FeatureInfo {
 // 0 when the camera sets none. Enumeration: the entries available now, by
 // name. `unit` as the camera gives it ("us", "dB"), possibly empty.
 struct FeatureRange {
-    std::int64_t intMinimum = 0;
-    std::int64_t intMaximum = 0;
-    std::int64_t intIncrement = 1;
-    double floatMinimum = 0.0;
-    double floatMaximum = 0.0;
-    double floatIncrement = 0.0;
-    std::string unit;
-    std::vector<std::string> entries;
+    std::int64_t intMinimum = 0;       // integer: the smallest value
+    std::int64_t intMaximum = 0;       // integer: the largest value
+    std::int64_t intIncrement = 1;     // integer: the step
+    double floatMinimum = 0.0;         // float: the smallest value
+    double floatMaximum = 0.0;         // float: the largest value
+    double floatIncrement = 0.0;       // float: the step, 0 for none
+    std::string unit;                  // the unit, possibly empty
+    std::vector<std::string> entries;  // enumeration: the entries available now
 };
 
 // Every feature of the open camera, categories included, in the order of its
 // description (a category before what it lists).
 TEVRACAMERA_API Status listFeatures(TevraCamera& camera, std::vector<FeatureInfo>& features);
+// One feature's description, or its range now.
 TEVRACAMERA_API Status getFeatureInfo(TevraCamera& camera, const char* name, FeatureInfo& info);
 TEVRACAMERA_API Status getFeatureRange(TevraCamera& camera, const char* name, FeatureRange& range);
 
@@ -124,6 +130,7 @@ TEVRACAMERA_API Status getFeature(TevraCamera& camera, const char* name, std::st
 // when the text does not parse or the camera refuses it.
 TEVRACAMERA_API Status setFeature(TevraCamera& camera, const char* name, const char* value);
 
+// Features read and written by type; a feature of another type is refused.
 TEVRACAMERA_API Status getIntFeature(TevraCamera& camera, const char* name, std::int64_t& value);
 TEVRACAMERA_API Status setIntFeature(TevraCamera& camera, const char* name, std::int64_t value);
 TEVRACAMERA_API Status getFloatFeature(TevraCamera& camera, const char* name, double& value);
@@ -139,10 +146,11 @@ TEVRACAMERA_API Status executeCommand(TevraCamera& camera, const char* name);
 // ---------------------------------------------------------------------------
 // Cameras as discovery knows them, and opening without discovery
 
+// A camera as discovery lists it.
 struct CameraDescription {
-    std::string serial;
-    std::string vendor;
-    std::string model;
+    std::string serial;           // as enumerateDevices gives it
+    std::string vendor;           // the maker's name
+    std::string model;            // the model name
     std::string userName;         // DeviceUserID, possibly empty
     std::string transport;        // "GigE" or "USB3"
     std::string address;          // GigE: dotted IPv4; empty for USB3
@@ -161,6 +169,7 @@ TEVRACAMERA_API Status openAddress(TevraCamera& camera, const char* address);
 // ---------------------------------------------------------------------------
 // Why an open failed
 
+// The cause of a refused open, as lastOpenFailure gives it.
 enum class OpenFailure {
     None,               // the last open succeeded or was not refused by the camera library
     NotReachable,       // the camera does not answer (gone, powered off, transport failure)

@@ -4,11 +4,12 @@
 // - start asks the camera for its payload size, creates the Aravis stream,
 //   pushes kPoolSize buffers of that size and starts acquisition. GigE streams
 //   get a fixed socket receive buffer of kGigESocketBufferBytes (from the
-//   first frame on; the system caps it at net.core.rmem_max) and packet
-//   resend: without a large buffer, ordinary (non-packet) sockets drop packets
-//   of any frame bigger than a few hundred kilobytes, and a dropped packet is
-//   asked for again rather than losing the frame. What the stream expects and
-//   the kernel filter on a GigE stream's socket: StreamGuard.h.
+//   first frame on; the system caps it at net.core.rmem_max), packet resend
+//   and a frame retention of kGigEFrameRetentionUs: without a large buffer,
+//   ordinary (non-packet) sockets drop packets of any frame bigger than a few
+//   hundred kilobytes, a dropped packet is asked for again rather than losing
+//   the frame, and a frame whose packets pause is waited for. What the stream
+//   expects and the kernel filter on a GigE stream's socket: StreamGuard.h.
 // - fetch pops a buffer with the time-out. A complete buffer is lent in place:
 //   frameOut points into the Aravis buffer's own memory, no copy. Buffers that
 //   are not a complete, dense image of the payload's size are pushed straight
@@ -57,7 +58,8 @@ void presizeReceiveBuffer(ArvGvStream* stream) {
 void configureGigEStream(ArvStream* stream) {
     if (!ARV_IS_GV_STREAM(stream)) return;
     g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
-                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, "frame-retention",
+                 kGigEFrameRetentionUs, nullptr);
     presizeReceiveBuffer(ARV_GV_STREAM(stream));
 }
 

@@ -22,7 +22,15 @@ namespace camsdk::aravis {
 constexpr std::size_t kPoolSize = 8;                    // buffers per stream
 constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;  // 1 GiB, far above any camera's frame
 constexpr int kGigESocketBufferBytes = 16 << 20;        // 16 MiB receive buffer for GigE streams
-constexpr unsigned kLostCheckMs = 50;                   // a waiting fetch looks at the camera's state this often
+// How long a GigE frame waits for its next packet (or a resent one) before
+// Aravis gives it up as incomplete. Aravis's own 100 ms is shorter than the
+// pauses a loaded machine puts between a sender's or receiver's turns, which
+// made whole frames lost though every packet came. Not much longer: Aravis
+// hands frames out in order, so the frames that come while one waits fill the
+// pool (kPoolSize), and beyond it they are lost; 200 ms is 6 frames at 30
+// frames/s.
+constexpr unsigned kGigEFrameRetentionUs = 200000;
+constexpr unsigned kLostCheckMs = 50;  // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
 public:

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace camsim::gige {
 
@@ -109,7 +111,7 @@ void GvspSender::run() {
         if (!destination(to)) continue;  // no stream channel open: the frame goes nowhere
         const std::uint32_t packetSize = std::max(readWord(model, reg::kStreamPacketSize) & 0xffff, kSmallestPacket);
 
-        std::lock_guard<std::mutex> guard(keptLock);
+        std::unique_lock<std::mutex> guard(keptLock);
         SentFrame sent;
         // Block id 0 is not a frame's in GVSP: the ids run 1 to 65535.
         const std::uint64_t frameId = frame.frameId - 1 + firstBlockId;
@@ -121,6 +123,12 @@ void GvspSender::run() {
         sendPacket(sent, 0, to);
         bool lostPacket = false;
         for (std::uint32_t id = 1; id <= sent.payloadPackets; ++id) {
+            if (loss.stallMs > 0 && id == sent.payloadPackets / 2 + 1) {
+                // Resends of earlier frames go on meanwhile: the GVCP thread takes the lock.
+                guard.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(loss.stallMs));
+                guard.lock();
+            }
             if (loss.fraction > 0 && lossDraw(lossRandom) < loss.fraction) {
                 lostPacket = true;
                 continue;

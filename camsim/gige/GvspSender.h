@@ -3,7 +3,9 @@
 // The stream channel: each frame the model makes goes out as GVSP leader,
 // payload packets of the negotiated size and trailer, to the destination the
 // host wrote; the last frames are kept so that packets the host asks for
-// again can be resent. Loss injection drops payload packets on first send.
+// again can be resent. Loss injection drops payload packets on first send; a
+// stall holds each frame back halfway through its payload, as a sender that a
+// busy machine does not schedule for a while.
 
 #include "CameraModel.h"
 #include "DroppedFrames.h"
@@ -22,6 +24,7 @@ namespace camsim::gige {
 struct LossSettings {
     double fraction = 0;  // of payload packets dropped on first send
     std::uint64_t seed = 1;
+    unsigned stallMs = 0;           // pause halfway through each frame's payload packets
     std::string droppedFramesPath;  // where the frames it took are listed (DroppedFrames.h); empty: nowhere
 };
 

@@ -123,6 +123,18 @@ TEST_F(HostTest, LostPacketsAreResentAndEveryFrameArrivesWhole) {
     for (const Status status : failures) ADD_FAILURE() << "a frame refused with " << status;
 }
 
+// A frame whose packets stop coming for a while (the camera's sender or this
+// host's receiving thread not scheduled on a busy machine) still completes:
+// the stream waits for a frame's next packets longer than such a pause.
+TEST_F(HostTest, FramesHeldUpMidwayArriveWhole) {
+    startCamera("CSIM-STALL", {"--seed", seedFile("Width=640\nHeight=480\nPixelFormat=Mono8\nAcquisitionFrameRate=4\n"),
+                               "--stall-ms", "150"});
+    openFreeRunning("CSIM-STALL");
+    std::vector<Status> failures;
+    EXPECT_EQ(grabPatterned(3, failures), 3);
+    for (const Status status : failures) ADD_FAILURE() << "a frame refused with " << status;
+}
+
 TEST_F(HostTest, WithoutResendTheDamagedFramesAreRefused) {
     // 5 % of 210 packets a frame: practically no frame escapes whole.
     startCamera("CSIM-NORESEND", {"--seed", seedFile(kMono8Seed), "--loss", "0.05", "--no-resend"});

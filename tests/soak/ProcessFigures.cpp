@@ -1,9 +1,12 @@
 #include "ProcessFigures.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace soak {
 
@@ -26,6 +29,19 @@ ProcessFigures processFigures(pid_t pid) {
     }
     if (!error) figures.descriptors = count;
     return figures;
+}
+
+ProcessFigures steadyFigures(pid_t pid, int samples) {
+    ProcessFigures steady = processFigures(pid);
+    for (int i = 1; i < samples && steady.valid(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const ProcessFigures now = processFigures(pid);
+        if (!now.valid()) return now;
+        steady.residentKiB = now.residentKiB;
+        steady.descriptors = std::min(steady.descriptors, now.descriptors);
+        steady.threads = std::min(steady.threads, now.threads);
+    }
+    return steady;
 }
 
 std::string figuresText(const ProcessFigures& figures) {

@@ -19,6 +19,12 @@ struct ProcessFigures {
 
 ProcessFigures processFigures(pid_t pid);
 
+// The figures a process comes back to between frames: the fewest descriptors
+// and threads of `samples` readings 50 ms apart (a frame file being written
+// holds a descriptor for a moment, a worker may be starting), the last
+// resident memory. Invalid when any reading is.
+ProcessFigures steadyFigures(pid_t pid, int samples = 10);
+
 // "12.3 MiB, 14 descriptors, 7 threads".
 std::string figuresText(const ProcessFigures& figures);
 

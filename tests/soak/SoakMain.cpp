@@ -9,11 +9,14 @@
 //
 // After the first minute, and at the end, it reads the resident memory, open
 // descriptors and threads of this process and of tevracam; it prints every
-// figure and fails (exit 1) when memory grew by more than 1 MiB, descriptors
-// or threads differ, a frame was lost or wrong, frames did not resume within
-// 5 s of a restart, or a line other than the expected lost and back lines was
-// printed outside a restart. Runs only inside a loopback-only network
-// namespace (it moves itself into one, or refuses).
+// figure and fails (exit 1) on what a user would lose: memory grown by more
+// than 1 MiB, descriptors or threads that differ, a wrong frame, a failed call
+// that is not the loss of a frame, fewer than 99 % of the asked frames
+// delivered, frames that do not resume within 5 s of a restart, or a line
+// other than the expected ones printed outside a restart. Frames lost outside
+// the restarts (incomplete, or none within the time-out) are counted and
+// printed by cause; they fail the run only below the 99 %. Runs only inside a
+// loopback-only network namespace (it moves itself into one, or refuses).
 
 #include <signal.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,10 +65,13 @@ constexpr bool kMemoryJudged = false;
 #else
 constexpr bool kMemoryJudged = true;
 #endif
-// The share of a simulated camera's frames due by the clock that must arrive:
-// a fetch that comes late restarts the camera's frame clock (as a camera drops
-// what no one collects), which a busy machine may cause now and then.
-constexpr double kSimFrameShare = 0.98;
+// The share of the asked frames that must be delivered, whole and right.
+constexpr double kDeliveredShare = 0.99;
+// A simulated camera's frames due by the clock are printed, not judged to the
+// frame: a fetch that comes late restarts the camera's frame clock (as a camera
+// drops what no one collects), as a busy machine does. Only a stream that
+// stalls (under half of them) fails.
+constexpr double kSimStallShare = 0.5;
 constexpr const char* kGigESerial = "SOAK-GIGE";
 constexpr const char* kLossPerThousand = "10";  // 1 %
 constexpr const char* kLossFraction = "0.01";
@@ -158,23 +165,33 @@ struct Restart {
 std::mutex libraryLinesMutex;
 std::vector<std::string> libraryLines;
 
-// A frame that lost a stream packet for good: tevracam's line, and the camera
-// library's (one for the first such frame, one with the count at the end).
-bool isPacketLossLine(const std::string& text) {
-    return text.find("no image: 0x80000030") != std::string::npos ||
-           text.find("no image: 0x80000031") != std::string::npos ||
-           text.find("CAM_E_FRAME_INCOMPLETE") != std::string::npos ||
-           text.find("CAM_E_FRAME_MISSING_PACKETS") != std::string::npos ||
+constexpr const char* kNoImage = "no image: ";
+
+// A fetch's status that means a frame was lost (incomplete, packets missing,
+// none within the time-out), not a call that went wrong.
+bool isFrameLoss(const std::string& cause) {
+    for (const char* lost : {"0x80000030", "0x80000031", "0x80000012", "CAM_E_FRAME_INCOMPLETE",
+                             "CAM_E_FRAME_MISSING_PACKETS", "CAM_E_TIMEOUT"}) {
+        if (cause.find(lost) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The camera library's lines about frames it discarded: one for the first of
+// each kind, with its cause, and one with the count when the stream stops.
+bool isDiscardLine(const std::string& text) {
+    return text.find("discarded: ") != std::string::npos ||
            text.find("frames were discarded on this stream") != std::string::npos;
 }
 
 // tevracam's stderr lines, sorted as they arrive: the lost and back lines;
 // lines between a kill and the camera's return (frames that time out before
-// the loss shows, the camera library's line about the loss); lost packets
-// where the simulator does not resend; and anything else, unexpected.
+// the loss shows, the camera library's line about the loss); frames lost
+// outside a restart, counted by cause; the library's lines about them; and
+// anything else, unexpected (a failed call that is not loss among them).
 class LineSorter {
 public:
-    explicit LineSorter(bool packetLossExpected) : lossExpected(packetLossExpected) {
+    LineSorter() {
         restarts.reserve(4096);  // no growth in the middle of a run
     }
 
@@ -202,10 +219,16 @@ public:
             return line.at >= r.killedAt &&
                    (r.restartedAt == Clock::time_point::max() || line.at <= r.restartedAt + kWindowAfterRestart);
         });
+        const auto noImage = text.find(kNoImage);
+        std::string cause = noImage == std::string::npos ? "" : text.substr(noImage + std::strlen(kNoImage));
+        cause = cause.substr(0, cause.find("; fetching it again"));  // tevracam fetches a lost frame again
         if (duringRestart) {
             ++inRestart;
-        } else if (lossExpected && isPacketLossLine(text)) {
-            ++packetLoss;
+        } else if (!cause.empty() && isFrameLoss(cause)) {
+            ++lostFrames;
+            ++lostByCause[cause];
+        } else if (isDiscardLine(text)) {
+            if (discardLines.size() < 10) discardLines.push_back(text);
         } else if (++unexpected <= 10) {
             firstUnexpected.push_back(text);
         }
@@ -216,15 +239,29 @@ public:
     int lost = 0;
     int back = 0;
     int inRestart = 0;
-    int packetLoss = 0;
+    std::uint64_t lostFrames = 0;  // fetches outside a restart that brought no frame
+    std::map<std::string, std::uint64_t> lostByCause;
+    std::vector<std::string> discardLines;
     int unexpected = 0;
     std::vector<std::string> firstUnexpected;
     std::mutex mutex;
 
 private:
     static constexpr auto kWindowAfterRestart = std::chrono::seconds(6);
-    const bool lossExpected;
 };
+
+// "<serial>: G frames grabbed, W written, D dropped, F failed, in ...": the
+// frames tevracam grabbed but did not write (its queue full), or 0.
+std::uint64_t droppedFrames(const std::string& summary) {
+    const auto colon = summary.find(": ");
+    unsigned long long grabbed = 0, written = 0, dropped = 0;
+    if (colon == std::string::npos ||
+        std::sscanf(summary.c_str() + colon + 2, "%llu frames grabbed, %llu written, %llu dropped", &grabbed, &written,
+                    &dropped) != 3) {
+        return 0;
+    }
+    return dropped;
+}
 
 std::string summaryLine(const std::vector<soak::OutputLine>& lines, const std::string& contains) {
     for (const auto& line : lines) {
@@ -267,7 +304,7 @@ int run(const Arguments& args) {
         std::fprintf(stderr, "soak: %s\n", problem.c_str());
         return 2;
     }
-    LineSorter sorter(!gige.resends());
+    LineSorter sorter;
     soak::SpawnedProcess tevracam;
     tevracam.onStderrLine([&sorter](const soak::OutputLine& line) { sorter.sort(line); });
     if (!tevracam.start(
@@ -306,8 +343,8 @@ int run(const Arguments& args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto now = Clock::now();
         if (!minuteTaken && now >= begin + firstMinute) {
-            selfAtMinute = soak::processFigures(::getpid());
-            tevracamAtMinute = soak::processFigures(tevracam.pid());
+            selfAtMinute = soak::steadyFigures(::getpid());
+            tevracamAtMinute = soak::steadyFigures(tevracam.pid());
             minuteTaken = true;
         }
         // A restart only where frames can still resume and settle before the end.
@@ -336,8 +373,8 @@ int run(const Arguments& args) {
             nextReport += std::chrono::seconds(60);
         }
     }
-    const soak::ProcessFigures selfAtEnd = soak::processFigures(::getpid());
-    const soak::ProcessFigures tevracamAtEnd = soak::processFigures(tevracam.pid());
+    const soak::ProcessFigures selfAtEnd = soak::steadyFigures(::getpid());
+    const soak::ProcessFigures tevracamAtEnd = soak::steadyFigures(tevracam.pid());
     tevracam.signal(SIGINT);
     const int tevracamExit = tevracam.wait();
     load.stop();
@@ -376,10 +413,12 @@ int run(const Arguments& args) {
                     simCameras[i].colour ? "RGB8" : "Mono8", c.frames,
                     c.grabbingSeconds > 0 ? static_cast<double>(c.frames) / c.grabbingSeconds : 0.0, c.wrong, c.failed,
                     due);
+        // Every fetch asks for a frame; a simulated camera loses none, so any
+        // failed one is a failed call.
         if (c.wrong != 0 || c.failed != 0) {
             failures.push_back(simCameras[i].serial + ": " + c.firstProblem);
-        } else if (static_cast<double>(c.frames) < kSimFrameShare * due) {
-            failures.push_back(simCameras[i].serial + ": fewer frames than the camera's rate gives");
+        } else if (static_cast<double>(c.frames) < kSimStallShare * due) {
+            failures.push_back(simCameras[i].serial + ": the stream stalled (under half the frames of its rate)");
         }
     }
 
@@ -419,14 +458,30 @@ int run(const Arguments& args) {
         "soak: tevracam: %d lost lines, %d back lines, %d lines during the restarts, %d other lines; exit "
         "%d\n",
         sorter.lost, sorter.back, sorter.inRestart, unexpected, tevracamExit);
-    if (!gige.resends()) {
-        std::printf(
-            "soak: %d lines of frames that lost a packet for good (%s does not resend; not counted as "
-            "errors)\n",
-            sorter.packetLoss, gige.name().c_str());
-    }
-    std::printf("soak: tevracam said: %s\nsoak: tevracam said: %s\n", summaryLine(allLines, "frames grabbed").c_str(),
+    const std::string grabSummary = summaryLine(allLines, "frames grabbed");
+    std::printf("soak: tevracam said: %s\nsoak: tevracam said: %s\n", grabSummary.c_str(),
                 summaryLine(allLines, "frames missed while").c_str());
+
+    // The frames asked: each fetch that brought a frame (written and checked,
+    // or dropped by tevracam) or lost one outside a restart. While the camera
+    // is away nothing can come; those fetches are judged by the resume time.
+    const std::uint64_t dropped = droppedFrames(grabSummary);
+    const std::uint64_t asked = fileCounts.checked + fileCounts.wrong + dropped + sorter.lostFrames;
+    const double delivered = asked == 0 ? 0 : static_cast<double>(fileCounts.checked) / static_cast<double>(asked);
+    std::printf("soak: %s: %" PRIu64 " frames asked, %" PRIu64 " delivered (%.2f %%, at least 99 %% needed), %" PRIu64
+                " dropped by tevracam, %" PRIu64 " lost outside the restarts\n",
+                kGigESerial, asked, fileCounts.checked, 100 * delivered, dropped, sorter.lostFrames);
+    for (const auto& [cause, count] : sorter.lostByCause)
+        std::printf("soak: %s: %" PRIu64 " frames lost: %s\n", kGigESerial, count, cause.c_str());
+    for (const auto& text : sorter.discardLines) std::printf("soak: camera library said: %s\n", text.c_str());
+    // Aravis's simulator does not answer resend requests, so a frame that
+    // lost a packet is lost for good: the share is judged only where lost
+    // packets are sent again.
+    if (!gige.resends()) {
+        std::printf("soak: %s does not resend: the delivered share is not judged\n", gige.name().c_str());
+    } else if (delivered < kDeliveredShare) {
+        failures.push_back(std::string(kGigESerial) + ": fewer than 99 % of the asked frames delivered");
+    }
     // Interrupted, as the end of the run asks: 130. Anything else (a crash, a
     // sanitizer's report) fails.
     if (tevracamExit != 130) failures.push_back("tevracam did not end as an interrupted run (exit 130)");

@@ -2,6 +2,15 @@
 // of its USB modes: synchronous bulk reads (its default, what the camera
 // library uses) and asynchronous transfers completed by its libusb event
 // thread. Every frame arrives whole, in the Mono8 pattern, numbered in order.
+//
+// A frame's buffer goes back to the stream only once the next frame came. In
+// asynchronous mode Aravis (0.8.26 and later) hands a buffer out from its
+// trailer callback and only then forgets it there; a buffer pushed back before
+// that callback ended is taken for a new frame and then forgotten, and never
+// comes out again (on a busy machine every buffer in a few frames). The next
+// frame comes out of the same callback thread after that callback returned,
+// so by then the earlier one is safe to push. (The camera library streams in
+// synchronous mode.)
 
 #include <arv.h>
 
@@ -36,12 +45,14 @@ protected:
 
     void TearDown() override {
         if (stream != nullptr) g_object_unref(stream);
+        if (held != nullptr) g_object_unref(held);
         if (camera != nullptr) g_object_unref(camera);
     }
 
     Usb3Simulator simulator;
     ArvCamera* camera = nullptr;
     ArvStream* stream = nullptr;
+    ArvBuffer* held = nullptr;  // the last frame's buffer, kept out of the stream
 };
 
 TEST_P(Usb3AravisTest, StreamsWholeFramesInOrder) {
@@ -83,7 +94,8 @@ TEST_P(Usb3AravisTest, StreamsWholeFramesInOrder) {
             EXPECT_GT(id, previous) << "frame " << i;
         }
         previous = id;
-        arv_stream_push_buffer(stream, buffer);
+        if (held != nullptr) arv_stream_push_buffer(stream, held);
+        held = buffer;
     }
     arv_camera_stop_acquisition(camera, &error);
     EXPECT_EQ(error, nullptr);

@@ -17,6 +17,7 @@
 
 namespace tevra {
 
+// A camera of the listing, with its transport.
 struct ListedCamera {
     std::string serial;     // as TevraCamera::enumerateDevices gives it
     std::string transport;  // "GigE", "USB3" or "unknown"
@@ -36,11 +37,12 @@ TEVRA_HOST_EXPORT std::map<std::string, std::string> listTransports();
 TEVRA_HOST_EXPORT std::string transportOf(const std::map<std::string, std::string>& transports,
                                           const std::string& serial);
 
+// The pixel formats of one camera (readCameraFormats).
 struct CameraFormats {
     std::string transport = "unknown";  // "GigE" or "USB3" when the camera is listed
     int status = 0;                     // the camera library's status; the fields below only when 0
-    unsigned current = 0;
-    std::vector<unsigned> offered;  // PFNC codes, in the camera's order
+    unsigned current = 0;               // PFNC code of the format the camera holds
+    std::vector<unsigned> offered;      // PFNC codes, in the camera's order
 };
 
 // The camera's formats, read by opening it for a moment and closing it again:

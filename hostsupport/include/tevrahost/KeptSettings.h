@@ -13,13 +13,15 @@
 
 namespace tevra {
 
+// The settings a host gave, kept to be applied again after a reconnect;
+// empty where the host set nothing.
 struct KeptSettings {
-    std::optional<int> pixelFormat;    // what setPixelFormat takes: PIXEL_FORMAT_MONO8, ...
-    std::optional<int> triggerMode;    // TevraCamera::TRIGGER_MODE_OFF or TRIGGER_MODE_ON
-    std::optional<int> triggerSource;  // TevraCamera::TRIGGER_SOURCE_SOFTWARE, ...
-    std::optional<float> exposureMicroseconds;
-    std::optional<float> gain;
-    std::optional<int> triggerDelayMilliseconds;
+    std::optional<int> pixelFormat;               // what setPixelFormat takes: PIXEL_FORMAT_MONO8, ...
+    std::optional<int> triggerMode;               // TevraCamera::TRIGGER_MODE_OFF or TRIGGER_MODE_ON
+    std::optional<int> triggerSource;             // TevraCamera::TRIGGER_SOURCE_SOFTWARE, ...
+    std::optional<float> exposureMicroseconds;    // what setExposureTime takes
+    std::optional<float> gain;                    // what setGain takes
+    std::optional<int> triggerDelayMilliseconds;  // what setTriggerDelay takes
 
     // Free-running unless the trigger was switched on.
     bool triggered() const {

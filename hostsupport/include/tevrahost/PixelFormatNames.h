@@ -14,6 +14,7 @@
 
 namespace tevra {
 
+// A pixel format by the name a user types.
 struct PixelFormatChoice {
     int setting;           // what setPixelFormat is given
     const char* pfncName;  // as TEVRA_PIXEL_FORMATS spells it: "Mono8", "BayerRG12"

@@ -32,6 +32,7 @@
 
 namespace tevra {
 
+// What ReconnectOptions::onEvent is told.
 enum class ReconnectEvent {
     Lost,     // the camera was lost; waiting for it to be listed again
     Refused,  // listed again, but opening it, a setting or grabbing failed (held by another
@@ -40,6 +41,7 @@ enum class ReconnectEvent {
     GaveUp,   // not back within the time-out, or the wait was stopped
 };
 
+// How a ReconnectingCamera waits for a lost camera.
 struct ReconnectOptions {
     // Whether grab and triggerGrab reconnect by themselves on DEVICE_LOST.
     bool reconnectOnLoss = true;
@@ -56,8 +58,11 @@ struct ReconnectOptions {
     std::function<bool()> stopWaiting;
 };
 
+// A camera object that keeps the settings a host gave and, when the camera is
+// lost, waits for it, opens it again, applies them and grabs again.
 class TEVRA_HOST_EXPORT ReconnectingCamera {
 public:
+    // Over `camera` (from TevraCamera::createInstance), for the camera `serial`.
     ReconnectingCamera(std::shared_ptr<TevraCamera> camera, std::string serial, ReconnectOptions options = {});
     ReconnectingCamera(const ReconnectingCamera&) = delete;
     ReconnectingCamera& operator=(const ReconnectingCamera&) = delete;
@@ -76,6 +81,7 @@ public:
     Status setExposureTime(float microseconds);
     Status setGain(float value);
     Status setTriggerDelay(int milliseconds);
+    // The settings kept so far.
     const KeptSettings& settings() const { return kept; }
     // Takes on a camera the host opened, set and perhaps started on camera()
     // directly: `settings` are kept as given, and a camera that is `grabbing`
@@ -85,6 +91,7 @@ public:
         grabbing = grabbingNow;
     }
 
+    // Start or stop grabbing; kept, so that a reconnect grabs again.
     Status startGrabbing();
     Status stopGrabbing();
 
@@ -112,6 +119,7 @@ public:
     // True from a loss until the camera is back.
     bool lost() const { return away.load(); }
 
+    // The camera object underneath, and the serial it opens.
     TevraCamera& camera() { return *cameraObject; }
     const std::string& serial() const { return cameraSerial; }
 

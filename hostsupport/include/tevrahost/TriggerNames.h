@@ -11,6 +11,7 @@
 
 namespace tevra {
 
+// A trigger source by the name a user types.
 struct TriggerSourceName {
     const char* name;  // lower case, as the user types it
     int setting;       // TevraCamera::TRIGGER_SOURCE_SOFTWARE, ...
