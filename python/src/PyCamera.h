@@ -24,6 +24,7 @@
 #include <tevrahost/ReconnectingCamera.h>
 
 #include "CameraError.h"
+#include "GrabbedFrame.h"
 #include "TevraCamera.h"
 
 namespace tevrapy {
@@ -46,6 +47,8 @@ public:
     // A new array per frame, or the frame written into `out` (None for a new one).
     pybind11::array grab(const pybind11::object& out);
     pybind11::array triggerGrab(const pybind11::object& out);
+    // A new array per frame, with the frame's information.
+    GrabbedFrame grabFrame(bool fireTrigger);
 
     // The properties read what the camera holds; a setter the camera refuses
     // raises CameraError with the camera's sentence (CameraSettings.h).
