@@ -164,6 +164,13 @@ bench-python: build
 bench-tevracam: build
 	scripts/bench-tevracam.sh $(DEFAULT_DIR)/tools/tevracam/tevracam
 
+# tevracam info, get and set against arv-tool-0.8 doing the same read or write
+# on one tevra-camsim camera, by serial and by address: median times and their
+# ratio. Runs in a loopback-only network namespace; exits 77 where it cannot.
+.PHONY: bench-features
+bench-features: build
+	scripts/bench-features.sh $(DEFAULT_DIR)
+
 # tevracamsrc against the library's grab loop and against aravissrc on
 # Aravis's GigE Vision simulator (a process of its own): frames per second,
 # latency, held buffers, stop time with the camera killed. Moves itself into a

@@ -110,7 +110,8 @@ void catchInterrupt() {
 }
 
 void printSettings(TevraCamera& camera, const std::string& shownSerial, const CameraSettings& settings) {
-    std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(), formatName(settings.format),
+    std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(),
+                settings.format ? formatName(*settings.format) : "the camera's format",
                 settings.trigger == TriggerChoice::Software ? "software" : "free-running",
                 exposureText(camera.getExposureTime()).c_str(), gainText(camera.getGain()).c_str());
 }
@@ -286,11 +287,11 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
         const Status status = fetchOne(run, camera, reconnecting, frame);
         if (status != TevraCamera::OK) {
             if (!fetchFailed(run, index, status, reconnecting != nullptr, failuresInARow)) return kExitGaveUp;
-        } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
+        } else if (options.camera.format && frame.image.channels() != expectedChannels(*options.camera.format)) {
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();
             std::fprintf(stderr, "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
-                         run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
+                         run.shownSerial.c_str(), formatName(*options.camera.format), frame.image.channels());
             return kExitCameraFailed;
         } else if (!idRises(run, frame.info)) {
             return kExitCameraFailed;
