@@ -77,6 +77,13 @@ class FeatureInfo(NamedTuple):
     access: Literal["RW", "RO", "WO", "NA"]  # as of now: locks and selectors count
     visibility: Literal["beginner", "expert", "guru", "invisible"]
 
+class RefusedSetting(NamedTuple):
+    """A setting load_settings could not load, with the camera's sentence."""
+
+    name: str
+    value: str
+    reason: str
+
 class Features:
     """The camera's features by GenICam name (Camera.features).
 
@@ -222,6 +229,10 @@ class Camera:
         """Delay between trigger and exposure in milliseconds, as the camera holds it."""
     @trigger_delay_ms.setter
     def trigger_delay_ms(self, milliseconds: int) -> None: ...
+    def save_settings(self, path: str) -> None:
+        """Every readable and writable feature to a file, in an order that loads back."""
+    def load_settings(self, path: str) -> list[RefusedSetting]:
+        """Loads a file save_settings wrote; returns what the camera refused ([] for nothing)."""
     @property
     def features(self) -> Features:
         """Every feature of the camera by GenICam name."""

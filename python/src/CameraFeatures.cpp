@@ -29,6 +29,10 @@ FeatureInfo.__doc__ = """A feature as the camera describes it. type: 'integer', 
 'boolean', 'string', 'command', 'register' or 'category'; access (as of now): 'RW', 'RO',
 'WO' or 'NA'; visibility: 'beginner', 'expert', 'guru' or 'invisible'."""
 
+RefusedSetting = _collections.namedtuple("RefusedSetting", "name value reason")
+RefusedSetting.__doc__ = """A setting of a file that Camera.load_settings could not load: the feature, the
+value, and the camera's sentence (or the status when it gave none)."""
+
 del _collections
 )";
 
@@ -230,7 +234,7 @@ void PyFeatures::execute(const std::string& name) {
 
 void registerFeatures(py::module_& module) {
     py::exec(kRecordsSource, module.attr("__dict__"));
-    for (const char* record : {"FeatureRange", "FeatureInfo"})
+    for (const char* record : {"FeatureRange", "FeatureInfo", "RefusedSetting"})
         module.attr(record).attr("__module__") = module.attr("__name__");
 
     py::class_<PyFeatures>(module, "Features",

@@ -96,6 +96,16 @@ PYBIND11_MODULE(tevracamera, module) {
         .def_property_readonly(
             "features", [](PyCamera& camera) { return tevrapy::PyFeatures(camera); }, py::keep_alive<0, 1>(),
             "Every feature of the camera by GenICam name (see Features).")
+        .def("save_settings", &PyCamera::saveSettings, py::arg("path"),
+             "Writes every feature that is readable and writable now to the file `path`, one\n"
+             "'Name<TAB>Value' line each, selectors before what they select, so that\n"
+             "load_settings gives them back (GenICam's persistence files do the same). OSError\n"
+             "when the file cannot be written; an earlier file at `path` is then left as it was.")
+        .def("load_settings", &PyCamera::loadSettings, py::arg("path"),
+             "Loads a file save_settings wrote, in its order (and once more for what a later\n"
+             "line allows). Returns what the camera refused in the end, as RefusedSetting(name,\n"
+             "value, reason) records; [] when it took everything. OSError when the file cannot be\n"
+             "read, ValueError (nothing applied) when a line is not 'Name<TAB>Value'.")
         .def_property_readonly("frame_number", &PyCamera::frameNumber,
                                "Number of the next frame (fetches one and hands it back).")
         .def_property_readonly("width", &PyCamera::width,

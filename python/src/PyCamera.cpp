@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include <tevrahost/SettingsFile.h>
 #include <tevrahost/TriggerNames.h>
 
 #include "TevraCameraExtensions.h"
@@ -351,6 +352,36 @@ void PyCamera::setTriggerDelay(int milliseconds) {
         [&](TevraCamera& c) {
             return numberRefusal(c, {"TriggerDelay", "TriggerDelayAbs"}, milliseconds * 1000.0);
         });
+}
+
+// The file is written and read by Python, so that its failures are the
+// OSError they are; the camera's part goes through the host support.
+void PyCamera::saveSettings(const std::string& path) {
+    std::vector<tevra::SavedSetting> settings;
+    run("save_settings('" + path + "')", [&](TevraCamera& c) { return tevra::readSettings(c, settings); });
+    const std::string text = tevra::settingsText(settings, serial());
+    // Whole under a temporary name, then renamed: a failed write leaves an
+    // earlier file as it was.
+    const py::object file = py::module_::import("pathlib").attr("Path");
+    const std::string partial = path + ".partial";
+    file(partial).attr("write_text")(text, py::arg("encoding") = "utf-8");
+    py::module_::import("os").attr("replace")(partial, path);
+}
+
+py::list PyCamera::loadSettings(const std::string& path) {
+    const std::string text = py::module_::import("pathlib")
+                                 .attr("Path")(path)
+                                 .attr("read_text")(py::arg("encoding") = "utf-8")
+                                 .cast<std::string>();
+    std::vector<tevra::SavedSetting> settings;
+    std::string error;
+    if (!tevra::parseSettings(text, settings, error)) throw py::value_error(path + ": " + error);
+    const std::vector<tevra::RefusedSetting> refused =
+        withCamera([&](TevraCamera& c) { return tevra::applySettings(c, settings); });
+    py::list records;
+    const py::object record = py::module_::import("tevracamera").attr("RefusedSetting");
+    for (const auto& r : refused) records.append(record(r.name, r.value, r.reason));
+    return records;
 }
 
 std::uint64_t PyCamera::frameNumber() {

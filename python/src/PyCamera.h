@@ -65,6 +65,10 @@ public:
     void setTriggerSource(const std::string& name);
     double triggerDelay();
     void setTriggerDelay(int milliseconds);
+    // The camera's settings to a file and back (tevrahost/SettingsFile.h);
+    // loadSettings returns what the camera refused, as RefusedSetting records.
+    void saveSettings(const std::string& path);
+    pybind11::list loadSettings(const std::string& path);
     std::uint64_t frameNumber();
     std::int64_t width();
     std::int64_t height();

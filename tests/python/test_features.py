@@ -178,3 +178,35 @@ def test_a_closed_camera_refuses_with_its_sentence():
         features["Width"]
     with pytest.raises(tevracamera.CameraError, match="refused: the camera is not open"):
         closed.width
+
+
+def test_saved_settings_load_back_after_changes(camera, tmp_path):
+    path = tmp_path / "camera.txt"
+    camera.save_settings(str(path))
+    assert "Width\t64\n" in path.read_text()
+    saved = {name: camera.features[name] for name in ("Width", "Height", "ExposureTime", "PixelFormat", "ReverseX")}
+    for name, value in (("Width", 32), ("Height", 16), ("ExposureTime", 777.0), ("PixelFormat", "RGB8"),
+                        ("ReverseX", not saved["ReverseX"])):
+        camera.features[name] = value
+    assert camera.load_settings(str(path)) == []
+    assert {name: camera.features[name] for name in saved} == saved
+
+
+def test_loading_reports_what_the_camera_refused_and_takes_the_rest(camera, tmp_path):
+    path = tmp_path / "camera.txt"
+    path.write_text("# by hand\nWidth\t999999\nHeight\t20\n")
+    refused = camera.load_settings(str(path))
+    assert refused == [tevracamera.RefusedSetting("Width", "999999", "Width=999999 refused: outside 16..64 px")]
+    assert (camera.features["Width"], camera.features["Height"]) == (WIDTH, 20)
+
+
+def test_settings_files_that_cannot_be_used_raise_and_apply_nothing(camera, tmp_path):
+    malformed = tmp_path / "malformed.txt"
+    malformed.write_text("Height\t20\nWidth 32\n")
+    with pytest.raises(ValueError, match="malformed.txt"):
+        camera.load_settings(str(malformed))
+    assert camera.features["Height"] == HEIGHT
+    with pytest.raises(FileNotFoundError):
+        camera.load_settings(str(tmp_path / "absent.txt"))
+    with pytest.raises(OSError):
+        camera.save_settings(str(tmp_path / "no such folder" / "camera.txt"))
