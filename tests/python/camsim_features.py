@@ -83,6 +83,16 @@ def drive(serial):
         seen["format_refusal"] = refusal(lambda: setattr(camera, "pixel_format", "bayergb16"))
         seen["format_after"] = camera.pixel_format
         seen["rgb8"] = refusal(lambda: setattr(camera, "pixel_format", "rgb8")) or camera.pixel_format
+
+        # Saved, changed, loaded: the values saved come back.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "settings.txt")
+            camera.save_settings(path)
+            saved = {name: features[name] for name in ("Width", "Height", "PixelFormat")}
+            features["Width"], features["Height"] = width.minimum, height.minimum
+            camera.pixel_format = "mono8"
+            seen["load_refused"] = [list(r) for r in camera.load_settings(path)]
+        seen["loaded_back"] = {name: features[name] for name in saved} == saved
     return seen
 
 

@@ -2,8 +2,8 @@
 (real cameras' descriptions) served by tevra-camsim, each in a loopback-only
 network namespace: every value reads with its feature's Python type or is
 refused with the camera's sentence, the
-region sets the frames' size and width/height without a frame, and the
-refusals carry the camera's sentence."""
+region sets the frames' size and width/height without a frame, the
+refusals carry the camera's sentence, and saved settings load back."""
 
 import json
 import re
@@ -64,3 +64,5 @@ def test_a_zoo_cameras_features_and_properties(name, serial, colour):
         assert seen["rgb8"] == "rgb8"
     else:
         assert seen["rgb8"].endswith(": PixelFormat=RGB8 refused: not one of " + ", ".join(seen["entries"]))
+
+    assert seen["loaded_back"], seen["load_refused"]
