@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config make
   libopencv-dev libspdlog-dev libaravis-dev libxml2-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   nlohmann-json3-dev
-  clang libclang-rt-dev clang-format iproute2 util-linux iptables
+  clang libclang-rt-dev clang-format llvm iproute2 util-linux iptables
   valgrind
   aravis-tools aravis-tools-cli
   pybind11-dev python3-dev python3-numpy python3-pytest

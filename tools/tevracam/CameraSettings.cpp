@@ -7,6 +7,7 @@
 #include <TevraCamera.h>
 #include <TevraCameraExtensions.h>
 #include <tevrahost/PixelFormatNames.h>
+#include <tevrahost/TriggerNames.h>
 
 #include "ExitCode.h"
 
@@ -77,14 +78,16 @@ int applySettings(CameraSession& session, const CameraSettings& settings) {
         camera.setPixelFormat(*settings.format);
     }
     if (const int exitCode = applyRegion(session, settings); exitCode != kExitSuccess) return exitCode;
-    session.remember({"TriggerMode", "TriggerSource"});
-    if (settings.trigger == TriggerChoice::Software) {
+    // A line source also sets the edge and the line to input.
+    session.remember({"TriggerMode", "TriggerSource", "TriggerActivation"});
+    if (settings.trigger != TriggerChoice::FreeRunning) {
         if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_ON); status != TevraCamera::OK) {
             return session.refused("trigger mode on", status);
         }
-        if (const Status status = camera.setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE);
-            status != TevraCamera::OK) {
-            return session.refused("trigger source software", status);
+        const int source =
+            settings.trigger == TriggerChoice::Software ? TevraCamera::TRIGGER_SOURCE_SOFTWARE : settings.lineSource;
+        if (const Status status = camera.setTriggerSource(source); status != TevraCamera::OK) {
+            return session.refused(std::string("trigger source ") + tevra::triggerSourceName(source), status);
         }
     } else if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
         return session.refused("trigger mode off (free-running)", status);

@@ -17,7 +17,8 @@ namespace tevracam {
 // What setPixelFormat is given: 0 (Mono8), 1 (RGB8) or a PFNC code
 // (PixelFormatNames.h).
 using PixelFormat = int;
-enum class TriggerChoice { FreeRunning, Software };
+// Line: a frame per pulse on the input line that lineSource names.
+enum class TriggerChoice { FreeRunning, Software, Line };
 
 // A region of interest, in sensor pixels after binning.
 struct Region {
@@ -30,6 +31,7 @@ struct Region {
 struct CameraSettings {
     std::optional<PixelFormat> format;  // none: the camera's current format
     TriggerChoice trigger = TriggerChoice::Software;
+    int lineSource = TevraCamera::TRIGGER_SOURCE_LINE0;  // setTriggerSource's selector, for Line
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
     std::optional<int> triggerDelayMilliseconds;

@@ -19,6 +19,7 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
+#include "tevrahost/TriggerNames.h"
 
 namespace {
 
@@ -119,7 +120,12 @@ bool finishSettings(const SettingArguments& arguments, CameraSettings& settings)
         settings.framesPerSecond = arguments.rate;
     }
     settings.keep = arguments.keep;
-    settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
+    settings.trigger = arguments.trigger == "free"       ? TriggerChoice::FreeRunning
+                       : arguments.trigger == "software" ? TriggerChoice::Software
+                                                         : TriggerChoice::Line;
+    if (settings.trigger == TriggerChoice::Line)
+        settings.lineSource =
+            tevra::triggerSourceSetting(arguments.trigger).value_or(TevraCamera::TRIGGER_SOURCE_LINE0);
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
         if (!toFloat("--exposure", arguments.exposure, value)) return false;
@@ -192,7 +198,7 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
             },
             "FORMAT"));
     command.add_option("--trigger", arguments.trigger, triggerHelp)
-        ->check(CLI::IsMember({"free", "software"}))
+        ->check(CLI::IsMember({"free", "software", "line0", "line2", "line3"}))
         ->capture_default_str();
     arguments.exposureOption =
         command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
@@ -248,10 +254,12 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
                     "--reconnect gives up at once")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    addSettingOptions(grab, arguments.settings, "software",
-                      "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
-                      "cannot keep up with are dropped and counted)",
-                      true);
+    addSettingOptions(
+        grab, arguments.settings, "software",
+        "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
+        "cannot keep up with are dropped and counted); line0, line2, line3: a frame per pulse on that input "
+        "line (rising edge), waiting for pulses however long they take",
+        true);
     addFileOptions(grab, arguments.files, options.encoding);
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")

@@ -9,7 +9,8 @@
 // it, and last to the value it held. GigE Vision's transport features (Gev...)
 // and TLParamsLocked are left out: each host sets them for its own connection.
 // Lines starting with '#' are comments. Values are getFeature's text; a backslash,
-// tab or line break in a string is written as \\, \t or \n.
+// tab or line break in a string is written as a backslash followed by a
+// backslash, 't' or 'n'.
 //
 // Loading writes each line with setFeature, skipping a value the camera
 // already holds; when anything was refused, the whole list once more (a value
@@ -29,14 +30,16 @@
 
 namespace tevra {
 
+// One feature's value as a settings file holds it.
 struct SavedSetting {
-    std::string name;
+    std::string name;   // the feature's name
     std::string value;  // as getFeature gives it
 };
 
+// A line of a settings file that the camera would not take.
 struct RefusedSetting {
-    std::string name;
-    std::string value;
+    std::string name;    // the feature's name
+    std::string value;   // the value the file holds
     std::string reason;  // lastRefusal's sentence, or the status when it has none
 };
 
