@@ -2,7 +2,7 @@
 // freeImageBuffer.
 //
 // - start asks the camera for its payload size, creates the Aravis stream,
-//   pushes kPoolSize buffers of that size and starts acquisition. GigE streams
+//   pushes poolSizeFor(payload) buffers of that size and starts acquisition. GigE streams
 //   get a fixed socket receive buffer of kGigESocketBufferBytes (from the
 //   first frame on; the system caps it at net.core.rmem_max), packet resend
 //   and a frame retention of kGigEFrameRetentionUs: without a large buffer,
@@ -80,13 +80,15 @@ int AravisStream::start(ArvCamera* camera, const Liveness& liveness, std::unique
         return CAM_E_TRANSPORT;
     }
     configureGigEStream(created.get());
-    for (std::size_t i = 0; i < kPoolSize; ++i) {
+    const std::size_t buffers = poolSizeFor(payload);
+    for (std::size_t i = 0; i < buffers; ++i) {
         ArvBuffer* buffer = arv_buffer_new_allocate(static_cast<std::size_t>(payload));
         if (buffer == nullptr) return CAM_E_RESOURCE;  // the stream frees those pushed so far
         arv_stream_push_buffer(created.get(), buffer);
     }
     std::unique_ptr<AravisStream> fresh(new AravisStream(camera, liveness, std::move(created)));
     fresh->expected = expected;
+    fresh->poolSize = buffers;
     arv_camera_start_acquisition(camera, error.out());
     if (error) return loggedStatus("start acquisition", error.get());
     fresh->acquiring = true;
@@ -178,7 +180,7 @@ ArvBuffer* AravisStream::pop(unsigned timeoutMs) {
 
 int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
     if (liveness.lost()) return CAM_E_DEVICE_LOST;
-    if (lent.size() >= kPoolSize) return CAM_E_NO_BUFFER;
+    if (lent.size() >= poolSize) return CAM_E_NO_BUFFER;
     ArvBuffer* buffer = pop(timeoutMs);
     if (buffer == nullptr) return liveness.lost() ? CAM_E_DEVICE_LOST : CAM_E_TIMEOUT;
     const ArvBufferStatus state = arv_buffer_get_status(buffer);
