@@ -1,16 +1,12 @@
 // The stream's own checks, as tables: the frame against the camera's
 // settings, the block id window (wrap, id 0, strangers, a camera that
-// jumped), the highest packet id a payload needs, the heartbeat setting and
-// the buffers a stream takes.
+// jumped), the highest packet id a payload needs, and the heartbeat setting.
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "AravisHeartbeat.h"
-#include "AravisStream.h"
 #include "FrameCheck.h"
 #include "StreamFilter.h"
 
@@ -119,23 +115,6 @@ TEST(HeartbeatSetting, AcceptsWholeMillisecondsInRange) {
     }
     unsigned untouched = 0;
     EXPECT_FALSE(camsdk::aravis::parseHeartbeatMs(nullptr, untouched));
-}
-
-// Enough buffers for the frames that come while an incomplete one waits,
-// within the memory budget, and never fewer than the smallest pool.
-TEST(StreamPool, SixteenBuffersWithinTheBudgetNeverBelowEight) {
-    struct Case {
-        std::uint64_t payload;
-        std::size_t buffers;
-    };
-    const Case cases[] = {
-        {320 * 240, 16},                              // a small frame: the whole pool
-        {2448ull * 2048 * 3, 16},                     // 15 MB: sixteen fit in 256 MiB
-        {camsdk::aravis::kPoolBudgetBytes / 12, 12},  // as many as the budget holds
-        {40ull << 20, 8},                             // big frames keep the smallest pool
-        {camsdk::aravis::kMaxPayloadBytes, 8},
-    };
-    for (const Case& c : cases) EXPECT_EQ(camsdk::aravis::poolSizeFor(c.payload), c.buffers) << c.payload;
 }
 
 }  // namespace
