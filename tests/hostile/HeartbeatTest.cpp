@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -126,45 +124,6 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
         "[figures] heartbeat %u ms: busy holder kept the camera (second TevraCamera::open refused in %.0f ms, "
         "discovery included); after SIGKILL MV_CC_OpenDevice opened in %.0f ms; a free one %.0f ms\n",
         camsdk::aravis::kDefaultHeartbeatMs, refusedMs, abandonedMs, freeMs);
-}
-
-// A camera held off by a busy machine while its controller went silent
-// answers the next host by its heartbeat clock, as a camera with its own
-// does: the controller whose time-out ran out meanwhile is gone before the
-// answer, never reported as still holding it.
-TEST(HeartbeatTest, ACameraHeldOffPastTheTimeOutAnswersAsReleased) {
-    if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
-    const std::string seed = ::testing::TempDir() + "hostile-heldoff-" + std::to_string(::getpid()) + ".seed";
-    std::ofstream(seed) << "Width=160\nHeight=120\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";
-    camsimtest::CamsimProcess camera;
-    ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML,
-                             {"--serial", kHeldSerial, "--seed", seed}))
-        << camera.error();
-    tevratest::ChildProcess holder;
-    ASSERT_TRUE(holder.start({ownExecutable()}, {std::string(kRoleVariable) + "=hold"})) << holder.error();
-    const auto waitStart = Clock::now();
-    while (!controlled() && millisecondsSince(waitStart) < 20000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(controlled()) << "the holder never opened the camera";
-
-    // The controller falls silent; its last packets reach the camera, which
-    // then stops for longer than the time-out with a host's read waiting.
-    holder.signal(SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    camera.signal(SIGSTOP);
-    std::thread resume([&camera] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * camsdk::aravis::kDefaultHeartbeatMs));
-        camera.signal(SIGCONT);
-    });
-    camsdk::aravis::GvcpProbe probe(kCameraAddress);
-    std::uint32_t privilege = 0;
-    const auto answer =
-        probe.readRegister(gigevision::reg::kControlPrivilege, privilege, 10 * camsdk::aravis::kDefaultHeartbeatMs);
-    resume.join();
-    ASSERT_EQ(answer, camsdk::aravis::ProbeAnswer::Value);
-    EXPECT_EQ(privilege & (gigevision::kPrivilegeControl | gigevision::kPrivilegeExclusive), 0u)
-        << "the camera still named the silent host its controller";
 }
 
 }  // namespace

@@ -80,10 +80,6 @@ void ChildProcess::kill() {
     wait();
 }
 
-void ChildProcess::signal(int number) {
-    if (pid > 0) ::kill(pid, number);
-}
-
 int ChildProcess::wait() {
     if (pid <= 0) return -1;
     drain();

@@ -29,8 +29,6 @@ public:
     bool running() const { return pid > 0; }
     // SIGKILL, then reaps it.
     void kill();
-    // Sends `number` (SIGSTOP, SIGCONT: a host held off by a busy machine).
-    void signal(int number);
     // Waits for the end; its exit status (128 + signal for a signal), -1 if none ran.
     int wait();
     // Everything it wrote to stdout (after wait), when captured.

@@ -96,10 +96,6 @@ void CamsimProcess::kill() {
     reap();
 }
 
-void CamsimProcess::signal(int number) {
-    if (pid > 0) ::kill(pid, number);
-}
-
 int CamsimProcess::terminate() {
     if (pid <= 0) return -1;
     ::kill(pid, SIGTERM);

@@ -25,8 +25,6 @@ public:
     bool start(const std::string& program, const std::string& address, const std::string& descriptionFile,
                const std::vector<std::string>& extra = {});
     void kill();
-    // Sends `number` (SIGSTOP, SIGCONT: a camera held off by a busy machine).
-    void signal(int number);
     // SIGTERM, then reaps it; its exit status (128 + signal).
     int terminate();
     bool running() const { return pid > 0; }
