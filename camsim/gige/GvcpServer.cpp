@@ -88,7 +88,13 @@ void GvcpServer::handle(const std::uint8_t* packet, std::size_t length, const so
     const std::size_t dataLength = std::min<std::size_t>(get16(packet + 4), length - kHeaderBytes);
     const std::uint16_t id = get16(packet + 6);
     const std::uint8_t* data = packet + kHeaderBytes;
-    if (isController(from)) controllerSeen = std::chrono::steady_clock::now();
+    // Another host's command is answered as things stand now: a controller
+    // whose time-out ran out while this thread was held off is gone first.
+    if (isController(from)) {
+        controllerSeen = std::chrono::steady_clock::now();
+    } else {
+        checkHeartbeat();
+    }
 
     std::vector<std::uint8_t> answer;
     std::uint16_t status = kSuccess;
@@ -224,7 +230,13 @@ std::uint16_t GvcpServer::writeWord(std::uint32_t address, std::uint32_t value, 
 void GvcpServer::checkHeartbeat() {
     if (!controlled) return;
     const auto timeout = std::chrono::milliseconds(readWord(model, reg::kHeartbeatTimeout));
-    if (std::chrono::steady_clock::now() - controllerSeen > timeout) releaseControl();
+    if (std::chrono::steady_clock::now() - controllerSeen <= timeout) return;
+    // A command still waiting in the socket came in time: this thread, not
+    // the controller, was late (a busy machine can hold it off for longer
+    // than the time-out). The next round reads it and renews the privilege.
+    pollfd pending{controlFd, POLLIN, 0};
+    if (::poll(&pending, 1, 0) > 0 && (pending.revents & POLLIN) != 0) return;
+    releaseControl();
 }
 
 void GvcpServer::releaseControl() {
