@@ -33,7 +33,7 @@
 #include "CamsimProcess.h"
 #include "Gvcp.h"
 #include "Gvsp.h"
-#include "LoopbackNamespace.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -146,13 +146,11 @@ bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
 }  // namespace
 
 int main() {
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
-        std::fprintf(stderr, "no loopback-only network namespace (%s): benchmark not run\n", problem.c_str());
+        std::fprintf(stderr, "%s: benchmark not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
     std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
                         << "\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";

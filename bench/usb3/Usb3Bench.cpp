@@ -26,8 +26,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "LoopbackNamespace.h"
 #include "RateKeeper.h"
+#include "TestNetwork.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Simulator.h"
@@ -204,13 +204,11 @@ int main(int argc, char** argv) {
                      usb3test::loadedLibusbPath().c_str());
         return 1;
     }
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-usb3: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        std::fprintf(stderr, "tevra-bench-usb3: %s; not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

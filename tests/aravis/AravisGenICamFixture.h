@@ -119,7 +119,7 @@ protected:
 
     void SetUp() override {
         if (!aravistest::namespaceProblem().empty()) {
-            GTEST_SKIP() << "no loopback-only network namespace: " << aravistest::namespaceProblem();
+            GTEST_SKIP() << aravistest::namespaceProblem();
         }
         // Discovery only where loopback is all there is.
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");

@@ -14,6 +14,7 @@
 
 #include "AravisProcessFixture.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevralog/TevraLog.h"
@@ -80,23 +81,18 @@ int openOnce() {
 
 int main(int argc, char** argv) {
     // The real interfaces, never the Fake one, and nothing simulated.
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
     if (const char* role = std::getenv(aravistest::kRoleVariable)) {
         if (std::string(role) == "open") return openOnce();
         std::fprintf(stderr, "unknown role '%s'\n", role);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = aravistest::processTestProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (!problem.empty()) {
-            problem = "no loopback-only network namespace: " + problem;
-        } else if (tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) != 0) {
-            problem = std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
-        }
-        if (!problem.empty()) std::fprintf(stderr, "separate-process simulator tests skipped: %s\n", problem.c_str());
-    }
+    aravistest::processTestProblem() =
+        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "separate-process simulator tests", [] {
+            return tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) == 0
+                       ? std::string()
+                       : std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
+        });
     return RUN_ALL_TESTS();
 }

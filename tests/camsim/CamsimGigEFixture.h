@@ -50,7 +50,7 @@ inline long mono8PatternErrors(const cv::Mat& image) {
 class CamsimGigETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+        if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");
     }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestNetwork.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace gsttest {
@@ -79,7 +80,7 @@ inline std::string frameProblem(const std::uint8_t* data, std::size_t size, GstV
 class GstTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         loadPlugin();
         camtest::reset();
     }

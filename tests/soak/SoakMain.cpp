@@ -40,6 +40,7 @@
 #include "Processes.h"
 #include "SimCameraLoad.h"
 #include "SpawnedProcess.h"
+#include "TestNetwork.h"
 #include "tevralog/TevraLog.h"
 
 namespace {
@@ -279,9 +280,8 @@ int run(const Arguments& args) {
                                                  {"SOAK-SIM-2", 640, 480, true},
                                                  {"SOAK-SIM-3", 320, 240, false},
                                                  {"SOAK-SIM-4", 320, 240, true}};
-    setenv("TEVRA_PROVIDERS", "sim", 1);  // this process: the simulated cameras only
+    tevratest::chooseProvider(tevratest::Provider::Sim);  // this process: the simulated cameras only
     setenv("TEVRA_SIM_CAMERAS", soak::simCameraList(simCameras, kSimFramesPerSecond).c_str(), 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     libraryLines.reserve(256);
     tevralog::setCallback([](tevralog::Level level, const char* line) {
         if (level == tevralog::Level::Debug) return;
@@ -508,8 +508,8 @@ int main(int argc, char** argv) {
             "[--work DIR]\n");
         return 2;
     }
-    if (const std::string problem = tevratest::enterLoopbackNamespace(); !problem.empty()) {
-        std::fprintf(stderr, "soak: no loopback-only network namespace (%s): not run\n", problem.c_str());
+    if (const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Sim); !problem.empty()) {
+        std::fprintf(stderr, "soak: %s: not run\n", problem.c_str());
         return 2;
     }
     if (tevratest::networkInterfaces() != "lo") {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <map>
 
-#include "CamsimProcess.h"
 #include "HostProcess.h"
 #include "Usb3Fixture.h"
+#include "ZooCamsim.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace usb3test {

@@ -65,7 +65,7 @@ inline std::string cameraName(const ::testing::TestParamInfo<ZooCamera>& info) {
 // Skips the test where cameras cannot be listed, and checks that the process
 // talks to simulated USB only.
 inline void requireTestUsbStack() {
-    if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+    if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
     ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
 }
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Fixture.h"
@@ -47,18 +47,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "USB3 tests: %s\n", restart.c_str());
         return 1;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
     const char* role = std::getenv(usb3test::kRoleVariable);
     if (role != nullptr && std::strncmp(role, "open:", 5) == 0) return openAndHold(role + 5);
 
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        usb3test::namespaceProblem() = tevratest::enterLoopbackNamespace();
-        if (!usb3test::namespaceProblem().empty()) {
-            std::fprintf(stderr, "no loopback-only network namespace (%s): USB3 camera tests skipped\n",
-                         usb3test::namespaceProblem().c_str());
-        }
-    }
+    usb3test::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "USB3 camera tests");
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "CamsimProcess.h"
+#include "ZooCamsim.h"
 #include "ZooCameras.h"
 
 namespace zootest {

@@ -15,8 +15,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "CamsimProcess.h"
 #include "TevraCamera.h"
+#include "ZooCamsim.h"
 #include "ZooFixture.h"
 
 namespace zootest {

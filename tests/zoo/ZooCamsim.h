@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "camsim/support/CamsimProcess.h"
+#include "CamsimProcess.h"
 
 namespace zootest {
 

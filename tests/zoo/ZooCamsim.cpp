@@ -1,4 +1,4 @@
-#include "CamsimProcess.h"
+#include "ZooCamsim.h"
 
 #include <unistd.h>
 
