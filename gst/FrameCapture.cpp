@@ -167,10 +167,11 @@ void FrameCapture::captureLoop() {
                 break;
             }
         }
-        const Status status = device->grab(image);
+        tevra::FrameInfo info;
+        const Status status = device->grabFrame(image, info);
         const std::uint64_t arrival = clock();
         if (status == TevraCamera::OK) {
-            onFrame(std::move(image), arrival);
+            onFrame(std::move(image), std::move(info), arrival);
             continue;
         }
         recycle(std::move(image));
@@ -218,7 +219,7 @@ bool FrameCapture::takeFreeImage(cv::Mat& image) {
     return true;
 }
 
-void FrameCapture::onFrame(cv::Mat&& image, std::uint64_t arrival) {
+void FrameCapture::onFrame(cv::Mat&& image, tevra::FrameInfo&& info, std::uint64_t arrival) {
     std::lock_guard<std::mutex> lock(mutex);
     notePeriod(arrival);
     if (ready.size() >= kQueueDepth) {
@@ -237,7 +238,7 @@ void FrameCapture::onFrame(cv::Mat&& image, std::uint64_t arrival) {
             }
         }
     }
-    ready.push_back(CapturedFrame{std::move(image), arrival, ++sequence, gap});
+    ready.push_back(CapturedFrame{std::move(image), std::move(info), arrival, ++sequence, gap});
     gap = false;
     ++counted.frames;
     changed.notify_all();

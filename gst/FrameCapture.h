@@ -4,8 +4,9 @@
 // thread of its own, and the images it fills.
 //
 // - The thread is the only one that calls the camera (the interface wants one
-//   thread at a time). It grabs into an image from the pool, notes when the
-//   frame arrived, and queues it for the element's streaming thread; a queue
+//   thread at a time). It grabs into an image from the pool with the frame's
+//   information (frame id, device timestamp), notes when the frame arrived,
+//   and queues it for the element's streaming thread; a queue
 //   that is full loses its oldest frame (counted as dropped).
 // - The pool's images are plain cv::Mat allocations that the pool alone owns,
 //   so grabImage fills them in place once they have the frame's size and type.
@@ -30,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <TevraCameraExtensions.h>
 #include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core/mat.hpp>
 
@@ -60,6 +62,7 @@ struct CaptureCounters {
 
 struct CapturedFrame {
     cv::Mat image;
+    tevra::FrameInfo info;       // the camera's frame id and timestamps
     std::uint64_t arrival = 0;   // the clock's time when the grab returned
     std::uint64_t sequence = 0;  // 1, 2, ... over every frame and failed grab since the start
     bool afterGap = false;       // a frame or grab before this one was lost
@@ -117,7 +120,7 @@ private:
     void captureLoop();
     bool awaitTrigger();
     bool takeFreeImage(cv::Mat& image);
-    void onFrame(cv::Mat&& image, std::uint64_t arrival);
+    void onFrame(cv::Mat&& image, tevra::FrameInfo&& info, std::uint64_t arrival);
     void notePeriod(std::uint64_t arrival);
 
     const std::string cameraSerial;

@@ -7,9 +7,17 @@
 //   error that names the camera's format.
 // - Each buffer wraps a pool image without a copy; the image goes back to the
 //   pool when the buffer's last reference drops (FrameCapture::recycle).
-// - PTS is the running time at which the grab returned, OFFSET the frame's
-//   sequence number, DISCONT marks a buffer after a lost frame; the latency is
-//   one frame period free-running, unbounded triggered.
+// - OFFSET is the camera's frame id (OFFSET_END the id + 1). PTS (and DTS)
+//   come from the host or the device clock by timestamp-mode: host, the
+//   running time at which the grab returned (DTS none); device, the camera's
+//   timestamp as running time, anchored at the host time of the first frame
+//   (and again after each discontinuity), so frames keep the camera's own
+//   spacing. Every buffer carries the device time as a GstReferenceTimestampMeta
+//   (timestamp/x-tevracam-device) where the camera gives one.
+// - DISCONT marks the first buffer and every buffer after a gap: frame ids
+//   that do not follow on, a frame dropped or incomplete. A gap in the ids is
+//   told in an element message "tevracamsrc-frames-lost" with the count. The
+//   latency is one frame period free-running, unbounded triggered.
 // - Waits are 10 ms slices that look at unlock(), and stop() does not wait
 //   for the camera, so the pipeline stops at once whatever the camera does.
 
@@ -66,7 +74,27 @@ enum Property : guint {
     PROP_INCOMPLETE,
     PROP_TIMEOUTS,
     PROP_RECONNECTS,
+    PROP_TIMESTAMP_MODE,
 };
+
+enum class TimestampMode : int { Host = 0, Device };
+
+GType timestampModeType() {
+    static GType type = 0;
+    static const GEnumValue values[] = {
+        {static_cast<gint>(TimestampMode::Host), "PTS: the running time at which the host received the frame", "host"},
+        {static_cast<gint>(TimestampMode::Device),
+         "PTS and DTS: the camera's timestamp, as running time from the first frame's arrival", "device"},
+        {0, nullptr, nullptr},
+    };
+    if (g_once_init_enter(&type)) {
+        g_once_init_leave(&type, g_enum_register_static("GstTevraCamSrcTimestampMode", values));
+    }
+    return type;
+}
+
+// The caps naming the device clock in reference-timestamp metas.
+constexpr const char* kDeviceTimestampCaps = "timestamp/x-tevracam-device";
 
 enum Signal : guint { SIGNAL_SOFTWARE_TRIGGER, SIGNAL_COUNT };
 guint signals[SIGNAL_COUNT];
@@ -102,6 +130,7 @@ struct Settings {
     Trigger trigger = Trigger::Off;
     guint timeoutMs = 0;  // 0: time-outs are never fatal
     bool reconnect = false;
+    TimestampMode timestampMode = TimestampMode::Host;
     // Why the last value set for exposure or gain was refused; start fails
     // with it until a value that can be used is set.
     std::string refusedExposure;
@@ -132,6 +161,12 @@ struct State {
     GstVideoFormat requested = GST_VIDEO_FORMAT_UNKNOWN;
     std::string requestedName;
     bool firstBuffer = true;
+    std::uint64_t lastFrameId = 0;  // of the last buffer pushed
+    // timestamp-mode device: the device time and running time of the anchor frame.
+    bool anchored = false;
+    std::uint64_t anchorDeviceNs = 0;
+    GstClockTime anchorRunningTime = 0;
+    GstCaps* deviceTimestampCaps = nullptr;
     std::chrono::steady_clock::time_point lastFrame;
     std::atomic<std::uint64_t> reportedPeriod{0};  // the frame period the last latency answer gave
     std::uint64_t warnedIncomplete = 0;
@@ -237,6 +272,7 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
                 case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
                 case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
                 case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
+                case PROP_TIMESTAMP_MODE: s.timestampMode = static_cast<TimestampMode>(g_value_get_enum(value)); break;
                 default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
             }
         }
@@ -267,6 +303,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec
         case PROP_TRIGGER: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
         case PROP_TIMEOUT: g_value_set_uint(value, s.timeoutMs); break;
         case PROP_RECONNECT: g_value_set_boolean(value, s.reconnect); break;
+        case PROP_TIMESTAMP_MODE: g_value_set_enum(value, static_cast<gint>(s.timestampMode)); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
     }
 }
@@ -325,6 +362,8 @@ gboolean start(GstBaseSrc* base) {
     setStreamingCaps(state, nullptr);
     state.matType = -1;
     state.firstBuffer = true;
+    state.lastFrameId = 0;
+    state.anchored = false;
     state.lastFrame = std::chrono::steady_clock::now();
     state.reportedPeriod = 0;
     state.warnedIncomplete = 0;
@@ -568,6 +607,63 @@ void reportPeriod(GstPushSrc* push, const FrameCapture& capture) {
     }
 }
 
+// Frames the camera sent between the last buffer and this one that never
+// became buffers (lost on the way, incomplete, dropped here), by their ids;
+// 0 for the first buffer and where the camera counted afresh (a reconnect).
+std::uint64_t idsMissing(const State& state, const tevra::FrameInfo& info) {
+    if (state.firstBuffer || info.frameId <= state.lastFrameId) return 0;
+    return info.frameId - state.lastFrameId - 1;
+}
+
+void reportLost(GstPushSrc* push, const State& state, const tevra::FrameInfo& info, std::uint64_t missing) {
+    GstStructure* lost = gst_structure_new(
+        "tevracamsrc-frames-lost", "lost", G_TYPE_UINT64, static_cast<guint64>(missing), "frame-id", G_TYPE_UINT64,
+        static_cast<guint64>(info.frameId), "previous-frame-id", G_TYPE_UINT64, static_cast<guint64>(state.lastFrameId),
+        "lost-by-camera-link", G_TYPE_UINT64, static_cast<guint64>(info.lostSincePrevious), nullptr);
+    gst_element_post_message(GST_ELEMENT(push), gst_message_new_element(GST_OBJECT(push), lost));
+}
+
+// PTS by timestamp-mode; `hostPts` is the running time of the frame's arrival.
+// The device clock is anchored at the first frame and after each gap, so a
+// camera that restarts its clock (a reconnect) never moves PTS backwards.
+GstClockTime ptsOf(State& state, TimestampMode mode, const tevra::FrameInfo& info, GstClockTime hostPts, bool discont) {
+    if (mode != TimestampMode::Device || !info.hasDeviceTimestamp) return hostPts;
+    if (!state.anchored || discont || info.deviceTimestampNs < state.anchorDeviceNs) {
+        state.anchored = true;
+        state.anchorDeviceNs = info.deviceTimestampNs;
+        state.anchorRunningTime = hostPts;
+    }
+    return state.anchorRunningTime + (info.deviceTimestampNs - state.anchorDeviceNs);
+}
+
+void stampBuffer(GstPushSrc* push, GstBuffer* buffer, const CapturedFrame& frame, GstClockTime hostPts) {
+    State& state = stateOf(push);
+    TimestampMode mode = TimestampMode::Host;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        mode = state.settings.timestampMode;
+    }
+    const tevra::FrameInfo& info = frame.info;
+    const std::uint64_t missing = idsMissing(state, info);
+    const bool restarted = !state.firstBuffer && info.frameId <= state.lastFrameId;
+    const bool discont = state.firstBuffer || frame.afterGap || missing != 0 || restarted;
+    if (missing != 0) reportLost(push, state, info, missing);
+    const GstClockTime pts = ptsOf(state, mode, info, hostPts, discont);
+    GST_BUFFER_PTS(buffer) = pts;
+    GST_BUFFER_DTS(buffer) = mode == TimestampMode::Device && info.hasDeviceTimestamp ? pts : GST_CLOCK_TIME_NONE;
+    GST_BUFFER_OFFSET(buffer) = info.frameId;
+    GST_BUFFER_OFFSET_END(buffer) = info.frameId + 1;
+    if (discont) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    if (info.hasDeviceTimestamp) {
+        if (state.deviceTimestampCaps == nullptr)
+            state.deviceTimestampCaps = gst_caps_from_string(kDeviceTimestampCaps);
+        gst_buffer_add_reference_timestamp_meta(buffer, state.deviceTimestampCaps, info.deviceTimestampNs,
+                                                GST_CLOCK_TIME_NONE);
+    }
+    state.firstBuffer = false;
+    state.lastFrameId = info.frameId;
+}
+
 GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
     auto* base = GST_BASE_SRC(push);
     State& state = stateOf(push);
@@ -614,12 +710,7 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
             return negotiated;
         }
         GstBuffer* buffer = bufferOf(state, capture, std::move(frame.image));
-        GST_BUFFER_PTS(buffer) = pts;
-        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_OFFSET(buffer) = frame.sequence;
-        GST_BUFFER_OFFSET_END(buffer) = frame.sequence + 1;
-        if (frame.afterGap || state.firstBuffer) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
-        state.firstBuffer = false;
+        stampBuffer(push, buffer, frame, pts);
         *out = buffer;
         return GST_FLOW_OK;
     }
@@ -670,6 +761,7 @@ void finalize(GObject* object) {
     auto* src = GST_TEVRA_CAM_SRC(object);
     if (src->state->capture) src->state->capture->stop();
     setStreamingCaps(*src->state, nullptr);
+    if (src->state->deviceTimestampCaps != nullptr) gst_caps_unref(src->state->deviceTimestampCaps);
     delete src->state;
     src->state = nullptr;
     G_OBJECT_CLASS(gst_tevra_cam_src_parent_class)->finalize(object);
@@ -750,6 +842,14 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
                              "on the bus when it is lost, information when it is back, the next buffer DISCONT); "
                              "off: a lost camera ends the stream with an error naming DEVICE_LOST",
                              FALSE, settable));
+    g_object_class_install_property(
+        objectClass, PROP_TIMESTAMP_MODE,
+        g_param_spec_enum("timestamp-mode", "Timestamp mode",
+                          "What PTS follows: host, the time the host received the frame; device, the camera's "
+                          "own clock (DTS the same), anchored at the first frame's arrival. Either way each "
+                          "buffer carries the camera's time as a reference-timestamp meta "
+                          "(timestamp/x-tevracam-device) and OFFSET is the camera's frame id",
+                          timestampModeType(), static_cast<gint>(TimestampMode::Host), settable));
     g_object_class_install_property(objectClass, PROP_FRAMES,
                                     counter("frames", "Frames", "Frames received from the camera"));
     g_object_class_install_property(
@@ -784,4 +884,5 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
     baseClass->query = query;
     pushClass->create = create;
     gst_type_mark_as_plugin_api(triggerType(), static_cast<GstPluginAPIFlags>(0));
+    gst_type_mark_as_plugin_api(timestampModeType(), static_cast<GstPluginAPIFlags>(0));
 }

@@ -58,6 +58,38 @@ class CameraError(Exception):
 def list_cameras() -> list[str]:
     """Serials of every attached camera, in the camera library's order; [] when there is none."""
 
+class GrabbedFrame:
+    """A frame with its information, as Camera.grab_frame() returns it."""
+
+    @property
+    def image(self) -> Frame:
+        """The image, as grab() returns it."""
+    @property
+    def frame_id(self) -> int:
+        """The camera's frame id, rising by one per frame it sent (16-bit GigE ids go on past 65535)."""
+    @property
+    def device_timestamp_ns(self) -> Optional[int]:
+        """The camera's timestamp in nanoseconds; None when the camera gives none."""
+    @property
+    def host_timestamp_ns(self) -> int:
+        """When the host received the frame, on the monotonic clock (time.monotonic_ns())."""
+    @property
+    def host_realtime_ns(self) -> int:
+        """When the host received the frame, on the wall clock (time.time_ns())."""
+    @property
+    def lost(self) -> int:
+        """Frames the camera sent since the previous grab_frame() that never arrived; 0 after start()."""
+    @property
+    def width(self) -> int: ...
+    @property
+    def height(self) -> int: ...
+    @property
+    def pixel_format(self) -> str:
+        """The PFNC name of the format the camera sent ('Mono8', 'BayerRG12', ...)."""
+    @property
+    def chunks(self) -> dict[str, int | float]:
+        """Chunk data by name without the 'Chunk' prefix ({'ExposureTime': 5000.0, ...}); {} when none."""
+
 class Camera:
     """An opened camera; close() or the end of a with block closes it."""
 
@@ -104,6 +136,10 @@ class Camera:
         """
     def trigger_grab(self, out: Optional[Frame] = None) -> Frame:
         """Fires the software trigger, then fetches the frame as grab does (up to 3 s)."""
+    def grab_frame(self) -> GrabbedFrame:
+        """The next frame as grab() gives it (up to 1 s), with its frame id, timestamps, lost and chunks."""
+    def trigger_grab_frame(self) -> GrabbedFrame:
+        """Fires the software trigger, then fetches the frame as grab_frame does (up to 3 s)."""
     @property
     def serial(self) -> str: ...
     @property

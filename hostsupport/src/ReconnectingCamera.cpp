@@ -86,12 +86,23 @@ Status ReconnectingCamera::stopGrabbing() {
     return cameraObject->stopGrabbing();
 }
 
-Status ReconnectingCamera::grab(cv::Mat& image) { return fetch(image, false); }
+Status ReconnectingCamera::grab(cv::Mat& image) {
+    return fetch([&] { return cameraObject->grabImage(image); });
+}
 
-Status ReconnectingCamera::triggerGrab(cv::Mat& image) { return fetch(image, true); }
+Status ReconnectingCamera::triggerGrab(cv::Mat& image) {
+    return fetch([&] { return cameraObject->triggerGrabImage(image); });
+}
 
-Status ReconnectingCamera::fetch(cv::Mat& image, bool fireTrigger) {
-    auto once = [&] { return fireTrigger ? cameraObject->triggerGrabImage(image) : cameraObject->grabImage(image); };
+Status ReconnectingCamera::grabFrame(cv::Mat& image, FrameInfo& info) {
+    return fetch([&] { return tevra::grabFrame(*cameraObject, image, info); });
+}
+
+Status ReconnectingCamera::triggerGrabFrame(cv::Mat& image, FrameInfo& info) {
+    return fetch([&] { return tevra::triggerGrabFrame(*cameraObject, image, info); });
+}
+
+Status ReconnectingCamera::fetch(const std::function<Status()>& once) {
     // A camera given up on earlier is waited for again by the next grab.
     Status status = away ? TevraCamera::DEVICE_LOST : once();
     // Once per loss: a camera lost again right after its return is a new loss.

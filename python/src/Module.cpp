@@ -21,6 +21,7 @@ PYBIND11_MODULE(tevracamera, module) {
         "        frame = camera.trigger_grab()   # (H, W, 3) uint8, BGR\n";
 
     tevrapy::registerCameraError(module);
+    tevrapy::registerGrabbedFrame(module);
 
     module.def("list_cameras", &tevrapy::listCameras,
                "Serials of every attached camera, in the camera library's order; [] when there is none.");
@@ -61,6 +62,14 @@ PYBIND11_MODULE(tevracamera, module) {
              "is returned. An array an earlier grab returned is filled in place with no copy.")
         .def("trigger_grab", &PyCamera::triggerGrab, py::arg("out") = py::none(),
              "Fires the software trigger, then fetches the frame as grab does (up to 3 s).")
+        .def(
+            "grab_frame", [](PyCamera& camera) { return camera.grabFrame(false); },
+            "Waits up to 1 s for the next frame, as grab() does, and returns it with its information: a\n"
+            "GrabbedFrame with image (the array grab() gives), frame_id, device_timestamp_ns,\n"
+            "host_timestamp_ns, lost and chunks.")
+        .def(
+            "trigger_grab_frame", [](PyCamera& camera) { return camera.grabFrame(true); },
+            "Fires the software trigger, then fetches the frame as grab_frame does (up to 3 s).")
         .def_property_readonly("serial", &PyCamera::serial, "The camera's serial.")
         .def_property("exposure_time", &PyCamera::exposureTime, &PyCamera::setExposureTime,
                       "Exposure time in microseconds (0.0 when the camera does not answer). Setting it\n"

@@ -160,6 +160,18 @@ py::array PyCamera::triggerGrab(const py::object& out) {
     return out.is_none() ? fetchNew(true, "trigger_grab()") : fetchInto(out, true, "trigger_grab(out=...)");
 }
 
+GrabbedFrame PyCamera::grabFrame(bool fireTrigger) {
+    const char* operation = fireTrigger ? "trigger_grab_frame()" : "grab_frame()";
+    cv::Mat image;  // a new buffer for the new array alone, as in fetchNew
+    tevra::FrameInfo info;
+    const Status status = withCamera([&](TevraCamera&) {
+        return fireTrigger ? reconnecting->triggerGrabFrame(image, info) : reconnecting->grabFrame(image, info);
+    });
+    raisePendingPythonError();
+    check(status, operation);
+    return GrabbedFrame{toArray(std::move(image), operation), std::move(info)};
+}
+
 py::array PyCamera::fetchNew(bool fireTrigger, const char* operation) {
     // An empty Mat each time: the library allocates a buffer that only the new
     // array will reference, so arrays returned earlier are never overwritten.

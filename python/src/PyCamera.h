@@ -22,6 +22,7 @@
 
 #include <tevrahost/ReconnectingCamera.h>
 
+#include "GrabbedFrame.h"
 #include "TevraCamera.h"
 
 namespace tevrapy {
@@ -44,6 +45,8 @@ public:
     // A new array per frame, or the frame written into `out` (None for a new one).
     pybind11::array grab(const pybind11::object& out);
     pybind11::array triggerGrab(const pybind11::object& out);
+    // A new array per frame, with the frame's information.
+    GrabbedFrame grabFrame(bool fireTrigger);
 
     std::string serial();
     float exposureTime();

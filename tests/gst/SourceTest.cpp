@@ -8,53 +8,12 @@
 #include <vector>
 
 #include "GstFixture.h"
+#include "GstSource.h"
 
 namespace gsttest {
 namespace {
 
 using SourceTest = GstTest;
-
-// A harness around a tevracamsrc, on the system clock (running times are
-// the clock's).
-class Source {
-public:
-    // `properties` as gst-launch writes them: "serial=S1 trigger=software".
-    explicit Source(const std::string& properties = "") {
-        harness = gst_harness_new("tevracamsrc");
-        gst_harness_use_systemclock(harness);
-        gchar** pairs = g_strsplit(properties.c_str(), " ", -1);
-        for (gchar** pair = pairs; *pair != nullptr; ++pair) {
-            gchar** parts = g_strsplit(*pair, "=", 2);
-            if (parts[0] != nullptr && parts[1] != nullptr) {
-                gst_util_set_object_arg(G_OBJECT(harness->element), parts[0], parts[1]);
-            }
-            g_strfreev(parts);
-        }
-        g_strfreev(pairs);
-    }
-    ~Source() { gst_harness_teardown(harness); }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-
-    GstElement* element() const { return harness->element; }
-    void play() { gst_harness_play(harness); }
-    GstBuffer* pull() { return gst_harness_pull(harness); }
-    GstVideoInfo info() const {
-        GstVideoInfo videoInfo;
-        GstCaps* caps = gst_pad_get_current_caps(harness->sinkpad);
-        EXPECT_NE(caps, nullptr);
-        if (caps == nullptr || !gst_video_info_from_caps(&videoInfo, caps)) gst_video_info_init(&videoInfo);
-        if (caps != nullptr) gst_caps_unref(caps);
-        return videoInfo;
-    }
-    std::uint64_t counter(const char* name) const {
-        guint64 value = 0;
-        g_object_get(harness->element, name, &value, nullptr);
-        return value;
-    }
-
-    GstHarness* harness;
-};
 
 std::string contentProblem(GstBuffer* buffer, const GstVideoInfo& info) {
     GstMapInfo map;
@@ -320,9 +279,9 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
     }
     g_free(paramSpecs);
     gst_object_unref(element);
-    const std::set<std::string> expected = {"serial",  "pixel-format", "exposure",  "gain",
-                                            "trigger", "timeout",      "reconnect", "frames",
-                                            "dropped", "incomplete",   "timeouts",  "reconnects"};
+    const std::set<std::string> expected = {"serial",   "pixel-format", "exposure",      "gain",    "trigger",
+                                            "timeout",  "reconnect",    "frames",        "dropped", "incomplete",
+                                            "timeouts", "reconnects",   "timestamp-mode"};
     EXPECT_EQ(ours, expected);
 }
 

@@ -123,7 +123,7 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
     for (const auto& line : tevracam.lines()) summary += line.text + "\n";
     EXPECT_NE(summary.find("GV-RECONNECT: 1 reconnect, "), std::string::npos) << summary;
     EXPECT_NE(summary.find(" 150 written, "), std::string::npos) << summary;
-    // Numbered 1 to 150 without a gap, nothing else (no partial file).
+    // Numbered 1 to 150 without a gap, the frames CSV, nothing else (no partial file).
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(out)) files.push_back(entry.path().filename());
     std::sort(files.begin(), files.end());
@@ -133,6 +133,7 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
         std::snprintf(name, sizeof name, "GV-RECONNECT-%06d.pgm", frame);
         expected.push_back(name);
     }
+    expected.push_back("GV-RECONNECT-frames.csv");  // a row per file
     EXPECT_EQ(files, expected) << summary;
     bool back = false;
     for (const auto& line : errorLines) back = back || line.find("tevracam: camera GV-RECONNECT back after ") == 0;

@@ -44,6 +44,46 @@ TEST_F(ReconnectTest, GrabWaitsForAnUnpluggedCameraAndGoesOn) {
     EXPECT_EQ(camtest::counters().devicesOpen, 1u);
 }
 
+// grabFrame and triggerGrabFrame reconnect as grab does; the camera counts
+// its ids afresh once it grabs again, and that first frame reports nothing
+// lost (the frames missed while it was away are framesMissed's).
+TEST_F(ReconnectTest, GrabFrameReconnectsAndTheIdsStartAgain) {
+    for (const bool fireTrigger : {false, true}) {
+        SCOPED_TRACE(fireTrigger ? "triggerGrabFrame" : "grabFrame");
+        makeCamera();
+        ASSERT_NO_FATAL_FAILURE(openAndGrab());
+        ASSERT_EQ(camera->setTriggerMode(fireTrigger ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF),
+                  TevraCamera::OK);
+        ASSERT_EQ(camera->setTriggerSource(TevraCamera::TRIGGER_SOURCE_SOFTWARE), TevraCamera::OK);
+        auto fetch = [&](cv::Mat& image, tevra::FrameInfo& info) {
+            return fireTrigger ? camera->triggerGrabFrame(image, info) : camera->grabFrame(image, info);
+        };
+        cv::Mat image;
+        tevra::FrameInfo info;
+        for (std::uint64_t id = 1; id <= 3; ++id) {
+            ASSERT_EQ(fetch(image, info), TevraCamera::OK);
+            EXPECT_EQ(info.frameId, id);
+        }
+        onEvent = [](ReconnectEvent event) {
+            if (event == ReconnectEvent::Lost) {
+                EXPECT_EQ(camtest::setCameraLost(SERIAL, false), CAM_OK);
+            }
+        };
+        ASSERT_EQ(camtest::setCameraLost(SERIAL, true), CAM_OK);
+        ASSERT_EQ(fetch(image, info), TevraCamera::OK);
+        EXPECT_EQ(info.frameId, 1u);
+        EXPECT_EQ(info.lostSincePrevious, 0u);
+        EXPECT_EQ(info.width, 64u);
+        EXPECT_EQ(camera->reconnects(), 1u);
+        ASSERT_EQ(fetch(image, info), TevraCamera::OK);
+        EXPECT_EQ(info.frameId, 2u);
+        camera.reset();
+        onEvent = nullptr;
+        events.clear();
+        lines.clear();
+    }
+}
+
 // The camera comes back as a fresh one, with its defaults; every setting made
 // through the object is read back as it was set. The frame after the return
 // arrives only on a trigger of Line2, so it shows trigger mode and source too.

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 
 #include "FrameFile.h"
 #include "FrameQueue.h"
+#include "FramesCsv.h"
 #include "PartialFiles.h"
 #include "WriterPool.h"
 
@@ -50,7 +53,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& directory) {
     return names;
 }
 
-QueuedFrame frameNumbered(std::uint64_t index) { return QueuedFrame{index, cv::Mat(2, 2, CV_8UC1, cv::Scalar(1))}; }
+QueuedFrame frameNumbered(std::uint64_t index) { return QueuedFrame{index, cv::Mat(2, 2, CV_8UC1, cv::Scalar(1)), {}}; }
 
 // --- the queue --------------------------------------------------------------
 
@@ -269,6 +272,110 @@ TEST(TevracamPartsFileFailures, PartialFilesInProgressAreRemovedOnRequest) {
     ASSERT_EQ(namesIn(scratch.path()).size(), 3u);
     removePartialFiles();
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"frame.png"});
+}
+
+// --- the frames CSV ---------------------------------------------------------
+
+std::string textOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string rowOf(std::uint64_t index) { return "f" + std::to_string(index) + "\n"; }
+
+TEST(TevracamPartsFramesCsv, ARowHoldsTheFrameIdTimestampsFormatAndLoss) {
+    tevra::FrameInfo info;
+    info.frameId = 65537;
+    info.hasDeviceTimestamp = true;
+    info.deviceTimestampNs = 123456789012ULL;
+    info.hostMonotonicNs = 42;
+    info.hostRealtimeNs = 1798208041119043752LL;
+    info.width = 640;
+    info.height = 480;
+    info.pixelFormat = 0x01080001;  // Mono8
+    info.lostSincePrevious = 3;
+    EXPECT_EQ(framesCsvRow("C-065537.png", info),
+              "C-065537.png,65537,123456789012,42,1798208041119043752,640,480,Mono8,3\n");
+    info.hasDeviceTimestamp = false;
+    info.deviceTimestampNs = 0;
+    EXPECT_EQ(framesCsvRow("C-065537.png", info), "C-065537.png,65537,,42,1798208041119043752,640,480,Mono8,3\n");
+}
+
+// Encoders finish in any order; the rows come out in frame order, each as
+// soon as every earlier frame is out or known to have no file.
+TEST(TevracamPartsFramesCsv, RowsGoOutInFrameOrderWhateverOrderTheyComeIn) {
+    ScratchDirectory scratch;
+    const auto file = scratch.path() / "C-frames.csv";
+    FramesCsv csv;
+    std::string why;
+    ASSERT_TRUE(csv.create(file, why)) << why;
+    EXPECT_EQ(textOf(file), framesCsvHeader());
+    ASSERT_TRUE(csv.add(3, rowOf(3), why));
+    ASSERT_TRUE(csv.add(2, rowOf(2), why));
+    EXPECT_EQ(textOf(file), framesCsvHeader()) << "rows 2 and 3 wait for frame 1";
+    ASSERT_TRUE(csv.add(1, rowOf(1), why));
+    EXPECT_EQ(textOf(file), framesCsvHeader() + "f1\nf2\nf3\n");
+    ASSERT_TRUE(csv.add(5, rowOf(5), why));
+    ASSERT_TRUE(csv.skip(4, why));  // frame 4's write failed
+    ASSERT_TRUE(csv.add(7, rowOf(7), why));
+    EXPECT_EQ(textOf(file), framesCsvHeader() + "f1\nf2\nf3\nf5\n");
+    // The run stopped: frame 6 never comes, 7 is there.
+    ASSERT_TRUE(csv.finish(why)) << why;
+    EXPECT_EQ(textOf(file), framesCsvHeader() + "f1\nf2\nf3\nf5\nf7\n");
+    EXPECT_EQ(csv.rows(), 5u);
+}
+
+TEST(TevracamPartsFramesCsv, RowsFromManyThreadsComeOutWholeAndInOrder) {
+    ScratchDirectory scratch;
+    const auto file = scratch.path() / "C-frames.csv";
+    FramesCsv csv;
+    std::string why;
+    ASSERT_TRUE(csv.create(file, why)) << why;
+    constexpr unsigned kThreads = 4;
+    constexpr std::uint64_t kFrames = 400;
+    std::atomic<bool> allAdded{true};
+    std::vector<std::thread> threads;
+    // Thread t adds the frames t+1, t+1+kThreads, ..., the last first, so
+    // that most rows wait for others.
+    for (unsigned t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::uint64_t index = kFrames; index >= 1; --index) {
+                std::string threadWhy;
+                if ((index - 1) % kThreads == t && !csv.add(index, rowOf(index), threadWhy)) allAdded = false;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(allAdded);
+    ASSERT_TRUE(csv.finish(why)) << why;
+    std::string expected = framesCsvHeader();
+    for (std::uint64_t index = 1; index <= kFrames; ++index) expected += rowOf(index);
+    EXPECT_EQ(textOf(file), expected);
+}
+
+TEST(TevracamPartsFramesCsv, ACsvThatCannotBeWrittenSaysWhy) {
+    ScratchDirectory scratch;
+    FramesCsv csv;
+    std::string why;
+    EXPECT_FALSE(csv.create(scratch.path() / "missing" / "C-frames.csv", why));
+    EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
+
+    // Removed under the run (its directory gone): the next row fails, and
+    // so does every later call.
+    const auto file = scratch.path() / "C-frames.csv";
+    FramesCsv removed;
+    ASSERT_TRUE(removed.create(file, why)) << why;
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // a directory where the file was
+    why.clear();
+    EXPECT_FALSE(removed.add(1, rowOf(1), why));
+    EXPECT_FALSE(why.empty());
+    why.clear();
+    EXPECT_FALSE(removed.add(2, rowOf(2), why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(removed.finish(why));
 }
 
 }  // namespace

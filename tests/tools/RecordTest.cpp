@@ -20,6 +20,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 
@@ -100,7 +101,9 @@ TEST(TevracamRecord, SixtyFramesAtTheCamerasRateAllWrittenNoneDropped) {
     ASSERT_EQ(files.size(), 60u);
     EXPECT_EQ(files.front(), "REC1-000001.ppm");
     EXPECT_EQ(files.back(), "REC1-000060.ppm");
-    EXPECT_EQ(fileNames(temp.path()).size(), 60u) << "no temporary file left";
+    EXPECT_EQ(fileNames(temp.path()).size(), 61u) << "60 frames and the frames CSV, no temporary file left";
+    EXPECT_EQ(framesTableProblem(temp.path(), "REC1"), "");
+    EXPECT_EQ(readFramesTable(temp.path() / "REC1-frames.csv").rows.size(), 60u);
     const cv::Mat expected = expectedPattern(kRecordWidth, kRecordHeight, CV_8UC3);
     for (const auto& name : files) {
         const cv::Mat image = cv::imread((temp.path() / name).string(), cv::IMREAD_UNCHANGED);
@@ -210,9 +213,10 @@ TEST(TevracamRecord, SecondCtrlCLeavesOnlyWholeFiles) {
     grab.sendSignal(SIGINT);
     EXPECT_EQ(grab.waitFor(seconds(10)), -1) << "ended by the second SIGINT\n" << grab.out();
 
+    // Ended at once, the frames CSV names only files that are there, in whole rows.
+    EXPECT_EQ(framesTableProblem(temp.path(), "BIG"), "");
     const cv::Mat expected = expectedPattern(2448, 2048, CV_8UC3);
-    for (const auto& name : fileNames(temp.path())) {
-        ASSERT_NE(name.front(), '.') << "temporary file left: " << name;
+    for (const auto& name : filesEndingIn(temp.path(), ".png")) {
         const cv::Mat image = cv::imread((temp.path() / name).string(), cv::IMREAD_UNCHANGED);
         ASSERT_FALSE(image.empty()) << name << " is not a whole image";
         EXPECT_EQ(mismatchAgainst(image, expected), "") << name;
@@ -325,7 +329,15 @@ TEST_P(TevracamRecordWriteError, StopsAtOnceNamingThePathAndKeepsTheFramesBefore
     EXPECT_GE(summary.written, 1) << run.out;
     EXPECT_GE(summary.failed, 1) << run.out;
     EXPECT_LE(summary.failed, writeCase.jobs) << "frames tried after the error\n" << run.out;
-    const auto files = fileNames(copy);
+    // Every row of the frames CSV names a whole file that is there; the CSV
+    // itself may have met the error first, so it may name fewer.
+    EXPECT_EQ(framesTableProblem(copy, writeCase.serial), "");
+    EXPECT_LE(readFramesTable(copy / (std::string(writeCase.serial) + "-frames.csv")).rows.size(),
+              static_cast<std::size_t>(summary.written));
+    std::vector<std::string> files;
+    for (const auto& name : fileNames(copy)) {
+        if (name != std::string(writeCase.serial) + "-frames.csv") files.push_back(name);
+    }
     EXPECT_EQ(files.size(), static_cast<std::size_t>(summary.written)) << run.out;
     const cv::Mat expected = expectedPattern(640, 480, CV_8UC1);
     for (const auto& name : files) {
@@ -417,7 +429,7 @@ TEST_P(TevracamRecordSecondRun, NeverChangesTheFirstRunsFilesWithoutOverwrite) {
         runTool({"--simulate", kTwoCameras, "grab", "--serial", "A", "--count", "3", "--out", temp.path().string()});
     ASSERT_EQ(first.exitCode, kExitSuccess) << describe(first);
     const auto before = filesIn(temp.path());
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), 4u);
 
     std::vector<std::string> arguments{"--simulate", kTwoCameras};
     arguments.insert(arguments.end(), secondCase.second.begin(), secondCase.second.end());
@@ -446,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "already holds 3 frame files of camera A from an earlier run (A-000001.png, ...); give "
                       "--overwrite",
                       true,
-                      {"A-000001.png", "A-000002.png", "A-000003.png"}},
+                      {"A-000001.png", "A-000002.png", "A-000003.png", "A-frames.csv"}},
         // Other files of the same camera would not be replaced, but would mix
         // two runs: refused as well.
         SecondRunCase{"SameCameraInAnotherFileFormatIsRefused",
@@ -454,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kExitEarlierFrames,
                       "already holds 3 frame files of camera A",
                       true,
-                      {"A-000001.png", "A-000002.png", "A-000003.png"}},
+                      {"A-000001.png", "A-000002.png", "A-000003.png", "A-frames.csv"}},
         // Refused before the camera is touched: the exposure it would refuse
         // is never set.
         SecondRunCase{"RefusedBeforeTheCameraIsOpened",
@@ -462,14 +474,15 @@ INSTANTIATE_TEST_SUITE_P(
                       kExitEarlierFrames,
                       "already holds 3 frame files of camera A",
                       true,
-                      {"A-000001.png", "A-000002.png", "A-000003.png"}},
+                      {"A-000001.png", "A-000002.png", "A-000003.png", "A-frames.csv"}},
         // A camera the first run did not record writes beside its files.
         SecondRunCase{"AnotherCameraWritesBeside",
                       {"grab", "--serial", "B", "--count", "2"},
                       kExitSuccess,
                       "",
                       true,
-                      {"A-000001.png", "A-000002.png", "A-000003.png", "B-000001.png", "B-000002.png"}},
+                      {"A-000001.png", "A-000002.png", "A-000003.png", "A-frames.csv", "B-000001.png", "B-000002.png",
+                       "B-frames.csv"}},
         // The earlier frames go, including A-000003.png, which the two new
         // ones would not have replaced.
         SecondRunCase{"OverwriteLeavesTheSecondRunsFramesAlone",
@@ -477,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kExitSuccess,
                       "",
                       false,
-                      {"A-000001.pgm", "A-000002.pgm"}},
+                      {"A-000001.pgm", "A-000002.pgm", "A-frames.csv"}},
         // --overwrite takes effect only once the camera grabs: a refused
         // setting leaves the earlier frames.
         SecondRunCase{"OverwriteWithARefusedSettingKeepsTheFirstRun",
@@ -485,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kExitCameraFailed,
                       "refused exposure time 5 us",
                       true,
-                      {"A-000001.png", "A-000002.png", "A-000003.png"}}),
+                      {"A-000001.png", "A-000002.png", "A-000003.png", "A-frames.csv"}}),
     [](const ::testing::TestParamInfo<SecondRunCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 
@@ -169,8 +170,9 @@ TEST_P(TevracamGrab, WritesCountPngFilesOfTheCameraSizeFormatAndPattern) {
     const ToolRun run = runTool(arguments);
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     const std::string serial = grabCase.serial;
-    EXPECT_EQ(fileNames(out),
-              (std::vector<std::string>{serial + "-000001.png", serial + "-000002.png", serial + "-000003.png"}));
+    EXPECT_EQ(fileNames(out), (std::vector<std::string>{serial + "-000001.png", serial + "-000002.png",
+                                                        serial + "-000003.png", serial + "-frames.csv"}));
+    EXPECT_EQ(framesTableProblem(out, serial), "");
     for (const auto& name : pngFiles(out)) {
         const cv::Mat image = cv::imread((out / name).string(), cv::IMREAD_UNCHANGED);
         ASSERT_FALSE(image.empty()) << name;
@@ -234,8 +236,41 @@ TEST(TevracamGrabNames, SerialCannotPointTheFilesOutsideTheDirectory) {
     const ToolRun run = runTool(
         {"grab", "--simulate", "usb3:../up/x:16x8:0", "--serial", "../up/x", "--count", "1", "--out", out.string()});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
-    EXPECT_EQ(fileNames(out), std::vector<std::string>{".._up_x-000001.png"});
+    EXPECT_EQ(fileNames(out), (std::vector<std::string>{".._up_x-000001.png", ".._up_x-frames.csv"}));
     EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"frames"});
+}
+
+// Each frame file has its row, in frame order, with the camera's frame id;
+// --name-by id names the files by it; the summary counts the frames lost.
+TEST(TevracamGrabNames, ByIdTheFilesCarryTheIdsOfTheirRows) {
+    for (const char* nameBy : {"index", "id"}) {
+        SCOPED_TRACE(nameBy);
+        TempDir temp;
+        const ToolRun run = runTool({"grab", "--simulate", "gige:ID1:32x16:200", "--serial", "ID1", "--count", "4",
+                                     "--trigger", "free", "--name-by", nameBy, "--out", temp.path().string()});
+        ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+        EXPECT_NE(run.out.find("ID1: 0 frames lost by gaps in the camera's frame ids; 4 rows in ID1-frames.csv\n"),
+                  std::string::npos)
+            << describe(run);
+        ASSERT_EQ(framesTableProblem(temp.path(), "ID1"), "");
+        const FramesTable table = readFramesTable(temp.path() / "ID1-frames.csv");
+        ASSERT_EQ(table.rows.size(), 4u);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            const FrameRow& row = table.rows[i];
+            const std::uint64_t number = std::string(nameBy) == "id" ? row.frameId : i + 1;
+            char name[32];
+            std::snprintf(name, sizeof name, "ID1-%06llu.png", static_cast<unsigned long long>(number));
+            EXPECT_EQ(row.file, name);
+            EXPECT_EQ(row.width, 32u);
+            EXPECT_EQ(row.height, 16u);
+            EXPECT_EQ(row.pixelFormat, "Mono8");
+            EXPECT_TRUE(row.hasDeviceTimestamp);
+            if (i > 0) {
+                EXPECT_GT(row.frameId, table.rows[i - 1].frameId);
+                EXPECT_GT(row.deviceTimestampNs, table.rows[i - 1].deviceTimestampNs);
+            }
+        }
+    }
 }
 
 TEST(TevracamGrabProgress, DrawsABarOnATerminal) {
@@ -261,7 +296,10 @@ TEST(TevracamGrabVerbose, ShowsTheSettingsTheCameraTookAndOneLinePerFrame) {
     for (const char* frame : {"1", "2", "3"}) {
         const std::string line = std::string("  frame ") + frame + ": 320x240 rgb8, ";
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-        EXPECT_NE(run.out.find(std::string("SIM-U1-00000") + frame + ".png\n"), std::string::npos) << run.out;
+        // Software-triggered from the start: the camera's ids are 1, 2, 3 too.
+        EXPECT_NE(run.out.find(std::string(" ms, id ") + frame + ", SIM-U1-00000" + frame + ".png\n"),
+                  std::string::npos)
+            << run.out;
     }
     EXPECT_EQ(run.out.find("  frame 4:"), std::string::npos) << run.out;
 }
@@ -363,6 +401,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
         ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
         ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+        ErrorCase{"UnknownNameBy", grabOf("SIM-G1", {"--name-by", "time"}), kExitUsage, "--name-by"},
+        // A reconnected camera counts its ids afresh: names by id would repeat.
+        ErrorCase{"NameByIdWithReconnect", grabOf("SIM-G1", {"--name-by", "id", "--reconnect"}), kExitUsage,
+                  "--reconnect excludes --name-by"},
         ErrorCase{"ExposureNotANumber", grabOf("SIM-G1", {"--exposure", "fast"}), kExitUsage, "--exposure"},
         ErrorCase{"ExposureBeyondFloat", grabOf("SIM-G1", {"--exposure", "1e39"}), kExitUsage,
                   "--exposure 1e+39 is not a usable number"},

@@ -11,6 +11,10 @@
 
 namespace tevracam {
 
+// What the frame files of a run are numbered by: their place in the run
+// (1 to --count), or the camera's frame id.
+enum class NameBy { Index, Id };
+
 struct GrabOptions {
     std::string serial;
     std::uint64_t count = 1;  // any value up to 2^64 - 1: the loop counts up to it and cannot wrap
@@ -23,6 +27,7 @@ struct GrabOptions {
     // Fetches that may fail in a row before the run gives up; 0: never.
     unsigned maxFailures = 30;
     bool overwrite = false;  // replace the frames of an earlier run of this camera
+    NameBy nameBy = NameBy::Index;
 };
 
 struct ViewOptions {

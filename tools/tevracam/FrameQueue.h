@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include <TevraCameraExtensions.h>
 #include <opencv2/core/mat.hpp>
 
 namespace tevracam {
@@ -21,6 +22,7 @@ namespace tevracam {
 struct QueuedFrame {
     std::uint64_t index = 0;  // the frame's place in the run, from 1
     cv::Mat image;
+    tevra::FrameInfo info;  // the camera's frame id and timestamps
 };
 
 class FrameQueue {

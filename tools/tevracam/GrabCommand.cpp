@@ -21,6 +21,13 @@
 // following write too. The frames still queued are thrown away, the files
 // already written stay as they are, and no partial file is left.
 //
+// Beside the frames, <serial>-frames.csv gets a row per file written, with the
+// camera's frame id, its timestamps and the frames lost before it (FramesCsv),
+// in frame order; the summary counts the frames lost by gaps in the ids.
+// --name-by id names the files by frame id instead of 1 to --count (still
+// --count files); ids that do not rise would give two frames one name, so
+// such a run stops (kExitCameraFailed).
+//
 // A directory that holds this camera's frames from an earlier run is refused
 // (kExitEarlierFrames) unless --overwrite is given; then those frames are
 // removed once the camera grabs, so the directory holds this run's alone.
@@ -44,6 +51,7 @@
 #include <vector>
 
 #include <TevraCamera.h>
+#include <TevraCameraExtensions.h>
 #include <tevrahost/ReconnectingCamera.h>
 #include <tevrahost/StatusText.h>
 #include <opencv2/core.hpp>
@@ -54,6 +62,7 @@
 #include "ExitCode.h"
 #include "FrameFile.h"
 #include "FrameQueue.h"
+#include "FramesCsv.h"
 #include "OutputDirectory.h"
 #include "PartialFiles.h"
 #include "Printable.h"
@@ -132,6 +141,8 @@ struct Run {
     std::uint64_t queued = 0;  // frames handed to the encoders, numbered 1 to queued
     std::uint64_t dropped = 0;
     std::uint64_t fetchFailed = 0;
+    std::uint64_t lostByIds = 0;  // frames the camera sent that never arrived, by gaps in the ids
+    std::uint64_t lastId = 0;     // of the last frame fetched
     bool toldOfWaiting = false;
     std::string gaveUpBecause;
     // The encoder threads'.
@@ -141,22 +152,40 @@ struct Run {
     // read by the fetch thread to stop, and after the encoders have ended.
     std::atomic<bool> writeStopped{false};
     std::string writeError;
+    std::filesystem::path csvPath;
+    FramesCsv csv;
 };
+
+std::string fileNameOf(const Run& run, std::uint64_t index, const tevra::FrameInfo& info, int channels) {
+    const std::uint64_t number = run.options.nameBy == NameBy::Id ? info.frameId : index;
+    return frameFileName(run.options.serial, number, fileExtension(run.options.encoding.format, channels));
+}
+
+// The first write error stops the run; later ones only count.
+void stopWriting(Run& run, FrameQueue& queue, const std::string& error) {
+    if (run.writeStopped.exchange(true)) return;
+    run.writeError = error;
+    queue.abandon();
+}
 
 // On the first failure, the queue is abandoned so that the encoders stop; the
 // writes already under way end as they may (a whole file or none).
+// A frame's row goes to the CSV only once its file is complete.
 void writeFrame(Run& run, FrameQueue& queue, const QueuedFrame& frame) {
-    const auto file = run.directory / frameFileName(run.options.serial, frame.index,
-                                                    fileExtension(run.options.encoding.format, frame.image.channels()));
+    const std::string name = fileNameOf(run, frame.index, frame.info, frame.image.channels());
+    const auto file = run.directory / name;
     std::string why;
-    if (writeFrameFile(file, frame.image, run.options.encoding, why)) {
-        ++run.written;
+    if (!writeFrameFile(file, frame.image, run.options.encoding, why)) {
+        ++run.writeFailed;
+        stopWriting(run, queue, "cannot write '" + file.string() + "': " + why);
+        std::string ignored;  // the CSV's own failure would be said on its next row
+        run.csv.skip(frame.index, ignored);
         return;
     }
-    ++run.writeFailed;
-    if (run.writeStopped.exchange(true)) return;
-    run.writeError = "cannot write '" + file.string() + "': " + why;
-    queue.abandon();
+    ++run.written;
+    if (!run.csv.add(frame.index, framesCsvRow(name, frame.info), why)) {
+        stopWriting(run, queue, "cannot write '" + run.csvPath.string() + "': " + why);
+    }
 }
 
 void reportFirstDrop(Run& run, std::uint64_t index, std::size_t capacity) {
@@ -179,16 +208,15 @@ void reportFirstWait(Run& run, std::size_t capacity) {
                  capacity);
 }
 
-// The frame's line of --verbose, with the file it goes to, or "dropped".
-void printFrame(Run& run, std::uint64_t index, cv::Size size, const std::string& kind, int channels,
-                double milliseconds, bool dropped) {
-    const std::string name =
-        dropped ? "dropped"
-                : frameFileName(run.options.serial, index, fileExtension(run.options.encoding.format, channels));
+// The frame's line of --verbose, with the camera's frame id and the file it
+// goes to, or "dropped".
+void printFrame(Run& run, std::uint64_t index, const tevra::FrameInfo& info, cv::Size size, const std::string& kind,
+                int channels, double milliseconds, bool dropped) {
+    const std::string name = dropped ? "dropped" : fileNameOf(run, index, info, channels);
     std::lock_guard<std::mutex> lock(run.console);
     run.progress.clear();
-    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, %s\n", index, size.width, size.height, kind.c_str(),
-                milliseconds, name.c_str());
+    std::printf("  frame %" PRIu64 ": %dx%d %s, %.2f ms, id %" PRIu64 ", %s\n", index, size.width, size.height,
+                kind.c_str(), milliseconds, info.frameId, name.c_str());
 }
 
 void updateProgress(Run& run) {
@@ -216,10 +244,35 @@ bool fetchFailed(Run& run, std::uint64_t index, Status status, bool reconnecting
     return run.gaveUpBecause.empty();
 }
 
+// With --name-by id, a frame whose id does not rise over the last one's
+// (a camera that gives no ids, or counts afresh) would take an earlier
+// frame's name: said, and the run stops.
+bool idRises(Run& run, const tevra::FrameInfo& info) {
+    if (run.options.nameBy != NameBy::Id || run.grabbed == 0 || info.frameId > run.lastId) return true;
+    std::lock_guard<std::mutex> lock(run.console);
+    run.progress.clear();
+    std::fprintf(stderr,
+                 "tevracam: error: camera %s sent frame id %" PRIu64 " after %" PRIu64
+                 ": files named by id (--name-by id) would repeat a name\n",
+                 run.shownSerial.c_str(), info.frameId, run.lastId);
+    return false;
+}
+
+Status fetchOne(const Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconnecting, QueuedFrame& frame) {
+    const bool software = run.options.camera.trigger == TriggerChoice::Software;
+    if (reconnecting != nullptr) {
+        return software ? reconnecting->triggerGrabFrame(frame.image, frame.info)
+                        : reconnecting->grabFrame(frame.image, frame.info);
+    }
+    return software ? tevra::triggerGrabFrame(camera, frame.image, frame.info)
+                    : tevra::grabFrame(camera, frame.image, frame.info);
+}
+
 // Fetches frames into the queue until --count of them are queued;
 // kExitSuccess (also when interrupted or stopped by a write error),
 // kExitGaveUp, or kExitCameraFailed when the camera delivers frames of
-// another format than asked for. `reconnecting` is null without --reconnect.
+// another format than asked for, or ids that cannot name files.
+// `reconnecting` is null without --reconnect.
 int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconnecting, FrameQueue& queue,
                 unsigned jobs) {
     const GrabOptions& options = run.options;
@@ -228,14 +281,9 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
     // `queued < count` cannot overflow, whatever the count.
     while (run.queued < options.count && interruptRequested == 0 && !run.writeStopped) {
         const std::uint64_t index = run.queued + 1;
-        QueuedFrame frame{index, queue.takeSpare()};
+        QueuedFrame frame{index, queue.takeSpare(), {}};
         const auto started = Clock::now();
-        Status status = TevraCamera::OK;
-        if (reconnecting != nullptr) {
-            status = software ? reconnecting->triggerGrab(frame.image) : reconnecting->grab(frame.image);
-        } else {
-            status = software ? camera.triggerGrabImage(frame.image) : camera.grabImage(frame.image);
-        }
+        const Status status = fetchOne(run, camera, reconnecting, frame);
         if (status != TevraCamera::OK) {
             if (!fetchFailed(run, index, status, reconnecting != nullptr, failuresInARow)) return kExitGaveUp;
         } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
@@ -244,14 +292,19 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
             std::fprintf(stderr, "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
                          run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
             return kExitCameraFailed;
+        } else if (!idRises(run, frame.info)) {
+            return kExitCameraFailed;
         } else {
             failuresInARow = 0;
             ++run.grabbed;
+            run.lostByIds += frame.info.lostSincePrevious;
+            run.lastId = frame.info.frameId;
             const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             if (run.grabbed == 1) queue.setCapacity(queueCapacity(jobs, frame.image.total() * frame.image.elemSize()));
             const cv::Size size = frame.image.size();
             const std::string kind = imageKind(frame.image);
             const int channels = frame.image.channels();
+            const tevra::FrameInfo info = options.verbose ? frame.info : tevra::FrameInfo{};
             const std::uint64_t droppedBefore = run.dropped;
             bool queued = queue.tryPush(frame);
             if (!queued && software && !run.writeStopped) {
@@ -263,7 +316,7 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
                 queue.recycle(std::move(frame.image));
             }
             if (options.verbose) {
-                printFrame(run, index, size, kind, channels, milliseconds, run.dropped != droppedBefore);
+                printFrame(run, index, info, size, kind, channels, milliseconds, run.dropped != droppedBefore);
             }
             if (queued) ++run.queued;
         }
@@ -273,16 +326,30 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
 }
 
 // Without --overwrite, refuses a directory holding this camera's frames; with
-// it, lists them for removal once the camera grabs.
+// it, lists them for removal once the camera grabs, the frames CSV first: a
+// removal that fails part-way must not leave a CSV naming files that are gone.
 int checkEarlierFrames(const Run& run, std::vector<std::filesystem::path>& earlier) {
     earlier = earlierFrames(run.directory, run.options.serial);
+    std::stable_partition(earlier.begin(), earlier.end(), [&run](const std::filesystem::path& file) {
+        return file.filename() == run.csvPath.filename();
+    });
     if (earlier.empty() || run.options.overwrite) return kExitSuccess;
+    std::vector<std::filesystem::path> frames;
+    for (const auto& file : earlier) {
+        if (file.filename() != run.csvPath.filename()) frames.push_back(file);
+    }
+    if (frames.empty()) {
+        std::fprintf(stderr,
+                     "tevracam: error: output directory '%s' already holds %s of an earlier run; give "
+                     "--overwrite to replace it, or choose another --out\n",
+                     run.directory.string().c_str(), run.csvPath.filename().string().c_str());
+        return kExitEarlierFrames;
+    }
     std::fprintf(stderr,
                  "tevracam: error: output directory '%s' already holds %zu frame file%s of camera %s from an "
                  "earlier run (%s%s); give --overwrite to replace them, or choose another --out\n",
-                 run.directory.string().c_str(), earlier.size(), earlier.size() == 1 ? "" : "s",
-                 run.shownSerial.c_str(), earlier.front().filename().string().c_str(),
-                 earlier.size() == 1 ? "" : ", ...");
+                 run.directory.string().c_str(), frames.size(), frames.size() == 1 ? "" : "s", run.shownSerial.c_str(),
+                 frames.front().filename().string().c_str(), frames.size() == 1 ? "" : ", ...");
     return kExitEarlierFrames;
 }
 
@@ -306,6 +373,7 @@ unsigned defaultJobs() { return std::clamp(std::thread::hardware_concurrency(), 
 int runGrab(const GrabOptions& options) {
     Run run(options, options.count);
     run.directory = options.outputDirectory;
+    run.csvPath = run.directory / framesCsvName(options.serial);
     if (const int exitCode = prepareOutputDirectory(run.directory); exitCode != kExitSuccess) return exitCode;
     std::vector<std::filesystem::path> earlier;
     if (const int exitCode = checkEarlierFrames(run, earlier); exitCode != kExitSuccess) return exitCode;
@@ -332,6 +400,10 @@ int runGrab(const GrabOptions& options) {
         return session.failed("starting to grab", status);
     }
     if (const int exitCode = removeEarlierFrames(earlier); exitCode != kExitSuccess) return exitCode;
+    if (std::string why; !run.csv.create(run.csvPath, why)) {
+        std::fprintf(stderr, "tevracam: error: cannot write '%s': %s\n", run.csvPath.string().c_str(), why.c_str());
+        return kExitOutputFailed;
+    }
     waitingCamera = reconnecting.get();
 
     catchInterrupt();
@@ -348,6 +420,9 @@ int runGrab(const GrabOptions& options) {
         waitingCamera = nullptr;
         camera.stopGrabbing();
         writers.finish();
+    }
+    if (std::string why; !run.csv.finish(why) && !run.writeStopped.exchange(true)) {
+        run.writeError = "cannot write '" + run.csvPath.string() + "': " + why;
     }
     const auto ended = Clock::now();
     {
@@ -372,6 +447,9 @@ int runGrab(const GrabOptions& options) {
         run.shownSerial.c_str(), perSecond(run.grabbed, grabbingSeconds), perSecond(written, runSeconds),
         perSecond(run.dropped, runSeconds), perSecond(failed, runSeconds), grabbingSeconds, runSeconds, jobs,
         jobs == 1 ? "" : "s");
+    std::printf("%s: %" PRIu64 " frame%s lost by gaps in the camera's frame ids; %" PRIu64 " rows in %s\n",
+                run.shownSerial.c_str(), run.lostByIds, run.lostByIds == 1 ? "" : "s", run.csv.rows(),
+                run.csvPath.filename().string().c_str());
     if (reconnecting) {
         std::printf("%s: %" PRIu64 " reconnect%s, %" PRIu64 " frames missed while the camera was away\n",
                     run.shownSerial.c_str(), reconnecting->reconnects(), reconnecting->reconnects() == 1 ? "" : "s",

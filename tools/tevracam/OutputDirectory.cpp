@@ -83,12 +83,16 @@ std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, 
     return fileNameSerial(serial) + "-" + number + extension;
 }
 
+std::string framesCsvName(const std::string& serial) { return fileNameSerial(serial) + "-frames.csv"; }
+
 std::vector<std::filesystem::path> earlierFrames(const std::filesystem::path& directory, const std::string& serial) {
     const std::string prefix = fileNameSerial(serial) + "-";
+    const std::string csvName = framesCsvName(serial);
     std::vector<std::filesystem::path> found;
     std::error_code error;
     for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        if (isFrameName(it->path().filename().string(), prefix)) found.push_back(it->path());
+        const std::string name = it->path().filename().string();
+        if (isFrameName(name, prefix) || name == csvName) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
     return found;

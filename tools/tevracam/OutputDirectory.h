@@ -23,9 +23,15 @@ int prepareOutputDirectory(const std::filesystem::path& directory);
 // empty serial reads "camera".
 std::string frameFileName(const std::string& serial, std::uint64_t frameNumber, const std::string& extension);
 
+// "<serial>-frames.csv", the serial made safe as in frameFileName: the table
+// of a run's frame files (FramesCsv.h). One per camera, as the frame files
+// are, so that cameras can share a directory.
+std::string framesCsvName(const std::string& serial);
+
 // The files in `directory` that frameFileName could have named for `serial`
-// (any frame number, any of the extensions grab writes), sorted: the frames
-// of an earlier run that a new run of the same camera would replace.
+// (any frame number, any of the extensions grab writes), and its frames CSV,
+// sorted: what an earlier run left that a new run of the same camera would
+// replace.
 std::vector<std::filesystem::path> earlierFrames(const std::filesystem::path& directory, const std::string& serial);
 
 }  // namespace tevracam

@@ -56,6 +56,7 @@ struct GrabArguments {
     std::string count;
     SettingArguments settings;
     FileArguments files;
+    std::string nameBy = "index";
 };
 
 struct ViewArguments {
@@ -183,8 +184,9 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
                     "is fetched again, and exit 0 means all of them were written")
         ->required();
     grab.add_option("-o,--out", options.outputDirectory,
-                    "Directory for the files <serial>-<frame>.<ext>, numbered from 1; created when missing. One "
-                    "that already holds frame files of this camera (an earlier run) is refused with exit 7, unless "
+                    "Directory for the files <serial>-<frame>.<ext>, numbered from 1, and <serial>-frames.csv, a "
+                    "row per file with the camera's frame id and timestamps; created when missing. One that "
+                    "already holds frame files of this camera (an earlier run) is refused with exit 7, unless "
                     "--overwrite is given")
         ->required();
     grab.add_flag("--overwrite", options.overwrite,
@@ -203,12 +205,21 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
         ->check(CLI::Range(1u, kMaxJobs));
-    grab.add_flag("--reconnect", options.reconnect,
-                  "When the camera is lost, wait for it (looking once a second), open it again with the same "
-                  "settings and go on; the summary counts the reconnects and the frames missed meanwhile");
+    CLI::Option* reconnect =
+        grab.add_flag("--reconnect", options.reconnect,
+                      "When the camera is lost, wait for it (looking once a second), open it again with the same "
+                      "settings and go on; the summary counts the reconnects and the frames missed meanwhile");
+    // A reconnected camera counts its frame ids from the start again, so
+    // names by id would repeat.
+    grab.add_option("--name-by", arguments.nameBy,
+                    "Number the files by their place in the run (index: 1 to --count) or by the camera's frame "
+                    "id (id), which shows lost frames as gaps in the names; not with --reconnect")
+        ->check(CLI::IsMember({"index", "id"}))
+        ->excludes(reconnect)
+        ->capture_default_str();
     grab.add_flag("-v,--verbose", options.verbose,
-                  "Print the settings as the camera reports them, then one line per frame: size, pixel format "
-                  "and the time from trigger to image");
+                  "Print the settings as the camera reports them, then one line per frame: size, pixel format, "
+                  "the time from trigger to image and the camera's frame id");
 }
 
 void addViewOptions(CLI::App& view, ViewArguments& arguments) {
@@ -297,6 +308,7 @@ int main(int argc, char** argv) {
         if (!parseCount(grabArguments.count, options.count)) return kExitUsage;
         if (!finishSettings(grabArguments.settings, options.camera)) return kExitUsage;
         options.encoding.format = fileFormatOf(grabArguments.files.fileFormat);
+        options.nameBy = grabArguments.nameBy == "id" ? NameBy::Id : NameBy::Index;
         return exitCodeAfter(runGrab(options));
     }
     if (view->parsed()) {

@@ -25,6 +25,7 @@
 #include <string>
 
 #include <TevraCamera.h>
+#include <TevraCameraExtensions.h>
 #include <opencv2/core/mat.hpp>
 
 #include "Export.h"
@@ -100,6 +101,12 @@ public:
     // return within the time-out or requestStop was called.
     Status grab(cv::Mat& image);
     Status triggerGrab(cv::Mat& image);
+    // The same with the frame's information (TevraCameraExtensions.h). After
+    // a reconnect the camera counts its frame ids afresh, and the first frame
+    // reports nothing lost: the frames missed while it was away are
+    // framesMissed().
+    Status grabFrame(cv::Mat& image, FrameInfo& info);
+    Status triggerGrabFrame(cv::Mat& image, FrameInfo& info);
 
     // One attempt, no waiting: close, open, apply the kept settings, grab
     // again if it was grabbing. The first failing step's status.
@@ -126,7 +133,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Status fetch(cv::Mat& image, bool fireTrigger);
+    Status fetch(const std::function<Status()>& once);
     Status keep(Status status, std::function<void()> record);
     void noteFrame();
     void tell(ReconnectEvent event, const std::string& line);

@@ -1,0 +1,62 @@
+"""Run by test_frame_info.py inside a loopback-only network namespace: serves
+a zoo camera with tevra-camsim on 127.0.0.1 and grabs frames from it with
+grab_frame() through the Aravis provider. Prints one JSON line: the frames'
+ids, lost counts and device timestamps, and the failed grabs' statuses.
+
+    camsim_grab_frames.py PROGRAM DESCRIPTION SEED SERIAL COUNT [CAMSIM OPTION ...]
+"""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+
+os.environ["TEVRA_PROVIDERS"] = "aravis"
+os.environ.pop("TEVRA_ARAVIS_FAKE", None)
+os.environ.setdefault("TEVRA_LOG_LEVEL", "off")
+
+import tevracamera  # noqa: E402
+
+
+def serve(program, description, seed, serial, options):
+    camera = subprocess.Popen([program, "--gige", "127.0.0.1", "--serial", serial, "--seed", seed, *options,
+                               description], stdout=subprocess.PIPE, text=True)
+    for line in camera.stdout:
+        if line.strip() == "ready":
+            return camera
+    camera.wait()
+    sys.exit(f"tevra-camsim ended without 'ready' (exit {camera.returncode})")
+
+
+def main():
+    program, description, seed, serial, count, *options = sys.argv[1:]
+    # The interfaces of this process's network namespace (sysfs may show another's).
+    names = sorted(name for _, name in socket.if_nameindex())
+    if names != ["lo"]:
+        sys.exit(f"not in a loopback-only network namespace: {names}")
+    camera = serve(program, description, seed, serial, options)
+    try:
+        frames, failures = [], []
+        with tevracamera.Camera(serial) as cam:
+            cam.trigger_mode = False
+            cam.start()
+            while len(frames) < int(count):
+                try:
+                    frame = cam.grab_frame()
+                except tevracamera.CameraError as error:
+                    failures.append(error.status)
+                    if len(failures) > 10 * int(count):
+                        break
+                    continue
+                frames.append({"id": frame.frame_id, "lost": frame.lost, "device_ns": frame.device_timestamp_ns,
+                               "host_ns": frame.host_timestamp_ns, "shape": list(frame.image.shape),
+                               "pixel_format": frame.pixel_format})
+        print(json.dumps({"frames": frames, "failures": failures}))
+    finally:
+        camera.kill()
+        camera.wait()
+
+
+if __name__ == "__main__":
+    main()
