@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     tevratest::GigESimulator simulator;
     if (!simulator.start(kWidth, kHeight, 1e6 / kUnpacedPeriodUs)) return 1;
     simulatorInUse = &simulator;
-    tevrabench::RateKeeper reporter;
+    tevratest::RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

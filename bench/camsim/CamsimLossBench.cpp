@@ -100,7 +100,7 @@ unsigned payloadPackets(std::uint32_t packetSize) {
 }
 
 bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     const std::string serial = c.serial;
     std::vector<std::string> options = {"--serial", serial, "--seed", seed, "--loss", c.loss, "--loss-seed", "1"};
     if (!c.resend) options.push_back("--no-resend");

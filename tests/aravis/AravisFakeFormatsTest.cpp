@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace aravistest;
+using namespace tevratest;
 
 struct FormatCase {
     const char* label;

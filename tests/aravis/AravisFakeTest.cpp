@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace aravistest;
+using namespace tevratest;
 
 constexpr const char* kFakeSerial = "1";  // what Aravis's fake camera reports
 

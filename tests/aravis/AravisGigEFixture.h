@@ -17,7 +17,7 @@
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace aravistest {
+namespace tevratest {
 
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 480;
@@ -82,4 +82,4 @@ protected:
     std::shared_ptr<TevraCamera> camera;
 };
 
-}  // namespace aravistest
+}  // namespace tevratest

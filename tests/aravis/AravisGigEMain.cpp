@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The real interfaces, never the Fake one, and nothing simulated.
-    aravistest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE Vision tests", [] {
+    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE Vision tests", [] {
         // Stream as an ordinary user does: through UDP sockets, which lose
         // frames unless the provider sets a large receive buffer, rather than
         // the packet socket that only root gets.

@@ -18,11 +18,11 @@
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace simtest {
+namespace tevratest {
 
-using listedrecords::kAllTransports;
-using listedrecords::listed;
-using listedrecords::serialOf;
+using tevratest::kAllTransports;
+using tevratest::listed;
+using tevratest::serialOf;
 
 inline std::vector<std::string> listedSerials(unsigned mask = kAllTransports) {
     std::vector<std::string> serials;
@@ -84,4 +84,4 @@ protected:
     std::vector<void*> handles;
 };
 
-}  // namespace simtest
+}  // namespace tevratest

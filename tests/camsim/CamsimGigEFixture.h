@@ -18,7 +18,7 @@
 #include "CamsimProcess.h"
 #include "LoopbackNamespace.h"
 
-namespace camsimtest {
+namespace tevratest {
 
 constexpr const char* kCameraAddress = "127.0.0.2";
 
@@ -66,4 +66,4 @@ protected:
     CamsimProcess camera;
 };
 
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -22,7 +22,7 @@
 #include "GstSource.h"
 #include "TestNetwork.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kCamera = "Basler-acA1300-60gm";  // 30 frames/s by its seed
@@ -100,7 +100,7 @@ protected:
     }
 
     std::filesystem::path directory;
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
 };
 
 TEST_F(CamsimSourceTest, OffsetsAreTheFrameIdsRisingByOneAndDeviceTimesRise) {
@@ -149,4 +149,4 @@ TEST_F(CamsimSourceTest, UnderLossWithoutResendTheOffsetGapsAreTheFramesTheSimul
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

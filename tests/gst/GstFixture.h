@@ -16,7 +16,7 @@
 #include "TestNetwork.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace gsttest {
+namespace tevratest {
 
 inline void loadPlugin() {
     static const bool loaded = [] {
@@ -87,4 +87,4 @@ protected:
     void TearDown() override { camtest::reset(); }
 };
 
-}  // namespace gsttest
+}  // namespace tevratest

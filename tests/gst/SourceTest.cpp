@@ -10,7 +10,7 @@
 #include "GstFixture.h"
 #include "GstSource.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 using SourceTest = GstTest;
@@ -313,4 +313,4 @@ TEST_F(SourceTest, DeviceProviderListsTheCamerasBySerial) {
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

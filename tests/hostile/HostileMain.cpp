@@ -19,7 +19,7 @@
 #include "TestMain.h"
 #include "TevraCamera.h"
 
-namespace hostiletest {
+namespace tevratest {
 
 std::string& suiteProblem() {
     static std::string problem = "main did not set up the network namespace";
@@ -46,18 +46,18 @@ int hold() {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest
 
 int main(int argc, char** argv) {
     tevratest::chooseProvider(tevratest::Provider::Aravis);
-    if (const char* role = std::getenv(hostiletest::kRoleVariable)) {
-        if (std::string(role) == "hold") return hostiletest::hold();
+    if (const char* role = std::getenv(tevratest::kRoleVariable)) {
+        if (std::string(role) == "hold") return tevratest::hold();
         std::fprintf(stderr, "unknown role '%s'\n", role);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    hostiletest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "hostile-network suite", [] {
-        std::string problem = hostiletest::forger().open();
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "hostile-network suite", [] {
+        std::string problem = tevratest::forger().open();
         const char* host = std::getenv("TEVRA_HOSTILE_HOST");
         if (problem.empty() && host != nullptr && std::string(host) == "unprivileged") {
             problem = tevratest::dropRawSocketCapability();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace camsimtest {
+namespace tevratest {
 
 class CamsimProcess {
 public:
@@ -38,4 +38,4 @@ private:
     std::string problem;
 };
 
-}  // namespace camsimtest
+}  // namespace tevratest

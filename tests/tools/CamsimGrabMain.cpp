@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // tevracam and the simulator are children: they inherit the namespace and
     // the provider (TEVRA_PROVIDERS=aravis, as ctest sets it).
-    tevracamtest::camsimProblem() =
-        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevracam camsim tests", [] {
-            return ::access(TEVRA_CAMSIM_PROGRAM, X_OK) == 0 ? std::string()
-                                                             : std::string(TEVRA_CAMSIM_PROGRAM) + " is not built";
-        });
+    tevratest::camsimProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevracam camsim tests", [] {
+        return ::access(TEVRA_CAMSIM_PROGRAM, X_OK) == 0 ? std::string()
+                                                         : std::string(TEVRA_CAMSIM_PROGRAM) + " is not built";
+    });
     return RUN_ALL_TESTS();
 }

@@ -18,10 +18,10 @@
 #include "Usb3Simulator.h"
 #include "ZooCameras.h"
 
-namespace usb3test {
+namespace tevratest {
 
-using zootest::Colour;
-using zootest::ZooCamera;
+using tevratest::Colour;
+using tevratest::ZooCamera;
 
 // Why tests that list cameras cannot run here; empty when they can.
 inline std::string& namespaceProblem() {
@@ -92,4 +92,4 @@ protected:
     std::shared_ptr<TevraCamera> camera;
 };
 
-}  // namespace usb3test
+}  // namespace tevratest

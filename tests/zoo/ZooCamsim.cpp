@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 std::string readFile(const std::string& path, bool& ok) {
@@ -30,13 +30,13 @@ std::string camsimProblem() {
     return {};
 }
 
-CamsimProcess::~CamsimProcess() {
+ZooCamsim::~ZooCamsim() {
     process.kill();
     if (!seedPath.empty()) std::remove(seedPath.c_str());
 }
 
-bool CamsimProcess::start(const std::string& name, const std::string& serial,
-                          const std::vector<std::string>& extraSeedLines) {
+bool ZooCamsim::start(const std::string& name, const std::string& serial,
+                      const std::vector<std::string>& extraSeedLines) {
     bool ok = false;
     std::string seed = readFile(cameraFile(name, ".seed"), ok);
     if (!ok) {
@@ -66,4 +66,4 @@ bool CamsimProcess::start(const std::string& name, const std::string& serial,
     return true;
 }
 
-}  // namespace zootest
+}  // namespace tevratest

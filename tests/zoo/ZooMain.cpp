@@ -37,9 +37,9 @@ int openOnce(const char* serial) {
 int main(int argc, char** argv) {
     // The real interfaces, never the Fake one, and nothing simulated.
     tevratest::chooseProvider(tevratest::Provider::Aravis);
-    if (const char* serial = std::getenv(zootest::kRoleVariable)) return openOnce(serial);
+    if (const char* serial = std::getenv(tevratest::kRoleVariable)) return openOnce(serial);
     ::testing::InitGoogleTest(&argc, argv);
-    zootest::zooProblem() =
-        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "zoo tests", zootest::camsimProblem);
+    tevratest::zooProblem() =
+        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "zoo tests", tevratest::camsimProblem);
     return RUN_ALL_TESTS();
 }
