@@ -23,11 +23,12 @@ DEFAULT_DIR ?= build/default
 ASAN_DIR ?= build/asan
 TSAN_DIR ?= build/tsan
 FUZZ_DIR ?= build/fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_COVERAGE_DIR ?= build/fuzz-coverage
+FUZZ_SECONDS ?= 40
 TSAN_REPEAT ?= 5
 SOAK_MINUTES ?= 30
 
-.PHONY: deps build build-asan build-tsan build-fuzz test test-default test-asan test-tsan fuzz valgrind \
+.PHONY: deps build build-asan build-tsan build-fuzz test test-default test-asan test-tsan fuzz fuzz-coverage valgrind \
         demo bench install clean format format-check soak soak-ci soak-asan
 
 deps:
@@ -67,6 +68,15 @@ test-tsan: build-tsan
 # Longer: make fuzz FUZZ_SECONDS=3600
 fuzz: build-fuzz
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The corpora of fuzz/corpus replayed on a build with source-based coverage
+# (clang's -fprofile-instr-generate -fcoverage-mapping, Debian's llvm tools):
+# one line per source file, PATH COVERED/TOTAL NN.N %, then the totals for
+# TevraCamera/ and camsdk/.
+fuzz-coverage: deps
+	cmake -S fuzz --preset fuzz-coverage -B $(FUZZ_COVERAGE_DIR)
+	cmake --build $(FUZZ_COVERAGE_DIR) -j $(JOBS)
+	scripts/fuzz-coverage.sh $(FUZZ_COVERAGE_DIR)
 
 # The core tests of the normal build under valgrind memcheck; any error or leak
 # fails the run.
@@ -144,6 +154,14 @@ bench-aravis: build
 bench-usb3: build
 	$(or $(DEFAULT_DIR),build/default)/bench/usb3/tevra-bench-usb3 --benchmark_enable_random_interleaving=true
 
+# Latency from a pulse on tevra-camsim's input line (its I/O channel) to the
+# frame, at 1, 30 and 200 pulses/s, through the library and through Aravis
+# alone on the same camera; the ratio of their medians per rate. Same
+# namespace rule as bench-aravis.
+.PHONY: bench-trigger
+bench-trigger: build
+	$(or $(DEFAULT_DIR),build/default)/bench/camsim/tevra-bench-trigger --benchmark_repetitions=3
+
 # Frames through payload packet loss (1 % and 5 %, with and without resend)
 # from tevra-camsim, 1280x1024 Mono8 at 30 frames/s, 300 frames a case, each
 # checked against the pattern. Same namespace rule as bench-aravis.
@@ -163,6 +181,13 @@ bench-python: build
 .PHONY: bench-tevracam
 bench-tevracam: build
 	scripts/bench-tevracam.sh $(DEFAULT_DIR)/tools/tevracam/tevracam
+
+# tevracam info, get and set against arv-tool-0.8 doing the same read or write
+# on one tevra-camsim camera, by serial and by address: median times and their
+# ratio. Runs in a loopback-only network namespace; exits 77 where it cannot.
+.PHONY: bench-features
+bench-features: build
+	scripts/bench-features.sh $(DEFAULT_DIR)
 
 # tevracamsrc against the library's grab loop and against aravissrc on
 # Aravis's GigE Vision simulator (a process of its own): frames per second,

@@ -4,6 +4,7 @@
 // front end function of its own.
 
 #include "gige/GigEFrontEnd.h"
+#include "io/IoChannel.h"
 #include "usb3/Usb3FrontEnd.h"
 
 #include <CLI/CLI.hpp>
@@ -26,7 +27,22 @@ struct Options {
     bool noResend = false;
     std::string droppedFramesPath;
     std::uint16_t firstBlockId = 1;
+    std::string ioSocket;
+    bool noTestPacket = false;
 };
+
+// Starts the I/O channel the options name; it lives as long as the process.
+bool startIo(const Options& options, camsim::CameraModel& model) {
+    if (options.ioSocket.empty()) return true;
+    std::string error;
+    auto channel = camsim::io::IoChannel::open(options.ioSocket, model, error);
+    if (!channel) {
+        std::fprintf(stderr, "tevra-camsim: %s\n", error.c_str());
+        return false;
+    }
+    channel.release();  // its threads run until the process ends
+    return true;
+}
 
 int runGigE(const Options& options) {
     if (options.serial.size() > 15) {
@@ -42,8 +58,10 @@ int runGigE(const Options& options) {
     gige.loss.seed = options.lossSeed;
     gige.loss.stallMs = options.stallMs;
     gige.resend = !options.noResend;
+    gige.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
     gige.loss.droppedFramesPath = options.droppedFramesPath;
     gige.firstBlockId = options.firstBlockId;
+    gige.testPackets = !options.noTestPacket;
     return camsim::gige::runGigECamera(gige);
 }
 
@@ -53,6 +71,7 @@ int runUsb3(const Options& options) {
     usb3.descriptionPath = options.descriptionPath;
     usb3.seedPath = options.seedPath;
     usb3.serial = options.serial;
+    usb3.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
     return camsim::usb3::runUsb3Camera(usb3);
 }
 
@@ -70,7 +89,17 @@ int main(int argc, char** argv) {
         "  unshare -n sh -c 'ip link set lo up; tevra-camsim --gige 127.0.0.2 camera.xml'\n"
         "With --usb3 --socket PATH it is a USB3 Vision camera instead, on a Unix socket that the test libusb\n"
         "(<prefix>/lib/tevra-camsim/libusb-1.0.so.0) reaches: run a host with\n"
-        "  LD_LIBRARY_PATH=<prefix>/lib/tevra-camsim TEVRA_CAMSIM_SOCKETS=PATH[:PATH...] host",
+        "  LD_LIBRARY_PATH=<prefix>/lib/tevra-camsim TEVRA_CAMSIM_SOCKETS=PATH[:PATH...] host\n"
+        "With --io SOCKET it also listens on a Unix socket for its input lines, one command a line, each\n"
+        "answered 'ok' or 'error: ...':\n"
+        "  pulse LINE [WIDTH_US]   the line high, then low WIDTH_US later (default 1000)\n"
+        "  set LINE high|low       holds the line's level\n"
+        "  train LINE RATE COUNT   COUNT pulses at RATE per second\n"
+        "  stats                   'ok SERIAL triggers=N missed=M acquiring=0|1' per camera, '; ' between\n"
+        "LINE is line0 .. line15. Simulators given the same SOCKET share one channel: the first listens,\n"
+        "the others join, and one command fires them all at one instant (e.g. one pulse, four cameras).\n"
+        "A line fires what the description's TriggerSelector, TriggerSource, TriggerActivation,\n"
+        "TriggerDelay, LineMode and LineInverter say; a pulse while the camera is busy is counted missed.",
         "tevra-camsim"};
     Options options;
     app.add_option("FILE", options.descriptionPath, "the camera's GenICam description (.xml or .zip)")
@@ -94,6 +123,9 @@ int main(int argc, char** argv) {
     app.add_option("--loss", options.loss, "fraction of GVSP payload packets dropped on first send (resends arrive)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--loss-seed", options.lossSeed, "seed of the loss injection's random draws");
+    app.add_option("--io", options.ioSocket,
+                   "the I/O channel's Unix socket: input lines driven by pulse/set/train commands; simulators "
+                   "given the same path share one channel");
     app.add_option("--stall-ms", options.stallMs,
                    "pause this many milliseconds halfway through each frame's GVSP payload, as a sender held up "
                    "on a busy machine");
@@ -103,6 +135,8 @@ int main(int argc, char** argv) {
     app.add_option("--first-block-id", options.firstBlockId,
                    "GVSP block id of each acquisition's first frame (1 to 65535; ids wrap from 65535 to 1)")
         ->check(CLI::Range(1, 65535));
+    app.add_flag("--no-test-packet", options.noTestPacket,
+                 "send no test packet when the host asks for one (as a camera without GevSCPSFireTestPacket)");
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);

@@ -8,17 +8,24 @@
 // 768 KiB (three bytes out for each byte in, at worst) and one input needs a few
 // megabytes at most.
 //
-// Promises checked: grabImage and triggerGrabImage return 0 with an image of the
-// frame's size and type (and the frame's bytes, for formats that are copied),
-// or FRAME_UNCONVERTIBLE with the image untouched; the three queries report the frame's fields; every buffer is
-// handed back; nothing is left behind.
+// Each buffer holds bytes of the input (then 0x5A), at an odd address or not;
+// the host's image is the one the previous round left.
+//
+// Promises checked: grabImage and triggerGrabImage return 0 with an image of
+// the frame's size and type that is the reference conversion's
+// (ReferenceConversion.h), in the host's own image when it had that shape, or
+// FRAME_UNCONVERTIBLE with the image untouched; the three queries report the
+// frame's fields; every buffer is handed back; nothing is left behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "FrameFormats.h"
 #include "FuzzSupport.h"
+#include "ReferenceConversion.h"
 
 using frameformats::Format;
 using frameformats::formatOf;
@@ -33,7 +40,8 @@ constexpr const char* kCameras = "gige:FZ-FRAMES:24x10:0";
 constexpr int kSimWidth = 24;
 constexpr int kSimHeight = 10;
 constexpr std::int64_t kMaxBuffer = 1 << 18;  // bytes of any injected buffer, to keep each input small and fast
-constexpr std::uint8_t kInjectedByte = 0x5A;  // what an injected buffer holds
+constexpr std::uint8_t kFill = 0x5A;          // what an injected buffer holds beyond its content
+constexpr std::size_t kMaxContent = 1 << 13;  // bytes of content from the input, at most
 
 enum class Operation { Grab, TriggerGrab, FrameNumber, Width, Height };
 
@@ -69,6 +77,8 @@ camtest::RawFrame fuzzedFrame(FuzzedDataProvider& in) {
         default: frame.bufferBytes = exact < kMaxBuffer ? exact : kMaxBuffer; break;
     }
     if (frame.nullBuffer && in.ConsumeBool()) frame.bufferBytes = in.ConsumeIntegral<std::int64_t>();
+    frame.bufferOffset = in.ConsumeIntegralInRange<unsigned>(0, 3);
+    frame.content = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, kMaxContent));
     // A buffer the simulator sizes stays within kMaxBuffer too: the frame keeps
     // its width and loses rows (one row of the widest RGB8 frame still fits).
     if (frame.bufferBytes == -1 && simulatorSizedBytes(frame) > kMaxBuffer) {
@@ -87,15 +97,40 @@ bool convertible(const camtest::RawFrame& frame) {
     return held >= neededBytes(frame);
 }
 
-bool allBytesAre(const cv::Mat& image, std::uint8_t value) {
-    const std::size_t bytes = image.total() * image.elemSize();
-    for (std::size_t i = 0; i < bytes; ++i) {
-        if (image.data[i] != value) return false;
-    }
-    return true;
+// The buffer's bytes as the camera library lends them: the content, then the fill.
+std::vector<std::uint8_t> lentBytes(const camtest::RawFrame& frame) {
+    const std::int64_t held = frame.bufferBytes == -1 ? simulatorSizedBytes(frame) : frame.bufferBytes;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(held), kFill);
+    std::copy_n(frame.content.begin(), std::min(bytes.size(), frame.content.size()), bytes.begin());
+    return bytes;
 }
 
-void checkImage(Status status, const camtest::RawFrame& frame, bool injected, const cv::Mat& before,
+bool vectorKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The host's image before a call, without holding its buffer: a second owner
+// would keep the library from reusing it.
+struct ImageShape {
+    const std::uint8_t* data;
+    int rows;
+    int cols;
+    int type;
+    bool reusable;  // of the frame's shape and type, owned by the host alone
+
+    explicit ImageShape(const cv::Mat& image)
+        : data(image.data),
+          rows(image.rows),
+          cols(image.cols),
+          type(image.type()),
+          reusable(image.u != nullptr && image.u->refcount == 1 && image.isContinuous()) {}
+};
+
+void checkImage(Status status, const camtest::RawFrame& frame, bool injected, const ImageShape& before,
                 const cv::Mat& image) {
     if (!injected) {
         // A simulated frame of the camera: Mono8 at the camera's size.
@@ -107,7 +142,7 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
     if (!convertible(frame)) {
         require(status == TevraCamera::FRAME_UNCONVERTIBLE, "an unusable frame is FRAME_UNCONVERTIBLE");
         require(image.data == before.data && image.rows == before.rows && image.cols == before.cols &&
-                    image.type() == before.type(),
+                    image.type() == before.type,
                 "an unusable frame leaves the image untouched");
         return;
     }
@@ -116,7 +151,14 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
     require(image.rows == frame.height && image.cols == frame.width, "image has the frame's size");
     require(image.type() == format.imageType, "image has the frame's type");
     require(image.isContinuous(), "image is continuous");
-    if (format.bytesCopied) require(allBytesAre(image, kInjectedByte), "image holds the frame's bytes");
+    if (before.reusable && before.rows == image.rows && before.cols == image.cols && before.type == image.type()) {
+        require(image.data == before.data, "the host's own image of the frame's shape is reused");
+    }
+    cv::Mat reference;
+    const std::vector<std::uint8_t> bytes = lentBytes(frame);
+    if (!referenceconversion::referenceImage(format, bytes.data(), frame.height, frame.width, reference)) return;
+    const double allowed = referenceconversion::approximate(format, vectorKernels()) ? 1 : 0;
+    require(cv::norm(image, reference, cv::NORM_INF) <= allowed, "image is the reference conversion's");
 }
 
 }  // namespace
@@ -139,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!injected) require(frame.bufferBytes < -1 || !frame.nullBuffer, "a null buffer is always injected");
 
         const auto operation = static_cast<Operation>(in.ConsumeIntegralInRange<int>(0, 4));
-        const cv::Mat before = image;
+        const ImageShape before(image);
         std::uint64_t value = 0;
         Status status = TevraCamera::OK;
         switch (operation) {

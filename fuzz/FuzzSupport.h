@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
@@ -20,11 +21,21 @@ inline void require(bool condition, const char* what) {
     std::abort();
 }
 
-// The simulated cameras only, no log output, no faults.
-inline void startInput() {
-    static const bool once = [] {
-        setenv("TEVRA_PROVIDERS", "sim", 1);
-        tevralog::setLevel(tevralog::Level::Off);
+// Every line the library logs, at debug level, goes to a callback that checks
+// it and drops it: the log paths run on every input, and the fuzzer's output
+// stays readable.
+inline void checkLogLine(tevralog::Level, const char* line) {
+    require(line != nullptr, "a log line is a string");
+    require(std::strlen(line) < 8192, "a log line of bounded length");
+}
+
+// The providers named (by default the simulated cameras only), the log at
+// debug level into checkLogLine, no faults.
+inline void startInput(const char* providers = "sim") {
+    static const bool once = [providers] {
+        setenv("TEVRA_PROVIDERS", providers, 1);
+        tevralog::setCallback(checkLogLine);
+        tevralog::setLevel(tevralog::Level::Debug);
         return true;
     }();
     (void)once;

@@ -14,7 +14,12 @@ build_dir=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_device_list fuzz_frames fuzz_camera_list)
+if [[ ${#targets[@]} -eq 0 ]]; then
+  # Every target the build made (fuzz_camsim_files only where Aravis is).
+  for built in "$build_dir"/fuzz_*; do
+    [[ -f $built && -x $built ]] && targets+=("$(basename "$built")")
+  done
+fi
 
 export TEVRA_PROVIDERS=sim
 mkdir -p "$build_dir/artifacts"

@@ -126,5 +126,7 @@ constexpr std::uint32_t kPrivilegeSwitchover = 1u << 2;
 
 // The stream packet size register's bit that asks for a test packet.
 constexpr std::uint32_t kPacketSizeFireTest = 1u << 31;
+// Its bit that asks for stream packets with IP's do-not-fragment flag set.
+constexpr std::uint32_t kPacketSizeDoNotFragment = 1u << 30;
 
 }  // namespace gigevision

@@ -67,6 +67,7 @@ enum Property : guint {
     PROP_EXPOSURE,
     PROP_GAIN,
     PROP_TRIGGER,
+    PROP_TRIGGER_SOURCE,  // the same setting by the name other hosts give it
     PROP_TIMEOUT,
     PROP_RECONNECT,
     PROP_FRAMES,
@@ -269,7 +270,8 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
                     storeSetting("gain", g_value_get_double(value), s.gain, s.refusedGain);
                     warning = s.refusedGain;
                     break;
-                case PROP_TRIGGER: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
+                case PROP_TRIGGER:
+                case PROP_TRIGGER_SOURCE: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
                 case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
                 case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
                 case PROP_TIMESTAMP_MODE: s.timestampMode = static_cast<TimestampMode>(g_value_get_enum(value)); break;
@@ -300,7 +302,8 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec
         case PROP_PIXEL_FORMAT: g_value_set_string(value, s.pixelFormat.c_str()); break;
         case PROP_EXPOSURE: g_value_set_double(value, s.exposureUs); break;
         case PROP_GAIN: g_value_set_double(value, s.gain); break;
-        case PROP_TRIGGER: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
+        case PROP_TRIGGER:
+        case PROP_TRIGGER_SOURCE: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
         case PROP_TIMEOUT: g_value_set_uint(value, s.timeoutMs); break;
         case PROP_RECONNECT: g_value_set_boolean(value, s.reconnect); break;
         case PROP_TIMESTAMP_MODE: g_value_set_enum(value, static_cast<gint>(s.timestampMode)); break;
@@ -829,6 +832,10 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
                           "What starts a frame: off (free-running), software (the software-trigger signal) or an "
                           "input line",
                           triggerType(), static_cast<gint>(Trigger::Off), settable));
+    g_object_class_install_property(objectClass, PROP_TRIGGER_SOURCE,
+                                    g_param_spec_enum("trigger-source", "Trigger source",
+                                                      "The trigger property by another name (trigger-source=line0)",
+                                                      triggerType(), static_cast<gint>(Trigger::Off), settable));
     g_object_class_install_property(
         objectClass, PROP_TIMEOUT,
         g_param_spec_uint("timeout", "Time-out",

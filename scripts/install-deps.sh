@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config make
   libopencv-dev libspdlog-dev libaravis-dev libxml2-dev libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  clang libclang-rt-dev clang-format iproute2 util-linux iptables
+  nlohmann-json3-dev
+  clang libclang-rt-dev clang-format llvm iproute2 util-linux iptables
   valgrind
-  aravis-tools
+  aravis-tools aravis-tools-cli
   pybind11-dev python3-dev python3-numpy python3-pytest
   xvfb xdotool imagemagick libx11-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev

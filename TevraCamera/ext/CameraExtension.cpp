@@ -30,6 +30,22 @@ Status refuse(CameraHaiKangImp& camera, int status, std::string sentence) {
     return libraryStatus(status);
 }
 
+namespace {
+
+CameraDescription describedBy(const deviceDetails& details) {
+    CameraDescription camera;
+    camera.serial = details.serial;
+    camera.vendor = details.vendor;
+    camera.model = details.model;
+    camera.userName = details.userName;
+    camera.transport = details.transportType == CAM_TRANSPORT_USB3 ? "USB3" : "GigE";
+    camera.address = details.address;
+    camera.macAddress = details.macAddress;
+    camera.firmwareVersion = details.firmwareVersion;
+    return camera;
+}
+
+}  // namespace
 }  // namespace ext
 
 Status describeCameras(TevraCamera& object, std::vector<CameraDescription>& cameras) {
@@ -40,20 +56,33 @@ Status describeCameras(TevraCamera& object, std::vector<CameraDescription>& came
     const std::uint32_t count = list.deviceCount < CAM_MAX_DEVICES ? list.deviceCount : CAM_MAX_DEVICES;
     std::vector<CameraDescription> described;
     for (std::uint32_t i = 0; i < count; ++i) {
-        deviceDetails details{};
-        if (list.devices[i] == nullptr || MV_CC_GetDeviceDetails(list.devices[i], &details) != CAM_OK) continue;
+        // One entry per listed record, so that entry i is serial i of
+        // enumerateDevices; a record of no known transport (or none at all)
+        // gives an empty serial there too.
         CameraDescription camera;
-        camera.serial = details.serial;
-        camera.vendor = details.vendor;
-        camera.model = details.model;
-        camera.userName = details.userName;
-        camera.transport = details.transportType == CAM_TRANSPORT_USB3 ? "USB3" : "GigE";
-        camera.address = details.address;
-        camera.macAddress = details.macAddress;
-        camera.firmwareVersion = details.firmwareVersion;
-        described.push_back(std::move(camera));
+        const deviceRecord* record = list.devices[i];
+        deviceDetails details{};
+        if (record == nullptr ||
+            (record->transportType != CAM_TRANSPORT_GIGE && record->transportType != CAM_TRANSPORT_USB3) ||
+            MV_CC_GetDeviceDetails(record, &details) != CAM_OK) {
+            camera.transport = "unknown";
+            described.push_back(std::move(camera));
+            continue;
+        }
+        described.push_back(ext::describedBy(details));
     }
     cameras = std::move(described);
+    return TevraCamera::OK;
+}
+
+Status describeCamera(TevraCamera& object, CameraDescription& description) {
+    CameraHaiKangImp* camera = ext::ours(object);
+    if (camera == nullptr) return UNSUPPORTED;
+    deviceDetails details{};
+    const int status = MV_CC_GetOpenDeviceDetails(camera->libraryHandle(), &details);
+    if (status != CAM_OK)
+        return ext::refuse(*camera, status, "the camera's description refused: " + ext::reasonOf(status));
+    description = ext::describedBy(details);
     return TevraCamera::OK;
 }
 

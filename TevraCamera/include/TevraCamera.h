@@ -156,9 +156,10 @@ public:
     // operation (initCamera, triggerSoftware, triggerGrabImage, setTriggerMode,
     // setTriggerSource, setTriggerDelay) addresses the frame-start trigger
     // (TriggerSelector FrameStart, else FrameBurstStart, AcquisitionStart,
-    // ExposureStart), and setTriggerMode and initCamera first turn every other
-    // trigger off, so that one software trigger gives one frame and
-    // free-running runs, whatever another program left on. setGain and getGain
+    // ExposureStart), and setTriggerMode, initCamera and startGrabbing turn
+    // every other trigger off, so that one software trigger or line pulse
+    // gives one frame and free-running runs, whatever another program left on
+    // (an AcquisitionStart or FrameBurstStart trigger). setGain and getGain
     // address GainSelector All, else AnalogAll. The selectors stay on those
     // entries; a read-only selector is left as it is.
 
@@ -235,7 +236,9 @@ public:
     virtual Status setTriggerMode(int mode) = 0;
 
     // TRIGGER_SOURCE_SOFTWARE (0), _LINE0 (1), _LINE2 (2), _LINE3 (3) or _13 (4,
-    // the camera's source 13); NOT_FOUND for other values; the library's status.
+    // the camera's source 13); NOT_FOUND for other values; the library's status. A line also gets TriggerActivation
+    // RisingEdge and LineMode Input (under its LineSelector entry) where the camera has them; a source the camera lacks
+    // is refused with a warning that lists the sources it offers.
     virtual Status setTriggerSource(int selector) = 0;
 
     // Current exposure time in microseconds; 0.0 on failure.

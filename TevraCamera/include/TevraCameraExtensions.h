@@ -152,15 +152,20 @@ struct CameraDescription {
     std::string vendor;           // the maker's name
     std::string model;            // the model name
     std::string userName;         // DeviceUserID, possibly empty
-    std::string transport;        // "GigE" or "USB3"
+    std::string transport;        // "GigE" or "USB3"; "unknown" (all else empty) for a record of neither
     std::string address;          // GigE: dotted IPv4; empty for USB3
     std::string macAddress;       // GigE: aa:bb:cc:dd:ee:ff; empty for USB3
     std::string firmwareVersion;  // possibly empty
 };
 
-// Every attached camera, in the order enumerateDevices lists their serials.
+// Every attached camera, one entry per serial that enumerateDevices lists, in
+// its order.
 // NO_DEVICE when discovery finds none.
 TEVRACAMERA_API Status describeCameras(TevraCamera& camera, std::vector<CameraDescription>& cameras);
+
+// What describeCameras says of the open camera, read from it without a
+// discovery. The status of a closed camera's calls when it is not open.
+TEVRACAMERA_API Status describeCamera(TevraCamera& camera, CameraDescription& description);
 
 // Opens the GigE Vision camera at `address` (dotted IPv4) without discovery,
 // with the same results as open(serial).

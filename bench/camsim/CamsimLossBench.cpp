@@ -1,7 +1,14 @@
-// Frames through packet loss: tevra-camsim streams 1280x1024 Mono8 at 30
-// frames per second, dropping a share of its payload packets on first send,
-// and the library (TevraCamera::grabImage over the Aravis provider) grabs 300
-// frames. Each frame that arrives is checked against the pattern. Cases:
+// Frames through packet loss, each case unloaded and then loaded (2 x nproc
+// busy processes, BusyLoad.h, started and ended here):
+// - tevra-camsim streams 1280x1024 Mono8 at 100 frames per second, dropping a
+//   share of its payload packets on first send, and the library
+//   (TevraCamera::grabImage over the Aravis provider) grabs 300 frames. Each
+//   frame that arrives is checked against the pattern.
+// - Aravis's own simulator at 100 frames per second with 1 % of its data
+//   packets dropped by iptables: whole frames of the library beside Aravis
+//   alone, medians of 7 interleaved runs (FakeCameraLoss.h); target: the
+//   library's median at least Aravis's.
+// tevra-camsim cases:
 //   loss 1 %, resend on    target: at least 299 of 300 complete, none corrupt
 //   loss 5 %, resend on    target: at least 297 of 300 complete, none corrupt
 //   loss 5 %, no resend    the damaged frames are refused, none corrupt
@@ -19,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +38,9 @@
 
 #include <opencv2/core.hpp>
 
+#include "BusyLoad.h"
 #include "CamsimProcess.h"
+#include "FakeCameraLoss.h"
 #include "Gvcp.h"
 #include "Gvsp.h"
 #include "TestNetwork.h"
@@ -43,6 +53,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 constexpr int kFrames = 300;
 constexpr const char* kAddress = "127.0.0.2";
+constexpr int kFramesPerSecond = 100;
+constexpr int kSideBySideRounds = 7;
 
 struct LossCase {
     const char* label;
@@ -143,18 +155,23 @@ bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
     return true;
 }
 
-}  // namespace
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
-int main() {
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "%s: benchmark not run\n", problem.c_str());
-        return 77;
-    }
-    const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
-    std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
-                        << "\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";
+std::string spread(const std::vector<double>& values) {
+    if (values.empty()) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f/%.0f/%.0f", *std::min_element(values.begin(), values.end()), median(values),
+                  *std::max_element(values.begin(), values.end()));
+    return text;
+}
 
+// The tevra-camsim cases; false when a target is missed.
+bool camsimCases(const std::string& seed, const char* load) {
     const LossCase cases[] = {{"loss1-resend", "BL1", "0.01", true, 299},
                               {"loss5-resend", "BL5", "0.05", true, 297},
                               {"loss5-noresend", "BL5N", "0.05", false, 0}};
@@ -175,14 +192,58 @@ int main() {
                                                                     : tally.complete >= c.leastComplete);
         met = met && ok;
         std::printf(
-            "%-15s %dx%d Mono8 30 fps, payload loss %s, %u-byte packets (%u a frame): %d/%d complete, "
+            "%-9s %-15s %dx%d Mono8 %d fps, payload loss %s, %u-byte packets (%u a frame): %d/%d complete, "
             "%d corrupt, %d refused%s%s, vanished %s  [%s]\n",
-            c.label, kWidth, kHeight, c.loss, tally.packetSize, payloadPackets(tally.packetSize), tally.complete,
-            kFrames, tally.corrupt, refused, statuses.empty() ? "" : " (",
-            statuses.empty() ? "" : (statuses + ")").c_str(),
+            load, c.label, kWidth, kHeight, kFramesPerSecond, c.loss, tally.packetSize,
+            payloadPackets(tally.packetSize), tally.complete, kFrames, tally.corrupt, refused,
+            statuses.empty() ? "" : " (", statuses.empty() ? "" : (statuses + ")").c_str(),
             tally.vanished < 0 ? "not measured" : std::to_string(tally.vanished).c_str(),
             ok ? "target met" : "TARGET MISSED");
         std::fflush(stdout);
+    }
+    return met;
+}
+
+// Aravis's simulator, the library beside Aravis alone; false when the
+// library's median is below Aravis's.
+bool sideBySide(const char* load) {
+    const benchloss::SideBySide run = benchloss::fakeCameraUnderLoss(kSideBySideRounds, "0.01");
+    if (!run.ran) {
+        std::printf("%-9s arv-fake-gv-camera 100 fps, 1 %% data packets dropped: not run\n", load);
+        return false;
+    }
+    const double ours = median(run.library);
+    const double theirs = median(run.aravis);
+    const double ratio = theirs > 0 ? ours / theirs : 0;
+    const bool ok = ours >= theirs;
+    std::printf(
+        "%-9s arv-fake-gv-camera 100 fps, 1 %% data packets dropped, whole frames in 2 s (min/median/max of %d "
+        "interleaved runs): library %s (given %s), Aravis alone %s, ratio %.2f  [%s]\n",
+        load, kSideBySideRounds, spread(run.library).c_str(), spread(run.librarySeen).c_str(),
+        spread(run.aravis).c_str(), ratio, ok ? "target met" : "TARGET MISSED");
+    std::fflush(stdout);
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "no loopback-only network namespace (%s): benchmark not run\n", problem.c_str());
+        return 77;
+    }
+    const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
+    std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
+                        << "\nPixelFormat=Mono8\nAcquisitionFrameRate=" << kFramesPerSecond << "\n";
+
+    bool met = true;
+    for (const bool loaded : {false, true}) {
+        const char* load = loaded ? "loaded" : "unloaded";
+        benchloss::BusyLoad busy(loaded ? benchloss::BusyLoad::loadedCount() : 0);
+        if (loaded) std::printf("(loaded: %u busy processes)\n", benchloss::BusyLoad::loadedCount());
+        met = camsimCases(seed, load) && met;
+        met = sideBySide(load) && met;
     }
     std::remove(seed.c_str());
     return met ? 0 : 1;

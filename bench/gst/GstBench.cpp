@@ -252,8 +252,6 @@ int changedHeldBuffers(const std::string& source, unsigned held, unsigned more) 
 // frames it got (fps holds the count).
 Rate lossGrabLoop(const std::string& probability);
 
-bool setSimulatorRate(double fps);
-
 struct KilledRun {
     double stopMs = -1;   // set_state(NULL) after the kill
     double errorMs = -1;  // from the kill to the element's error, -1 if none within the wait
@@ -294,7 +292,7 @@ KilledRun stopAfterKill(const std::string& source, tevratest::FakeCameraProcess&
         gst_object_unref(bus);
         run.stopMs = pipeline.stop(kStopLimit);
     }
-    if (!camera.start() || !setSimulatorRate(kGigEFps)) {
+    if (!camera.start() || !tevratest::setFakeCameraRate(kGigEFps)) {
         std::fprintf(stderr, "the simulator did not restart: %s\n", camera.error().c_str());
     }
     return run;
@@ -382,21 +380,6 @@ Rate lossGrabLoop(const std::string& probability) {
     return rate;
 }
 
-bool setSimulatorRate(double fps) {
-    GError* error = nullptr;
-    ArvCamera* camera = arv_camera_new("127.0.0.1", &error);
-    if (camera == nullptr) {
-        std::fprintf(stderr, "cannot reach the simulator: %s\n", error ? error->message : "?");
-        g_clear_error(&error);
-        return false;
-    }
-    arv_camera_set_frame_rate(camera, fps, &error);
-    const bool set = error == nullptr;
-    g_clear_error(&error);
-    g_object_unref(camera);
-    return set;
-}
-
 std::string latencyText(GstClockTime time) {
     if (!GST_CLOCK_TIME_IS_VALID(time)) return "none";
     char text[32];
@@ -446,7 +429,7 @@ int main(int argc, char** argv) {
     const bool haveAravisSrc = gst_element_factory_find("aravissrc") != nullptr;
 
     tevratest::FakeCameraProcess camera(kGigESerial);
-    if (!camera.start() || !setSimulatorRate(kGigEFps)) {
+    if (!camera.start() || !tevratest::setFakeCameraRate(kGigEFps)) {
         std::fprintf(stderr, "the GigE Vision simulator did not start: %s\n", camera.error().c_str());
         return 1;
     }
@@ -571,6 +554,9 @@ int main(int argc, char** argv) {
     std::printf("(stop -1.0 ms: set_state(NULL) had not returned after %.0f s, or the pipeline did not start)\n",
                 kStopLimit);
     std::fflush(stdout);
+    // _exit runs no destructor: the simulator (restarted after each kill) is
+    // ended here, so the benchmark leaves nothing running.
+    camera.kill();
     // A pipeline left stopping on its own thread would hold up an ordinary exit.
     _exit(0);
 }

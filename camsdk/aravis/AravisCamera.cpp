@@ -1,10 +1,5 @@
 #include "AravisCamera.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -21,6 +16,8 @@
 #include "DescriptionUrl.h"
 #include "GvcpProbe.h"
 #include "Log.h"
+#include "NetworkPath.h"
+#include "PacketSize.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -150,27 +147,6 @@ std::string refusalReason(const std::string& address) {
         return "its control register cannot be read";
     }
     return "another application holds it (" + holderOf(probe, privilege) + ")";
-}
-
-// The local address that reaches `device`: a UDP socket connected to it is
-// given one by the kernel's routing (connect sends nothing).
-std::string localAddressFor(const std::string& device) {
-    const int socketFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (socketFd < 0) return "";
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(gigevision::kGvcpPort);
-    std::string local;
-    sockaddr_in bound{};
-    socklen_t size = sizeof bound;
-    if (inet_pton(AF_INET, device.c_str(), &remote.sin_addr) == 1 &&
-        ::connect(socketFd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
-        ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&bound), &size) == 0) {
-        char text[INET_ADDRSTRLEN] = {};
-        if (inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text) != nullptr) local = text;
-    }
-    ::close(socketFd);
-    return local;
 }
 
 // The GigE Vision device at `address`, or null with `error`.
@@ -392,13 +368,9 @@ int AravisCamera::optimalPacketSize(bool grabbing) {
     if (entry->transportType != CAM_TRANSPORT_GIGE) return CAM_E_NOT_SUPPORTED;
     ArvDevice* dev = device();
     if (ARV_IS_GV_DEVICE(dev) && !grabbing) {
-        // Aravis fires test packets of falling sizes and keeps the largest that
-        // arrives; it also applies that size to the camera.
-        ErrorSlot error;
-        const guint size = arv_gv_device_auto_packet_size(ARV_GV_DEVICE(dev), error.out());
-        if (error) return checked(loggedStatus("negotiate the packet size", error.get()));
-        if (size == 0 || size > INT_MAX) return CAM_E_TRANSPORT;
-        return static_cast<int>(size);
+        // The largest size the path to the camera carries (PacketSize.h); it is
+        // also applied to the camera.
+        return checked(negotiatePacketSize(ARV_GV_DEVICE(dev), entry->deviceId, entry->address()));
     }
     // No negotiation while streaming, nor for the in-process fake camera (it has
     // no network): its current packet size is the one that works.

@@ -2,7 +2,8 @@
 // freeImageBuffer.
 //
 // - start asks the camera for its payload size, creates the Aravis stream,
-//   pushes kPoolSize buffers of that size and starts acquisition. GigE streams
+//   pushes a pool of buffers of that size (as many as StreamPool.h gives for
+//   the frame rate and a memory bound) and starts acquisition. GigE streams
 //   get a fixed socket receive buffer of kGigESocketBufferBytes (from the
 //   first frame on; the system caps it at net.core.rmem_max), packet resend
 //   and a frame retention of kGigEFrameRetentionUs: without a large buffer,
@@ -34,11 +35,15 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <cstdio>
 
 #include "AravisReaper.h"
 #include "AravisStatus.h"
 #include "Log.h"
+#include "NetworkPath.h"
+#include "PacketSize.h"
 #include "StreamGuard.h"
+#include "StreamPool.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -80,13 +85,17 @@ int AravisStream::start(ArvCamera* camera, const Liveness& liveness, std::unique
         return CAM_E_TRANSPORT;
     }
     configureGigEStream(created.get());
-    for (std::size_t i = 0; i < kPoolSize; ++i) {
+    const std::size_t poolSize = streamPoolSize(camera, payload);
+    for (std::size_t i = 0; i < poolSize; ++i) {
         ArvBuffer* buffer = arv_buffer_new_allocate(static_cast<std::size_t>(payload));
         if (buffer == nullptr) return CAM_E_RESOURCE;  // the stream frees those pushed so far
         arv_stream_push_buffer(created.get(), buffer);
     }
     std::unique_ptr<AravisStream> fresh(new AravisStream(camera, liveness, std::move(created)));
     fresh->expected = expected;
+    fresh->poolSize = poolSize;
+    ArvDevice* device = arv_camera_get_device(camera);
+    if (ARV_IS_GV_DEVICE(device)) fresh->notePath(device);
     arv_camera_start_acquisition(camera, error.out());
     if (error) return loggedStatus("start acquisition", error.get());
     fresh->acquiring = true;
@@ -115,13 +124,34 @@ int AravisStream::stop() {
     return error ? loggedStatus("stop acquisition", error.get()) : CAM_OK;
 }
 
+void AravisStream::notePath(ArvDevice* device) {
+    packetSize = currentPacketSize(device);
+    GSocketAddress* socketAddress = arv_gv_device_get_device_address(ARV_GV_DEVICE(device));
+    if (socketAddress == nullptr || !G_IS_INET_SOCKET_ADDRESS(socketAddress)) return;
+    gchar* text = g_inet_address_to_string(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(socketAddress)));
+    pathMtu = pathMtuFor(text != nullptr ? text : "");
+    g_free(text);
+    if (packetSize != 0 && pathMtu != 0 && packetSize > pathMtu) {
+        logWarning("aravis: the packet size of %u bytes is above the path's MTU of %u bytes: frames will come short",
+                   packetSize, pathMtu);
+    }
+}
+
 void AravisStream::reportDiscard(ArvBuffer* buffer, int status, const char* why) {
     ++discarded;
     const unsigned bit = 1u << (static_cast<unsigned>(status) & 0x1Fu);
     if ((reportedKinds & bit) != 0) return;
     reportedKinds |= bit;
-    logWarning("aravis: frame %" PRIu64 " discarded: %s (%s); further ones counted only",
-               static_cast<std::uint64_t>(arv_buffer_get_frame_id(buffer)), why, MV_CC_StatusName(status));
+    // Packets that the path does not carry make frames incomplete or short:
+    // the packet size and the MTU say whether that is the cause.
+    char path[96] = "";
+    const bool packetCause =
+        status == CAM_E_FRAME_MISSING_PACKETS || status == CAM_E_FRAME_INCOMPLETE || status == CAM_E_FRAME_WRONG_SIZE;
+    if (packetCause && packetSize != 0) {
+        std::snprintf(path, sizeof path, " with packets of %u bytes on a path of MTU %u", packetSize, pathMtu);
+    }
+    logWarning("aravis: frame %" PRIu64 " discarded: %s%s (%s); further ones counted only",
+               static_cast<std::uint64_t>(arv_buffer_get_frame_id(buffer)), why, path, MV_CC_StatusName(status));
 }
 
 int AravisStream::describe(ArvBuffer* buffer, frameOut& frame) {
@@ -178,7 +208,7 @@ ArvBuffer* AravisStream::pop(unsigned timeoutMs) {
 
 int AravisStream::fetch(frameOut& frame, unsigned timeoutMs) {
     if (liveness.lost()) return CAM_E_DEVICE_LOST;
-    if (lent.size() >= kPoolSize) return CAM_E_NO_BUFFER;
+    if (lent.size() >= poolSize) return CAM_E_NO_BUFFER;
     ArvBuffer* buffer = pop(timeoutMs);
     if (buffer == nullptr) return liveness.lost() ? CAM_E_DEVICE_LOST : CAM_E_TIMEOUT;
     const ArvBufferStatus state = arv_buffer_get_status(buffer);

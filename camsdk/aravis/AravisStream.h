@@ -19,17 +19,17 @@
 
 namespace camsdk::aravis {
 
-constexpr std::size_t kPoolSize = 8;                    // buffers per stream
+// The pool of buffers per stream follows the stream (StreamPool.h).
 constexpr std::uint64_t kMaxPayloadBytes = 1ull << 30;  // 1 GiB, far above any camera's frame
 constexpr int kGigESocketBufferBytes = 16 << 20;        // 16 MiB receive buffer for GigE streams
 // How long a GigE frame waits for its next packet (or a resent one) before
 // Aravis gives it up as incomplete. Aravis's own 100 ms is shorter than the
 // pauses a loaded machine puts between a sender's or receiver's turns, which
-// made whole frames lost though every packet came. Not much longer: Aravis
-// hands frames out in order, so the frames that come while one waits fill the
-// pool (kPoolSize), and beyond it they are lost; 200 ms is 6 frames at 30
-// frames/s.
-constexpr unsigned kGigEFrameRetentionUs = 200000;
+// made whole frames lost though every packet came (at 100 frames/s beside
+// 2 x nproc busy processes, 200 ms still lost some). Aravis hands frames out
+// in order, so the frames that come while one waits fill the pool, and beyond
+// it they are lost: the pool holds a second of frames (StreamPool.h).
+constexpr unsigned kGigEFrameRetentionUs = 300000;
 constexpr unsigned kLostCheckMs = 50;  // a waiting fetch looks at the camera's state this often
 
 class AravisStream {
@@ -67,6 +67,8 @@ private:
     // it cannot be lent.
     int describe(ArvBuffer* buffer, frameOut& frame);
     void reportDiscard(ArvBuffer* buffer, int status, const char* why);
+    // Reads the packet size and the path's MTU of a GigE Vision stream.
+    void notePath(ArvDevice* device);
     // CAM_OK when a complete buffer is the frame the camera was set to at
     // start and its block id lies in the window (FrameCheck.h); otherwise it
     // is counted and reported as discarded (AravisStreamChecks.cpp).
@@ -89,6 +91,11 @@ private:
     bool acquiring = false;
     std::unordered_map<std::uint64_t, ArvBuffer*> lent;  // by frameOut::bufferId; owned while lent
     std::atomic<std::size_t> lentTotal{0};
+    std::size_t poolSize = 0;
+    // GigE Vision: the packet size streamed with and the path's MTU, named
+    // when a frame comes incomplete or short; 0 when not known.
+    unsigned packetSize = 0;
+    unsigned pathMtu = 0;
     std::uint64_t nextBufferId = 1;
     std::uint64_t discarded = 0;
     unsigned reportedKinds = 0;  // bit per status already logged on this stream

@@ -21,6 +21,21 @@ namespace gvcp = gigevision::gvcp;
 
 }  // namespace
 
+ProbeAnswer readAnswer(const std::uint8_t* datagram, std::size_t bytes, std::uint16_t requestId, std::uint32_t& value,
+                       std::uint16_t& refusal) {
+    if (bytes < gvcp::kHeaderBytes) return ProbeAnswer::Silent;
+    if (get16(datagram + 2) != gvcp::ackOf(gvcp::kReadRegister) || get16(datagram + 6) != requestId) {
+        return ProbeAnswer::Silent;  // another command's, or a late answer to an earlier request
+    }
+    if (get16(datagram) != gvcp::kSuccess) {
+        refusal = get16(datagram);
+        return ProbeAnswer::Refused;
+    }
+    if (bytes < gvcp::kHeaderBytes + 4) return ProbeAnswer::Silent;
+    value = get32(datagram + gvcp::kHeaderBytes);
+    return ProbeAnswer::Value;
+}
+
 GvcpProbe::GvcpProbe(const std::string& address, const std::string& localAddress) {
     sockaddr_in camera{};
     camera.sin_family = AF_INET;
@@ -81,16 +96,8 @@ ProbeAnswer GvcpProbe::readOnce(std::uint32_t address, std::uint32_t& value, std
         const ssize_t got = ::recv(socketFd, answer, sizeof answer, 0);
         // An error here is the ICMP answer of a host without the camera's port.
         if (got < 0) return ProbeAnswer::Silent;
-        if (got < static_cast<ssize_t>(gvcp::kHeaderBytes)) continue;
-        if (get16(answer + 2) != gvcp::ackOf(gvcp::kReadRegister) || get16(answer + 6) != requestId)
-            continue;  // a late one
-        if (get16(answer) != gvcp::kSuccess) {
-            refusal = get16(answer);
-            return ProbeAnswer::Refused;
-        }
-        if (got < static_cast<ssize_t>(gvcp::kHeaderBytes + 4)) continue;
-        value = get32(answer + gvcp::kHeaderBytes);
-        return ProbeAnswer::Value;
+        const ProbeAnswer read = readAnswer(answer, static_cast<std::size_t>(got), requestId, value, refusal);
+        if (read != ProbeAnswer::Silent) return read;
     }
 }
 

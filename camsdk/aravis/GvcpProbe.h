@@ -10,6 +10,7 @@
 // camera answers it from anyone, so a probe of our own tells within a fraction
 // of a second whether the camera answers and who controls it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,14 @@ enum class ProbeAnswer {
     Refused,  // an error status (a camera held exclusively refuses even reads)
     Silent,   // nothing within the time-out, or the host has no such port
 };
+
+// What one datagram of `bytes` says to the read-register request `requestId`:
+// the register's value, the camera's refusal, or Silent when it is no answer
+// to that request (too short, another command, a late answer to an earlier
+// one), so the probe waits on. `value` and `refusal` are set only when it
+// says so.
+ProbeAnswer readAnswer(const std::uint8_t* datagram, std::size_t bytes, std::uint16_t requestId, std::uint32_t& value,
+                       std::uint16_t& refusal);
 
 class GvcpProbe {
 public:

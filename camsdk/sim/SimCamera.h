@@ -73,13 +73,18 @@ struct RawFrameHeader {
     // Bytes of the buffer; -1 means width x height x the pixel type's bytes
     // (3 for RGB8, 1 for Mono8 and any other type).
     std::int64_t bufferBytes = -1;
+    // The buffer's first bytes (as many as it holds); the rest are 0x5A.
+    std::vector<std::uint8_t> content;
+    // Bytes between the allocation's start and the buffer's (1 or 3: an odd
+    // address, as a transport that writes behind a header may lend).
+    unsigned bufferOffset = 0;
 };
 
 // A frame queued by injectFrame.
 struct InjectedFrame {
     RawFrameHeader header;
     std::uint64_t length = 0;               // frameLength as reported
-    std::unique_ptr<std::uint8_t[]> bytes;  // null for a null buffer
+    std::unique_ptr<std::uint8_t[]> bytes;  // null for a null buffer; the buffer starts at header.bufferOffset
 };
 
 class SimCamera {

@@ -123,7 +123,7 @@ void SimCamera::lendInjected(frameOut& frame) {
     lent.id = nextBufferId++;
     lent.ownBytes = std::move(next.bytes);
     std::memset(&frame, 0, sizeof frame);
-    frame.buffer = lent.ownBytes.get();
+    frame.buffer = lent.ownBytes ? lent.ownBytes.get() + next.header.bufferOffset : nullptr;
     frame.width = next.header.width;
     frame.height = next.header.height;
     frame.pixelType = next.header.pixelType;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FeatureAccess.h"
+#include "FeatureSelectors.h"
 #include "FrontCall.h"
 #include "ListedDevices.h"
 #include "Log.h"
@@ -147,6 +148,9 @@ int MV_CC_CloseDevice(void* address) {
 
 int MV_CC_StartGrabbing(void* address) {
     return withDevice(__func__, address, Operation::StartGrabbing, noDetail, [](Device& device, Handle& handle, bool) {
+        // An AcquisitionStart or FrameBurstStart trigger that another program
+        // left on would hold every frame: off, before the stream starts.
+        turnOtherTriggersOffAtStart(device, handle.features);
         if (int status = device.startStream()) return status;
         setState(handle, HandleState::Grabbing);
         return static_cast<int>(CAM_OK);

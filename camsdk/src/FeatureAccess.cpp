@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "FeatureSelectors.h"
+#include "LineTrigger.h"
 #include "Log.h"
 #include "Vocabulary.h"
 
 namespace camsdk {
 namespace {
+
+constexpr std::uint32_t kLastTriggerLine = 3;  // TriggerSource 0..3: Line0..Line3
 
 // Features that fix the payload's geometry: a stream's buffers are sized by
 // them, so they stay as they are while grabbing.
@@ -93,14 +96,40 @@ int describeFloat(Device& device, const FeatureNames& names, const char* name, F
     return describeAs(device, target.name, target.integer ? FeatureKind::Integer : FeatureKind::Float, info);
 }
 
+// A camera's range may reach 2^63 and beyond, where a plain cast is undefined:
+// such a value saturates at the nearer end of int64.
+std::int64_t saturatedInt64(double value) {
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (value >= kTwo63) return std::numeric_limits<std::int64_t>::max();
+    if (!(value > -kTwo63)) return std::numeric_limits<std::int64_t>::min();  // NaN too
+    return static_cast<std::int64_t>(value);
+}
+
 // The integer value nearest `value` that a feature described by `info` takes:
 // on its increment from its minimum, within its range.
 std::int64_t nearestStep(const FeatureInfo& info, double value) {
     const double step = info.increment > 1 ? info.increment : 1;
-    double rounded = info.minimum + std::round((value - info.minimum) / step) * step;
-    if (rounded > info.maximum) rounded -= step;
-    if (rounded < info.minimum) rounded = info.minimum;
-    return static_cast<std::int64_t>(rounded);
+    double rounded = std::round(value);  // a range without a finite minimum has no steps to keep to
+    if (std::isfinite(info.minimum)) {
+        const double steps = std::round((value - info.minimum) / step);
+        // Not minimum + 0 x step: an infinite increment would make it NaN.
+        rounded = steps == 0 ? info.minimum : info.minimum + steps * step;
+        if (rounded > info.maximum) rounded -= step;
+        if (rounded < info.minimum) rounded = info.minimum;
+    }
+    return saturatedInt64(rounded);
+}
+
+// Whether `value` is the minimum plus a whole number of increments. The
+// difference of two int64 needs 65 bits, so it is taken in 128; a minimum
+// beyond 2^100 or not a number leaves no value on the increment.
+bool onIncrement(const FeatureInfo& info, std::int64_t value) {
+    __extension__ typedef __int128 Wide;
+    constexpr double kTwo100 = 1267650600228229401496703205376.0;
+    if (!(std::fabs(info.minimum) < kTwo100)) return false;
+    const Wide offset = Wide{value} - static_cast<Wide>(info.minimum);
+    if (!(info.increment < kTwo100)) return offset == 0;
+    return offset % static_cast<Wide>(info.increment) == 0;
 }
 
 // True when `name` is one of kOptionalModes, `value` its manual mode, and the
@@ -199,10 +228,15 @@ int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::u
             return triggerMode ? turnOtherTriggersOff(device, names) : CAM_OK;
         });
     };
-    const int status = write();
-    if (status == CAM_E_NOT_WRITABLE && !grabbing && std::strcmp(name, "TriggerSource") == 0) {
-        return withTriggerOff(device, names, status, write);
+    const bool triggerSource = std::strcmp(name, "TriggerSource") == 0;
+    int status = write();
+    if (status == CAM_E_NOT_WRITABLE && !grabbing && triggerSource)
+        status = withTriggerOff(device, names, status, write);
+    if (triggerSource && status == CAM_E_VALUE_NOT_ALLOWED) {
+        logWarning("%s: TriggerSource %u refused; the camera offers %s", names.cameraName.c_str(), value,
+                   offeredEntries(device, name).c_str());
     }
+    if (triggerSource && status == CAM_OK && value <= kLastTriggerLine) prepareLineTrigger(device, names, value);
     return status;
 }
 
@@ -266,12 +300,9 @@ int setIntFeature(Device& device, FeatureNames& names, const char* name, std::in
     if (int status = describeAs(device, name, FeatureKind::Integer, info)) return status;
     if (int status = writeGate(name, info, grabbing)) return status;
     const auto asDouble = static_cast<double>(value);
-    if (asDouble < info.minimum || asDouble > info.maximum) return CAM_E_VALUE_NOT_ALLOWED;
-    if (info.increment > 1) {
-        const auto minimum = static_cast<std::int64_t>(info.minimum);
-        const auto step = static_cast<std::int64_t>(info.increment);
-        if ((value - minimum) % step != 0) return CAM_E_VALUE_NOT_ALLOWED;
-    }
+    // Written so that a range of NaN refuses every value.
+    if (!(asDouble >= info.minimum && asDouble <= info.maximum)) return CAM_E_VALUE_NOT_ALLOWED;
+    if (info.increment > 1 && !onIncrement(info, value)) return CAM_E_VALUE_NOT_ALLOWED;
     return device.writeInt(name, value);
 }
 

@@ -164,6 +164,17 @@ int turnOtherTriggersOff(Device& device, FeatureNames& names) {
     return selectEntry(device, kTriggerSelector, state.chosen);
 }
 
+int turnOtherTriggersOffAtStart(Device& device, FeatureNames& names) {
+    EnumEntry before;
+    const bool known = select(device, names, kTrigger) == CAM_OK && device.readEnum("TriggerMode", before) == CAM_OK;
+    if (int status = turnOtherTriggersOff(device, names)) return status;
+    EnumEntry after;
+    if (!known || device.readEnum("TriggerMode", after) != CAM_OK || after.name == before.name) return CAM_OK;
+    logDebug("%s: the frame-start trigger shares its mode with another; %s again", names.cameraName.c_str(),
+             quotedForLog(before.name).c_str());
+    return device.writeEnum("TriggerMode", before);
+}
+
 int withTriggerOff(Device& device, FeatureNames& names, int refused, const std::function<int()>& write) {
     FeatureInfo info;
     if (device.describe("TriggerMode", info) != CAM_OK || info.kind != FeatureKind::Enumeration || !info.writable) {

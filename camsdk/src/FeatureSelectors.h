@@ -35,6 +35,11 @@ int selectFor(Device& device, FeatureNames& names, const char* name);
 // is logged and skipped. CAM_OK, or the refusal of the final selection.
 int turnOtherTriggersOff(Device& device, FeatureNames& names);
 
+// turnOtherTriggersOff as acquisition starts: the frame-start trigger's own
+// TriggerMode is put back if turning the others off changed it (cameras whose
+// selector entries share one trigger register).
+int turnOtherTriggersOffAtStart(Device& device, FeatureNames& names);
+
 // Runs `write` (a TriggerSource write that `refused` with CAM_E_NOT_WRITABLE)
 // again with the frame-start trigger turned off for the moment, as cameras
 // that take a new source only while their trigger is off need, then turns

@@ -3,6 +3,7 @@
 // Built into the test-control library only; the shipped sim provider has none
 // of it.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -41,7 +42,7 @@ int SimCamera::fireLineTrigger(unsigned line) {
 }
 
 int SimCamera::injectFrame(const RawFrameHeader& raw) {
-    if (raw.bufferBytes < -1) return CAM_E_PARAMETER;
+    if (raw.bufferBytes < -1 || raw.bufferOffset > 7) return CAM_E_PARAMETER;
     InjectedFrame frame;
     frame.header = raw;
     frame.length = raw.bufferBytes == -1 ? std::uint64_t{raw.width} * raw.height * injectedBytesPerPixel(raw.pixelType)
@@ -49,9 +50,12 @@ int SimCamera::injectFrame(const RawFrameHeader& raw) {
     // A null buffer costs nothing, so it may claim any length; a real one is capped.
     if (!raw.nullBuffer) {
         if (frame.length > kMaxInjectedBytes) return CAM_E_PARAMETER;
-        frame.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(frame.length)]);
+        const auto length = static_cast<std::size_t>(frame.length);
+        frame.bytes.reset(new (std::nothrow) std::uint8_t[raw.bufferOffset + length]);
         if (!frame.bytes) return CAM_E_RESOURCE;
-        std::memset(frame.bytes.get(), 0x5A, static_cast<std::size_t>(frame.length));
+        std::uint8_t* buffer = frame.bytes.get() + raw.bufferOffset;
+        std::memset(buffer, 0x5A, length);
+        if (!raw.content.empty()) std::memcpy(buffer, raw.content.data(), std::min(length, raw.content.size()));
     }
     std::lock_guard<std::mutex> lock(mutex);
     injected.push_back(std::move(frame));

@@ -83,7 +83,8 @@ int setCameraLost(const std::string& serial, bool lost) {
     return CAM_OK;
 }
 
-// CAM_E_PARAMETER for bufferBytes below -1, or above 1 GiB with a real buffer;
+// CAM_E_PARAMETER for bufferBytes below -1, or above 1 GiB with a real buffer,
+// or a bufferOffset above 7;
 // CAM_E_RESOURCE when the buffer cannot be allocated.
 int injectFrame(const std::string& serial, const RawFrame& frame) {
     auto camera = cameraBySerial(serial);
@@ -95,6 +96,8 @@ int injectFrame(const std::string& serial, const RawFrame& frame) {
     header.frameNumber = frame.frameNumber;
     header.nullBuffer = frame.nullBuffer;
     header.bufferBytes = frame.bufferBytes;
+    header.content = frame.content;
+    header.bufferOffset = frame.bufferOffset;
     return camera->injectFrame(header);
 }
 

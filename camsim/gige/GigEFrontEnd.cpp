@@ -87,9 +87,10 @@ int runGigECamera(const GigEOptions& options) {
         return 1;
     }
 
-    GvspSender stream(*model, streamFd, options.loss, options.firstBlockId);
+    GvspSender stream(*model, streamFd, options.loss, options.firstBlockId, options.testPackets);
     stream.start();
     GvcpServer control(*model, stream, controlFd, discoveryFd, options.resend);
+    if (options.onLoaded && !options.onLoaded(*model)) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     control.serve();

@@ -7,7 +7,12 @@
 
 #include "GvspSender.h"
 
+#include <functional>
 #include <string>
+
+namespace camsim {
+class CameraModel;
+}
 
 namespace camsim::gige {
 
@@ -19,6 +24,10 @@ struct GigEOptions {
     LossSettings loss;
     bool resend = true;              // false: resend requests are ignored
     std::uint16_t firstBlockId = 1;  // of each acquisition's first frame
+    // Called with the loaded camera before "ready" (the I/O channel starts
+    // here); false ends the program with status 1.
+    std::function<bool(CameraModel&)> onLoaded;
+    bool testPackets = true;  // false: asked for a test packet, it sends none
 };
 
 // Runs the camera until the process is ended; prints "ready" once it answers

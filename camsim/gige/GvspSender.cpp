@@ -4,7 +4,9 @@
 #include "Gvsp.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,11 +32,18 @@ void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std
 
 }  // namespace
 
-GvspSender::GvspSender(CameraModel& cameraModel, int socketFd, LossSettings lossSettings, std::uint16_t firstId)
+void setDoNotFragment(int fd, bool doNotFragment) {
+    const int mode = doNotFragment ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT;
+    ::setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &mode, sizeof mode);
+}
+
+GvspSender::GvspSender(CameraModel& cameraModel, int socketFd, LossSettings lossSettings, std::uint16_t firstId,
+                       bool sendsTestPackets)
     : model(cameraModel),
       fd(socketFd),
       loss(lossSettings),
       firstBlockId(firstId == 0 ? 1 : firstId),
+      testPackets(sendsTestPackets),
       dropped(lossSettings.droppedFramesPath),
       lossRandom(lossSettings.seed) {}
 
@@ -109,7 +118,13 @@ void GvspSender::run() {
         if (!model.nextFrame(frame, std::chrono::milliseconds(100))) continue;
         sockaddr_in to{};
         if (!destination(to)) continue;  // no stream channel open: the frame goes nowhere
-        const std::uint32_t packetSize = std::max(readWord(model, reg::kStreamPacketSize) & 0xffff, kSmallestPacket);
+        const std::uint32_t packetSizeWord = readWord(model, reg::kStreamPacketSize);
+        const std::uint32_t packetSize = std::max(packetSizeWord & 0xffff, kSmallestPacket);
+        const bool fragmentless = (packetSizeWord & gigevision::kPacketSizeDoNotFragment) != 0;
+        if (fragmentless != doNotFragment) {
+            setDoNotFragment(fd, fragmentless);
+            doNotFragment = fragmentless;
+        }
 
         std::unique_lock<std::mutex> guard(keptLock);
         SentFrame sent;
@@ -159,9 +174,21 @@ void GvspSender::resend(std::uint16_t blockId, std::uint32_t first, std::uint32_
 
 void GvspSender::sendTestPacket(std::uint32_t packetSize) {
     sockaddr_in to{};
-    if (!destination(to) || packetSize <= kUdpIpOverhead) return;
+    if (!testPackets || !destination(to) || packetSize <= kUdpIpOverhead) return;
+    // A socket of its own, so that the flag never changes under the stream's
+    // packets; from the stream's address, as the camera's test packet comes.
+    const int testFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (testFd < 0) return;
+    sockaddr_in source{};
+    socklen_t size = sizeof source;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&source), &size) == 0) {
+        source.sin_port = 0;
+        ::bind(testFd, reinterpret_cast<const sockaddr*>(&source), sizeof source);
+    }
+    setDoNotFragment(testFd, true);
     std::vector<std::uint8_t> test(packetSize - kUdpIpOverhead, 0);
-    ::sendto(fd, test.data(), test.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::sendto(testFd, test.data(), test.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(testFd);
 }
 
 }  // namespace camsim::gige

@@ -5,7 +5,11 @@
 // host wrote; the last frames are kept so that packets the host asks for
 // again can be resent. Loss injection drops payload packets on first send; a
 // stall holds each frame back halfway through its payload, as a sender that a
-// busy machine does not schedule for a while.
+// busy machine does not schedule for a while. The path is modelled as a real
+// network has it: packets go out with IP's do-not-fragment flag when the host
+// set the packet size register's bit for it (test packets always), and the
+// kernel then refuses (EMSGSIZE) every one larger than the outgoing
+// interface's MTU, so it never arrives.
 
 #include "CameraModel.h"
 #include "DroppedFrames.h"
@@ -28,10 +32,17 @@ struct LossSettings {
     std::string droppedFramesPath;  // where the frames it took are listed (DroppedFrames.h); empty: nowhere
 };
 
+// Sets IP_MTU_DISCOVER on the UDP socket `fd`: with `doNotFragment`, datagrams
+// above the path's MTU are refused instead of fragmented.
+void setDoNotFragment(int fd, bool doNotFragment);
+
 class GvspSender {
 public:
     // Each acquisition's first frame goes out with block id `firstBlockId`.
-    GvspSender(CameraModel& model, int socketFd, LossSettings loss, std::uint16_t firstBlockId = 1);
+    // `testPackets` false: a camera that never sends the test packet it is
+    // asked for.
+    GvspSender(CameraModel& model, int socketFd, LossSettings loss, std::uint16_t firstBlockId = 1,
+               bool testPackets = true);
     ~GvspSender();
     GvspSender(const GvspSender&) = delete;
     GvspSender& operator=(const GvspSender&) = delete;
@@ -64,6 +75,8 @@ private:
     const int fd;
     const LossSettings loss;
     const std::uint16_t firstBlockId;
+    const bool testPackets;
+    bool doNotFragment = false;  // as last applied to `fd`, by the worker
     DroppedFrames dropped;
     std::mt19937_64 lossRandom;
     std::uniform_real_distribution<double> lossDraw{0.0, 1.0};

@@ -13,6 +13,8 @@
 // Threads: a front end's control thread calls read/write/store while its
 // stream thread waits in nextFrame; every member is safe to call from both.
 
+#include "LineTriggers.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +98,13 @@ public:
     // reads 0.
     virtual std::uint64_t clockNs() const { return 0; }
     virtual void resetClock() {}
+
+    // An electrical level change of input line `line` at `at` (which may lie
+    // in the future), as a trigger cable would make it; what it fires follows
+    // the description's trigger and line settings.
+    virtual void scheduleLine(int /*line*/, bool /*high*/, std::chrono::steady_clock::time_point /*at*/) {}
+    // Frame-start triggers from lines, and those the camera missed.
+    virtual IoCounters ioCounters() const { return {}; }
 
     // Acquisition stops as if the host had written AcquisitionStop (the front
     // end lost its controller, say).

@@ -29,12 +29,17 @@ std::string takeError(GError*& error) {
     return message;
 }
 
+// A node's Name; "" for a node written without one (Aravis gives null).
+std::string nameOf(void* node) {
+    const char* name = arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(node));
+    return name != nullptr ? name : "";
+}
+
 // The value of the enumeration's entry `name` (which must exist).
 gint64 entryValue(void* enumeration, const std::string& name) {
     for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(enumeration)); item != nullptr;
          item = item->next) {
-        if (!ARV_IS_GC_ENUM_ENTRY(item->data) || name != arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)))
-            continue;
+        if (!ARV_IS_GC_ENUM_ENTRY(item->data) || name != nameOf(item->data)) continue;
         GError* error = nullptr;
         const gint64 value = arv_gc_enum_entry_get_value(ARV_GC_ENUM_ENTRY(item->data), &error);
         g_clear_error(&error);
@@ -159,9 +164,7 @@ bool Description::hasEntry(const std::string& name, const std::string& entry) co
     if (!ARV_IS_GC_ENUMERATION(found)) return false;
     for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
          item = item->next)
-        if (ARV_IS_GC_FEATURE_NODE(item->data) &&
-            entry == arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)))
-            return true;
+        if (ARV_IS_GC_FEATURE_NODE(item->data) && entry == nameOf(item->data)) return true;
     return false;
 }
 
@@ -229,8 +232,7 @@ std::vector<std::string> Description::entries(const std::string& name) const {
     if (!ARV_IS_GC_ENUMERATION(found)) return names;
     for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
          item = item->next)
-        if (ARV_IS_GC_FEATURE_NODE(item->data))
-            names.emplace_back(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data)));
+        if (ARV_IS_GC_FEATURE_NODE(item->data)) names.push_back(nameOf(item->data));
     return names;
 }
 
@@ -315,7 +317,7 @@ void Description::offer(const std::string& name, const std::vector<std::string>&
     for (const GSList* item = arv_gc_enumeration_get_entries(ARV_GC_ENUMERATION(found)); item != nullptr;
          item = item->next) {
         if (!ARV_IS_GC_FEATURE_NODE(item->data)) continue;
-        const std::string entry = arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(item->data));
+        const std::string entry = nameOf(item->data);
         if (entries.empty() || std::find(entries.begin(), entries.end(), entry) != entries.end())
             offerNode(ARV_DOM_NODE(item->data));
     }

@@ -1,5 +1,6 @@
 #include "SimulatedCamera.h"
 
+#include "IoSettings.h"
 #include "SeedFile.h"
 #include "SimPattern.h"
 
@@ -68,9 +69,29 @@ bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
     startWrite = learnCommand("AcquisitionStart", false);
     stopWrite = learnCommand("AcquisitionStop", false);
     triggerWrite = learnCommand("TriggerSoftware", true);
+    applySettings();
+    learnLineStatusRanges();
+    return true;
+}
+
+void SimulatedCamera::applySettings() {
     settings = evaluate();
     updatePayloadSize(settings);
-    return true;
+    lines.configure(settings.io);
+}
+
+void SimulatedCamera::learnLineStatusRanges() {
+    // Writing the status once shows which registers hold it; a host's read of
+    // them is answered with the levels of that moment.
+    noting = &lineStatusRanges;
+    writeLineStatus(*description, lines, std::chrono::steady_clock::now(), false);
+    noting = nullptr;
+}
+
+bool SimulatedCamera::readsLineStatus(std::uint64_t address, std::size_t length) const {
+    for (const auto& range : lineStatusRanges)
+        if (address < range.address + range.length && range.address < address + length) return true;
+    return false;
 }
 
 void SimulatedCamera::readIdentity(const std::string& serialOverride) {
@@ -134,6 +155,7 @@ void SimulatedCamera::offerStandardFeatures() {
                                     "ExposureTimeAbs",
                                     "GevSCPSPacketSize"};
     for (const char* name : features) description->offer(name);
+    for (const std::string& name : ioFeatureNames()) description->offer(name);
     description->offer("PixelFormat", {"Mono8"});
 }
 
@@ -238,6 +260,11 @@ FrameSettings SimulatedCamera::evaluate() {
     if (!std::isfinite(exposureMicroseconds) || exposureMicroseconds < 0) exposureMicroseconds = 0;
     next.periodSeconds = std::max(1.0 / rate, exposureMicroseconds / 1e6);
 
+    next.io = readIoConfig(
+        *description,
+        std::chrono::duration_cast<IoClock::duration>(std::chrono::duration<double, std::micro>(exposureMicroseconds)),
+        std::chrono::duration_cast<IoClock::duration>(
+            std::chrono::duration<double>(std::max(1.0 / rate, exposureMicroseconds / 1e6))));
     atFrameStartTrigger([&] {
         std::string mode;
         std::string source;
@@ -277,10 +304,18 @@ void SimulatedCamera::writePort(std::uint64_t address, const void* data, std::si
         return;
     }
     memory.write(address, data, length);
+    if (noting != nullptr) noting->push_back({address, length});
 }
 
 void SimulatedCamera::read(std::uint64_t address, void* out, std::size_t length) const {
     std::lock_guard<std::mutex> guard(lock);
+    if (readsLineStatus(address, length)) {
+        // The levels change without a host's write: they are written when read.
+        auto& self = const_cast<SimulatedCamera&>(*this);
+        const auto now = std::chrono::steady_clock::now();
+        self.lines.advance(now, running);
+        writeLineStatus(*description, lines, now, running);
+    }
     memory.read(address, out, length);
 }
 
@@ -293,8 +328,8 @@ void SimulatedCamera::write(std::uint64_t address, const void* data, std::size_t
     std::lock_guard<std::mutex> guard(lock);
     memory.write(address, data, length);
     if (startWrite.matches(address, data, length)) {
-        settings = evaluate();
-        updatePayloadSize(settings);
+        applySettings();
+        lines.start(std::chrono::steady_clock::now());
         running = true;
         framesMade = 0;
         pendingTriggers = 0;
@@ -302,11 +337,11 @@ void SimulatedCamera::write(std::uint64_t address, const void* data, std::size_t
                                                          std::chrono::duration<double>(settings.periodSeconds));
     } else if (stopWrite.matches(address, data, length)) {
         running = false;
+        lines.stop();
     } else if (triggerWrite.matches(address, data, length)) {
         if (running) ++pendingTriggers;
     } else {
-        settings = evaluate();
-        updatePayloadSize(settings);
+        applySettings();
         return;
     }
     changed.notify_all();
@@ -333,13 +368,25 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(lock);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     FrameSettings frame;
+    std::chrono::steady_clock::time_point stamp{};
+    bool stamped = false;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (running && settings.triggered && settings.softwareTrigger && pendingTriggers > 0) {
+        lines.advance(now, running);
+        // A software trigger waits, as free-running frames do, for the
+        // AcquisitionStart and burst triggers where they are on.
+        if (running && settings.triggered && settings.softwareTrigger && pendingTriggers > 0 &&
+            lines.freeRunOpen(true)) {
             --pendingTriggers;
             break;
         }
-        if (running && !settings.triggered && now >= nextDue) {
+        if (running && lines.takeDueFrame(now, stamp)) {
+            stamped = true;
+            break;
+        }
+        const bool freeRunning = running && !settings.triggered && lines.freeRunOpen(false);
+        if (freeRunning && now >= nextDue) {
+            lines.freeRunOpen(true);
             const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(settings.periodSeconds));
             // A consumer that fell behind does not get a burst of late frames.
@@ -347,14 +394,18 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
             break;
         }
         if (now >= deadline) return false;
-        const bool waitingForTime = running && !settings.triggered;
-        changed.wait_until(guard, waitingForTime ? std::min(deadline, nextDue) : deadline);
+        auto wake = std::min(deadline, lines.nextWake());
+        if (freeRunning) wake = std::min(wake, nextDue);
+        changed.wait_until(guard, wake);
     }
     frame = settings;
     out.frameId = ++framesMade;
     if (settings.frameLimit > 0 && framesMade >= static_cast<std::uint64_t>(settings.frameLimit)) running = false;
+    // A line-triggered frame is stamped at its end of exposure, as the
+    // trigger's time, delay and exposure time make it.
+    const auto stampedAt = stamped ? stamp : std::chrono::steady_clock::now();
     out.timestampNs = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(stampedAt, epoch) - epoch).count());
     guard.unlock();
 
     out.pixelFormat = frame.pixelFormat;
@@ -387,9 +438,21 @@ bool SimulatedCamera::acquiring() const {
     return running;
 }
 
+void SimulatedCamera::scheduleLine(int line, bool high, std::chrono::steady_clock::time_point at) {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.schedule(line, high, at);
+    changed.notify_all();
+}
+
+IoCounters SimulatedCamera::ioCounters() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return lines.counters();
+}
+
 void SimulatedCamera::stopAcquisition() {
     std::lock_guard<std::mutex> guard(lock);
     running = false;
+    lines.stop();
     if (stopWrite.known) memory.write(stopWrite.address, stopWrite.bytes.data(), stopWrite.bytes.size());
     changed.notify_all();
 }

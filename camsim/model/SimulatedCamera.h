@@ -6,6 +6,7 @@
 
 #include "CameraModel.h"
 #include "Description.h"
+#include "LineTriggers.h"
 #include "SparseMemory.h"
 
 #include <chrono>
@@ -36,6 +37,7 @@ struct FrameSettings {
     bool triggered = false;    // frame-start trigger on
     bool softwareTrigger = false;
     std::int64_t frameLimit = 0;  // frames per acquisition; 0: no limit
+    IoConfig io;                  // triggers and lines
 };
 
 class SimulatedCamera final : public CameraModel, private RegisterPort {
@@ -54,6 +56,8 @@ public:
     std::uint64_t clockNs() const override;
     void resetClock() override;
     void stopAcquisition() override;
+    void scheduleLine(int line, bool high, std::chrono::steady_clock::time_point at) override;
+    IoCounters ioCounters() const override;
 
     // What the model learnt, for tests.
     const CommandWrite& acquisitionStartWrite() const { return startWrite; }
@@ -76,6 +80,9 @@ private:
     void atFrameStartTrigger(Body body);
     FrameSettings evaluate();
     void updatePayloadSize(const FrameSettings& settings);
+    void applySettings();
+    void learnLineStatusRanges();
+    bool readsLineStatus(std::uint64_t address, std::size_t length) const;
 
     mutable std::mutex lock;
     std::condition_variable changed;
@@ -86,6 +93,7 @@ private:
     CameraIdentity who;
 
     bool recording = false;
+    std::vector<RegisterRange>* noting = nullptr;  // while set, every write's range is added
     std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> recorded;
     CommandWrite startWrite;
     CommandWrite stopWrite;
@@ -95,6 +103,8 @@ private:
     FrameSettings settings;
     std::uint64_t framesMade = 0;
     std::uint64_t pendingTriggers = 0;
+    LineTriggers lines;
+    std::vector<RegisterRange> lineStatusRanges;  // registers that LineStatus and LineStatusAll write
     std::chrono::steady_clock::time_point nextDue;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();  // guarded by lock
 };

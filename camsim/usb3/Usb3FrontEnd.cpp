@@ -42,6 +42,7 @@ int runUsb3Camera(const Usb3Options& options) {
         std::fprintf(stderr, "tevra-camsim: %s\n", error.c_str());
         return 1;
     }
+    if (options.onLoaded && !options.onLoaded(*model)) return 1;
     std::thread waiter([&] {
         int received = 0;
         sigwait(&signals, &received);

@@ -5,7 +5,12 @@
 // place of the real one. Prints "ready" once the socket accepts connections;
 // runs until SIGINT or SIGTERM, then removes the socket.
 
+#include <functional>
 #include <string>
+
+namespace camsim {
+class CameraModel;
+}
 
 namespace camsim::usb3 {
 
@@ -14,6 +19,9 @@ struct Usb3Options {
     std::string descriptionPath;
     std::string seedPath;
     std::string serial;
+    // Called with the loaded camera before "ready" (the I/O channel starts
+    // here); false ends the program with status 1.
+    std::function<bool(CameraModel&)> onLoaded;
 };
 
 // The process exit status: 0 after a signal, 1 when the camera or the socket

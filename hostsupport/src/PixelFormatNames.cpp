@@ -74,6 +74,12 @@ std::string pixelFormatList() {
     return list;
 }
 
+std::optional<unsigned> pixelFormatCode(const std::string& pfncName) {
+    const TevraPixelFormat* format = formatNamed(pfncName.c_str());
+    if (format == nullptr) return std::nullopt;
+    return static_cast<unsigned>(format->code);
+}
+
 std::string pixelFormatCodeName(unsigned code) {
     for (const auto& format : TEVRA_PIXEL_FORMATS) {
         if (static_cast<unsigned>(format.code) == code) return format.name;

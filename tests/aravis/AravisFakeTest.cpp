@@ -277,7 +277,8 @@ TEST_F(AravisFakeTest, PoolRunsDryWhenBuffersAreKept) {
     ASSERT_EQ(MV_CC_StartGrabbing(handle), CAM_OK);
     std::vector<frameOut> kept;
     int status = CAM_OK;
-    while (kept.size() < 64) {
+    // The pool follows the frame rate (a second of frames, at most 1024).
+    while (kept.size() < 2048) {
         frameOut frame{};
         status = MV_CC_GetImageBuffer(handle, &frame, 1000);
         if (status != CAM_OK) break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -289,6 +290,55 @@ TEST(FeatureAccess, LegacyNamesAreResolvedOnceAndUsedByTheStandardName) {
     }
     EXPECT_EQ(device.features.at("ExposureTimeAbs").real, 5000);
     EXPECT_EQ(device.features.at("TriggerDelayAbs").real, 250);
+}
+
+// Integer ranges as wide as int64 (and wider, as doubles): the rounding of a
+// float onto GainRaw and the increment check of an integer write stay exact
+// at the ends instead of wrapping around.
+TEST(FeatureAccess, IntegerRangesAtTheEndsOfInt64) {
+    constexpr double kTwo63 = 9223372036854775808.0;  // 2^63, one past INT64_MAX
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct GainCase {
+        double minimum, maximum, increment;
+        float asked;
+        std::int64_t held;
+    };
+    for (const auto& c :
+         {GainCase{0, 1e30, 1, 1e19f, kMax}, GainCase{-1e30, 0, 1, -1e19f, kMin},
+          GainCase{-kTwo63, kTwo63, 1, static_cast<float>(kTwo63), kMax}, GainCase{0, 1e30, 1e25, 1e25f, kMax},
+          GainCase{0, 100, std::numeric_limits<double>::infinity(), 50.f, 0}}) {
+        SCOPED_TRACE(c.asked);
+        FakeDevice device;
+        device.addInt("GainRaw", 0, 1, 1);
+        device.features.at("GainRaw").info.minimum = c.minimum;
+        device.features.at("GainRaw").info.maximum = c.maximum;
+        device.features.at("GainRaw").info.increment = c.increment;
+        device.features.at("GainRaw").integer = 7;
+        camsdk::FeatureNames names = camsdk::resolveFeatureNames(device, "'WIDE'");
+        EXPECT_EQ(camsdk::setFloatFeature(device, names, "Gain", c.asked, false), CAM_OK);
+        EXPECT_EQ(device.features.at("GainRaw").integer, c.held);
+    }
+    struct IntCase {
+        double minimum, maximum, increment;
+        std::int64_t asked;
+        int status;
+    };
+    // 2^64 - 1 is a multiple of 3 and 5, not of 2; 2^64 - 2 is even.
+    for (const auto& c :
+         {IntCase{-kTwo63, kTwo63, 3, kMax, CAM_OK}, IntCase{-kTwo63, kTwo63, 5, kMax, CAM_OK},
+          IntCase{-kTwo63, kTwo63, 2, kMax, CAM_E_VALUE_NOT_ALLOWED}, IntCase{-kTwo63, kTwo63, 2, kMax - 1, CAM_OK},
+          IntCase{-kTwo63, kTwo63, 1e30, kMax, CAM_E_VALUE_NOT_ALLOWED}, IntCase{-kTwo63, kTwo63, 1e30, kMin, CAM_OK},
+          IntCase{-1e30, 1e30, 4, 8, CAM_OK}, IntCase{-1e30, 1e30, 3, 9, CAM_E_VALUE_NOT_ALLOWED}}) {
+        SCOPED_TRACE(std::to_string(c.asked) + " step " + std::to_string(c.increment));
+        FakeDevice device;
+        device.addInt("Width", 0, 1, 1);
+        device.features.at("Width").info =
+            FeatureInfo{FeatureKind::Integer, true, {}, c.minimum, c.maximum, c.increment};
+        camsdk::FeatureNames names;
+        EXPECT_EQ(camsdk::setIntFeature(device, names, "Width", c.asked, false), c.status);
+        EXPECT_EQ(device.writes.size(), c.status == CAM_OK ? 1u : 0u);
+    }
 }
 
 TEST(FeatureAccess, StandardNamesWinAndGainAbsBeforeGainRaw) {

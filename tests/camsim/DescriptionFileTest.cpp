@@ -133,4 +133,61 @@ TEST(DescriptionFile, AZipWithoutADescriptionIsRefused) {
     EXPECT_NE(error.find("holds no .xml description"), std::string::npos) << error;
 }
 
+// Aravis evaluates a feature by evaluating the nodes it links to: links that
+// loop would recurse until the stack runs out, so such a description is
+// refused when parsed, through a swiss knife's variable and an enumeration
+// entry's condition too. Links that only name what to refresh may loop.
+TEST(DescriptionFile, ReferencesThatLoopAreRefused) {
+    struct Case {
+        const char* nodes;
+        const char* loopsThrough;  // null: parsed
+    };
+    const Case cases[] = {
+        {"<Integer Name='A'><pValue>B</pValue></Integer><Integer Name='B'><pValue>A</pValue></Integer>", "A"},
+        {"<Integer Name='A'><Value>1</Value><pMax>A</pMax></Integer>", "A"},
+        {"<Integer Name='A'><pValue>S</pValue></Integer>"
+         "<IntSwissKnife Name='S'><pVariable Name='X'>A</pVariable><Formula>X+1</Formula></IntSwissKnife>",
+         "A"},
+        {"<Enumeration Name='E'><EnumEntry Name='On'><pIsAvailable>E</pIsAvailable><Value>1</Value></EnumEntry>"
+         "<Value>1</Value></Enumeration>",
+         "E"},
+        {"<Integer Name='A'><pInvalidator>B</pInvalidator><Value>1</Value></Integer>"
+         "<Integer Name='B'><pInvalidator>A</pInvalidator><pValue>C</pValue></Integer>"
+         "<Integer Name='C'><Value>2</Value></Integer>",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        const std::string xml = std::string(
+                                    "<?xml version='1.0'?><RegisterDescription ModelName='Loop' "
+                                    "VendorName='Test' StandardNameSpace='None' SchemaMajorVersion='1' "
+                                    "SchemaMinorVersion='1' SchemaSubMinorVersion='0'>") +
+                                c.nodes + "</RegisterDescription>";
+        std::string error;
+        auto description = camsim::Description::parse(xml, nullptr, error);
+        if (c.loopsThrough == nullptr) {
+            EXPECT_TRUE(description) << error;
+            continue;
+        }
+        EXPECT_FALSE(description);
+        EXPECT_NE(error.find("cycle"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.loopsThrough), std::string::npos) << error;
+    }
+}
+
+// An entry written without a Name (Aravis gives it a null name) neither stops
+// the others from being found nor breaks offering the enumeration.
+TEST(DescriptionFile, AnEntryWithoutANameIsPassedOver) {
+    const std::string xml =
+        "<?xml version='1.0'?><RegisterDescription ModelName='Nameless' VendorName='Test' StandardNameSpace='None' "
+        "SchemaMajorVersion='1' SchemaMinorVersion='1' SchemaSubMinorVersion='0'>"
+        "<Enumeration Name='E'><EnumEntry><Value>0</Value></EnumEntry><EnumEntry Name='On'><Value>1</Value>"
+        "</EnumEntry><Value>1</Value></Enumeration></RegisterDescription>";
+    std::string error;
+    auto description = camsim::Description::parse(xml, nullptr, error);
+    ASSERT_TRUE(description) << error;
+    EXPECT_TRUE(description->hasEntry("E", "On"));
+    description->offer("E");
+}
+
 }  // namespace

@@ -250,6 +250,20 @@ TEST_F(FeatureExtensionTest, DescribesEveryCameraInListOrder) {
     EXPECT_EQ(cameras[0].userName, "left");
 }
 
+TEST_F(FeatureExtensionTest, TheOpenCameraDescribesItselfAsDiscoveryDoes) {
+    tevra::CameraDescription described;
+    EXPECT_NE(tevra::describeCamera(*camera, described), TevraCamera::OK) << "not open yet";
+    std::vector<tevra::CameraDescription> cameras;
+    ASSERT_EQ(tevra::describeCameras(*camera, cameras), TevraCamera::OK);
+    openGige();
+    ASSERT_EQ(tevra::describeCamera(*camera, described), TevraCamera::OK) << tevra::lastRefusal(*camera);
+    EXPECT_EQ(described.serial, cameras[0].serial);
+    EXPECT_EQ(described.transport, "GigE");
+    EXPECT_EQ(described.model, cameras[0].model);
+    EXPECT_EQ(described.vendor, cameras[0].vendor);
+    EXPECT_EQ(described.firmwareVersion, cameras[0].firmwareVersion);
+}
+
 TEST_F(FeatureExtensionTest, NoCamerasIsNoDevice) {
     camtest::setSimCameras("");
     std::vector<tevra::CameraDescription> cameras;
@@ -307,6 +321,8 @@ TEST(ForeignCameraTest, EveryFunctionIsUnsupported) {
     EXPECT_EQ(tevra::setIntFeature(foreign, "Width", 64), tevra::UNSUPPORTED);
     EXPECT_EQ(tevra::executeCommand(foreign, "TriggerSoftware"), tevra::UNSUPPORTED);
     EXPECT_EQ(tevra::describeCameras(foreign, cameras), tevra::UNSUPPORTED);
+    tevra::CameraDescription described;
+    EXPECT_EQ(tevra::describeCamera(foreign, described), tevra::UNSUPPORTED);
     EXPECT_EQ(tevra::openAddress(foreign, "127.0.0.1"), tevra::UNSUPPORTED);
     EXPECT_EQ(tevra::lastRefusal(foreign), "");
 }

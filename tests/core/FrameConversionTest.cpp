@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -12,6 +14,7 @@
 #include "CameraFixture.h"
 #include "FrameRecordOf.h"
 #include "haikang/conversion/FrameConversion.h"
+#include "haikang/conversion/KernelChoice.h"
 #include "haikang/conversion/RedBlueSwap.h"
 
 using tevra::canReuse;
@@ -88,6 +91,38 @@ TEST(FrameConversionTest, SwapKernelsMatchThePlainExchange) {
                 checkSwap(kernel, pixels, (offset * 7) % 17, offset, random);
                 if (HasFatalFailure()) return;
             }
+        }
+    }
+}
+
+// The kernel choice: with the portable kernels chosen no vector kernel runs,
+// and every format converts random content to the same image both ways (the
+// 8-bit Bayer mosaics within 1, as the vector demosaicing promises), at sizes
+// around the vector kernels' blocks. The ground truth of each format is in
+// PixelFormatTruthTest.cpp; the frame-pixels fuzzer holds both to a reference.
+TEST(FrameConversionTest, PortableAndVectorKernelsMakeTheSameImages) {
+    tevra::chooseKernels(tevra::KernelChoice::Portable);
+    EXPECT_FALSE(tevra::vectorKernels());
+    tevra::chooseKernels(tevra::KernelChoice::Fastest);
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(tevra::vectorKernels(), __builtin_cpu_supports("avx2") != 0);
+#endif
+    std::mt19937 random(11);
+    for (const auto& format : tevra::convertedFormats()) {
+        for (const auto& [cols, rows] : {std::pair{2, 3}, std::pair{16, 4}, std::pair{34, 17}, std::pair{66, 9}}) {
+            SCOPED_TRACE(std::to_string(format.pixelType) + " " + std::to_string(cols) + "x" + std::to_string(rows));
+            std::vector<std::uint8_t> bytes((static_cast<std::size_t>(cols) * rows * format.frameBits + 7) / 8);
+            for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+            const frameOut record = frameOf(bytes, format.pixelType, cols, rows);
+            cv::Mat portable;
+            cv::Mat fastest;
+            tevra::chooseKernels(tevra::KernelChoice::Portable);
+            const Status portableStatus = convertFrame(record, portable);
+            tevra::chooseKernels(tevra::KernelChoice::Fastest);
+            ASSERT_EQ(convertFrame(record, fastest), portableStatus);
+            if (portableStatus != TevraCamera::OK) continue;
+            const bool bayer8 = format.frameBits == 8 && format.imageType == CV_8UC3;
+            EXPECT_LE(cv::norm(portable, fastest, cv::NORM_INF), bayer8 ? 1 : 0);
         }
     }
 }

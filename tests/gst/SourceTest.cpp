@@ -279,10 +279,24 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
     }
     g_free(paramSpecs);
     gst_object_unref(element);
-    const std::set<std::string> expected = {"serial",   "pixel-format", "exposure",      "gain",    "trigger",
-                                            "timeout",  "reconnect",    "frames",        "dropped", "incomplete",
-                                            "timeouts", "reconnects",   "timestamp-mode"};
+    const std::set<std::string> expected = {"serial",         "pixel-format", "exposure",   "gain",          "trigger",
+                                            "trigger-source", "timeout",      "reconnect",  "frames",        "dropped",
+                                            "incomplete",     "timeouts",     "reconnects", "timestamp-mode"};
     EXPECT_EQ(ours, expected);
+}
+
+// trigger-source is the trigger property by the name other hosts use.
+TEST_F(SourceTest, TriggerSourceSetsTheTrigger) {
+    ASSERT_EQ(camtest::setSimCameras("gige:S1:64x48:0:Mono8"), 1);
+    Source source("serial=S1 trigger-source=line2");
+    source.play();
+    double triggerSource = -1;
+    ASSERT_TRUE(camtest::simFeatureValue("S1", "TriggerSource", triggerSource));
+    EXPECT_EQ(triggerSource, 2);  // Line2
+    EXPECT_EQ(camtest::fireLineTrigger("S1", 2), CAM_OK);
+    GstBuffer* buffer = source.pull();
+    ASSERT_NE(buffer, nullptr);
+    gst_buffer_unref(buffer);
 }
 
 TEST_F(SourceTest, DeviceProviderListsTheCamerasBySerial) {

@@ -65,6 +65,10 @@ private:
     std::string problem;
 };
 
+// Sets the frame rate of the GigE Vision camera on 127.0.0.1 (the simulator)
+// through Aravis; false when it cannot be reached or refuses the rate.
+bool setFakeCameraRate(double framesPerSecond);
+
 // True when a GigE Vision camera answers a register read on 127.0.0.1 within
 // `timeoutMs`.
 bool cameraAnswers(unsigned timeoutMs);

@@ -48,12 +48,14 @@ std::string zooPath(const std::string& fileName) { return std::string(TEVRA_ZOO_
 Usb3Simulator::~Usb3Simulator() { stop(); }
 
 bool Usb3Simulator::startZoo(const std::string& name, const std::string& serial,
-                             const std::vector<std::string>& extraSeedLines) {
-    return start(zooPath(name + ".xml"), zooPath(name + ".seed"), serial, extraSeedLines);
+                             const std::vector<std::string>& extraSeedLines,
+                             const std::vector<std::string>& extraArguments) {
+    return start(zooPath(name + ".xml"), zooPath(name + ".seed"), serial, extraSeedLines, extraArguments);
 }
 
 bool Usb3Simulator::start(const std::string& description, const std::string& seed, const std::string& serial,
-                          const std::vector<std::string>& extraSeedLines) {
+                          const std::vector<std::string>& extraSeedLines,
+                          const std::vector<std::string>& extraArguments) {
     char pattern[] = "/tmp/tevra-usb3-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         problem = std::string("mkdtemp: ") + std::strerror(errno);
@@ -78,6 +80,7 @@ bool Usb3Simulator::start(const std::string& description, const std::string& see
         args.push_back("--seed");
         args.push_back(seedPath);
     }
+    args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     args.push_back(description);
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());

@@ -24,11 +24,14 @@ public:
     // Starts `tevra-camsim --usb3` on a fresh socket and waits (up to 20 s)
     // for its "ready". An empty seed starts without one; `extraSeedLines`
     // follow the seed file's own.
+    // `extraArguments` go to the program before the description (--io SOCKET).
     bool start(const std::string& description, const std::string& seed, const std::string& serial,
-               const std::vector<std::string>& extraSeedLines = {});
+               const std::vector<std::string>& extraSeedLines = {},
+               const std::vector<std::string>& extraArguments = {});
     // A zoo camera: tests/cameras/<name>.xml with its .seed.
     bool startZoo(const std::string& name, const std::string& serial,
-                  const std::vector<std::string>& extraSeedLines = {});
+                  const std::vector<std::string>& extraSeedLines = {},
+                  const std::vector<std::string>& extraArguments = {});
     // Ends it (SIGTERM, then SIGKILL after 5 s) and reaps it.
     void stop();
 

@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CountMissing", {"grab", "--simulate", kTwoCameras, "--serial", "SIM-G1"}, kExitUsage, "--count"},
         ErrorCase{"SerialMissing", {"grab", "--count", "1"}, kExitUsage, "--serial"},
         ErrorCase{"UnknownFormat", grabOf("SIM-G1", {"--format", "bayer8"}), kExitUsage, "bayer8"},
-        ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line0"}), kExitUsage, "line0"},
+        ErrorCase{"UnknownTrigger", grabOf("SIM-G1", {"--trigger", "line1"}), kExitUsage, "line1"},
         ErrorCase{"UnknownNameBy", grabOf("SIM-G1", {"--name-by", "time"}), kExitUsage, "--name-by"},
         // A reconnected camera counts its ids afresh: names by id would repeat.
         ErrorCase{"NameByIdWithReconnect", grabOf("SIM-G1", {"--name-by", "id", "--reconnect"}), kExitUsage,

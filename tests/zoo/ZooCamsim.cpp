@@ -36,7 +36,8 @@ ZooCamsim::~ZooCamsim() {
 }
 
 bool ZooCamsim::start(const std::string& name, const std::string& serial,
-                      const std::vector<std::string>& extraSeedLines) {
+                      const std::vector<std::string>& extraSeedLines, const std::string& address,
+                      const std::vector<std::string>& extraArguments) {
     bool ok = false;
     std::string seed = readFile(cameraFile(name, ".seed"), ok);
     if (!ok) {
@@ -58,8 +59,9 @@ bool ZooCamsim::start(const std::string& name, const std::string& serial,
         problem = "cannot write " + seedPath;
         return false;
     }
-    if (!process.start(TEVRA_CAMSIM_PROGRAM, "127.0.0.1", cameraFile(name, ".xml"),
-                       {"--serial", serial, "--seed", seedPath})) {
+    std::vector<std::string> arguments = {"--serial", serial, "--seed", seedPath};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    if (!process.start(TEVRA_CAMSIM_PROGRAM, address, cameraFile(name, ".xml"), arguments)) {
         problem = "tevra-camsim serving " + name + ": " + process.error();
         return false;
     }

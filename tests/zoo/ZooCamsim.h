@@ -21,7 +21,9 @@ public:
     // Serves tests/cameras/<name>.xml with <name>.seed followed by
     // `extraSeedLines`, reporting `serial`, and waits for its "ready" (it then
     // answers discovery). False, with the reason in error().
-    bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines);
+    // `address` and `extraArguments` (e.g. --io SOCKET) for several cameras at once.
+    bool start(const std::string& name, const std::string& serial, const std::vector<std::string>& extraSeedLines,
+               const std::string& address = "127.0.0.1", const std::vector<std::string>& extraArguments = {});
     const std::string& error() const { return problem; }
 
 private:

@@ -5,9 +5,10 @@ namespace tevracam {
 tevra::KeptSettings keptSettingsOf(const CameraSettings& settings) {
     tevra::KeptSettings kept;
     kept.pixelFormat = settings.format;
-    if (settings.trigger == TriggerChoice::Software) {
+    if (settings.trigger != TriggerChoice::FreeRunning) {
         kept.triggerMode = TevraCamera::TRIGGER_MODE_ON;
-        kept.triggerSource = TevraCamera::TRIGGER_SOURCE_SOFTWARE;
+        kept.triggerSource =
+            settings.trigger == TriggerChoice::Software ? TevraCamera::TRIGGER_SOURCE_SOFTWARE : settings.lineSource;
     } else {
         kept.triggerMode = TevraCamera::TRIGGER_MODE_OFF;
     }

@@ -1,5 +1,6 @@
 #include "CameraSession.h"
 
+#include <TevraCameraExtensions.h>
 #include <tevrahost/StatusText.h>
 #include <cstdio>
 
@@ -27,6 +28,13 @@ const char* openFailureText(tevra::OpenFailure cause) {
 
 CameraSession::~CameraSession() {
     if (!cameraObject) return;
+    if (!keep && !remembered.empty()) {
+        cameraObject->stopGrabbing();  // the pixel format and the region are locked while grabbing
+        for (const tevra::RefusedSetting& refused : tevra::applySettings(*cameraObject, remembered)) {
+            std::fprintf(stderr, "tevracam: warning: camera %s: putting back %s: %s\n", printable(openedSerial).c_str(),
+                         printable(refused.name).c_str(), printable(refused.reason).c_str());
+        }
+    }
     const Status status = cameraObject->close();
     if (status != TevraCamera::OK) {
         std::fprintf(stderr, "tevracam: warning: closing camera %s failed: %s\n", printable(openedSerial).c_str(),
@@ -60,6 +68,40 @@ int CameraSession::open(const std::string& serial) {
                          openFailureText(tevra::lastOpenFailure(*created)), tevra::statusText(status).c_str());
             return kExitCameraFailed;
     }
+}
+
+int CameraSession::open(const CameraTarget& target) {
+    if (target.address.empty()) return open(target.serial);
+    auto created = TevraCamera::createInstance(HaiKang);
+    if (!created) {
+        std::fprintf(stderr, "tevracam: error: the camera library offers no HaiKang back end\n");
+        return kExitCameraFailed;
+    }
+    const Status status = tevra::openAddress(*created, target.address.c_str());
+    if (status == TevraCamera::OK) {
+        cameraObject = std::move(created);
+        openedSerial = target.address;
+        return kExitSuccess;
+    }
+    std::fprintf(stderr, "tevracam: error: %s\n", printable(tevra::lastRefusal(*created)).c_str());
+    return status == TevraCamera::NOT_FOUND ? kExitNotFound : kExitCameraFailed;
+}
+
+void CameraSession::remember(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        bool known = false;
+        for (const tevra::SavedSetting& setting : remembered) known = known || setting.name == name;
+        std::string value;
+        if (!known && tevra::getFeature(*cameraObject, name, value) == TevraCamera::OK) {
+            remembered.push_back({name, value});
+        }
+    }
+}
+
+int CameraSession::refusedFeature(const std::string& option) const {
+    std::fprintf(stderr, "tevracam: error: camera %s: %s: %s\n", printable(openedSerial).c_str(), option.c_str(),
+                 printable(tevra::lastRefusal(*cameraObject)).c_str());
+    return kExitCameraFailed;
 }
 
 int CameraSession::refused(const std::string& what, Status status) const {

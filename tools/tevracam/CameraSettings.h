@@ -4,6 +4,7 @@
 // interface in one order, and the words in which both show what the camera
 // reports.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,18 +17,34 @@ namespace tevracam {
 // What setPixelFormat is given: 0 (Mono8), 1 (RGB8) or a PFNC code
 // (PixelFormatNames.h).
 using PixelFormat = int;
-enum class TriggerChoice { FreeRunning, Software };
+// Line: a frame per pulse on the input line that lineSource names.
+enum class TriggerChoice { FreeRunning, Software, Line };
+
+// A region of interest, in sensor pixels after binning.
+struct Region {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
 
 struct CameraSettings {
-    PixelFormat format = 0;
+    std::optional<PixelFormat> format;  // none: the camera's current format
     TriggerChoice trigger = TriggerChoice::Software;
+    int lineSource = TevraCamera::TRIGGER_SOURCE_LINE0;  // setTriggerSource's selector, for Line
     std::optional<float> exposureMicroseconds;
     std::optional<float> gain;
     std::optional<int> triggerDelayMilliseconds;
+    std::optional<Region> roi;
+    std::optional<std::int64_t> binning;  // horizontal and vertical alike
+    std::optional<double> framesPerSecond;
+    bool keep = false;  // leave the changes on the camera at the end
 };
 
 // Every setting before grabbing starts, since the pixel format is locked
-// while a camera grabs. kExitSuccess, or the exit code after an error line.
+// while a camera grabs; the session remembers what each one changes and puts
+// it back at the end unless `keep`. kExitSuccess, or the exit code after an
+// error line.
 int applySettings(CameraSession& session, const CameraSettings& settings);
 
 // "mono8", "rgb8", "bayerrg12"...: the format's name as the user types it.

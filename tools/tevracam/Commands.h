@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "CameraSession.h"
 #include "CameraSettings.h"
 #include "FrameFile.h"
 
@@ -45,8 +47,14 @@ constexpr unsigned kMaxDefaultJobs = 8;
 constexpr unsigned kMaxJobs = 64;
 unsigned defaultJobs();
 
-int runList();
-int runInfo(const std::string& serial);
+int runList(bool json);
+int runInfo(const CameraTarget& target, bool json);
+int runFeatures(const CameraTarget& target, bool all, bool json);
+int runGet(const CameraTarget& target, const std::vector<std::string>& names);
+int runSet(const CameraTarget& target, const std::vector<std::string>& assignments);
+int runSettingsSave(const CameraTarget& target, const std::string& path);
+int runSettingsLoad(const CameraTarget& target, const std::string& path);
+int runUserSet(const CameraTarget& target, bool save, unsigned number);
 int runGrab(const GrabOptions& options);
 int runView(const ViewOptions& options);
 

@@ -55,6 +55,7 @@
 #include <tevrahost/ReconnectingCamera.h>
 #include <tevrahost/StatusText.h>
 #include <opencv2/core.hpp>
+#include "tevrahost/TriggerNames.h"
 
 #include "CameraReconnect.h"
 #include "CameraSession.h"
@@ -110,8 +111,11 @@ void catchInterrupt() {
 }
 
 void printSettings(TevraCamera& camera, const std::string& shownSerial, const CameraSettings& settings) {
-    std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(), formatName(settings.format),
-                settings.trigger == TriggerChoice::Software ? "software" : "free-running",
+    std::printf("%s: %s, trigger %s, exposure %s, gain %s\n", shownSerial.c_str(),
+                settings.format ? formatName(*settings.format) : "the camera's format",
+                settings.trigger == TriggerChoice::Software ? "software"
+                : settings.trigger == TriggerChoice::Line   ? tevra::triggerSourceName(settings.lineSource)
+                                                            : "free-running",
                 exposureText(camera.getExposureTime()).c_str(), gainText(camera.getGain()).c_str());
 }
 
@@ -283,14 +287,19 @@ int fetchFrames(Run& run, TevraCamera& camera, tevra::ReconnectingCamera* reconn
         const std::uint64_t index = run.queued + 1;
         QueuedFrame frame{index, queue.takeSpare(), {}};
         const auto started = Clock::now();
-        const Status status = fetchOne(run, camera, reconnecting, frame);
+        // A line-triggered camera sends nothing until a pulse: its time-outs
+        // are waiting, not failures.
+        const bool line = options.camera.trigger == TriggerChoice::Line;
+        Status status = fetchOne(run, camera, reconnecting, frame);
+        while (line && status == TevraCamera::TIMEOUT && interruptRequested == 0)
+            status = fetchOne(run, camera, reconnecting, frame);
         if (status != TevraCamera::OK) {
             if (!fetchFailed(run, index, status, reconnecting != nullptr, failuresInARow)) return kExitGaveUp;
-        } else if (frame.image.channels() != expectedChannels(options.camera.format)) {
+        } else if (options.camera.format && frame.image.channels() != expectedChannels(*options.camera.format)) {
             std::lock_guard<std::mutex> lock(run.console);
             run.progress.clear();
             std::fprintf(stderr, "tevracam: error: camera %s refused pixel format %s: it delivers %d-channel frames\n",
-                         run.shownSerial.c_str(), formatName(options.camera.format), frame.image.channels());
+                         run.shownSerial.c_str(), formatName(*options.camera.format), frame.image.channels());
             return kExitCameraFailed;
         } else if (!idRises(run, frame.info)) {
             return kExitCameraFailed;

@@ -1,22 +1,25 @@
-// tevracam info: what one camera reports through the interface.
+// tevracam info: what one camera reports, reading and changing nothing.
 //
-// Width, height and frame number each fetch a frame, so the camera is switched
-// to free-running and started for the length of the command; the pixel format
-// is what a grabbed image carries. Exposure time and gain are read after
-// grabbing stops; the interface reads 0 for a feature the camera lacks, shown
-// as such (CameraSettings.h). The format the camera holds and the formats it
-// offers are read first, through the host support's camera facts
-// (tevrahost/CameraFacts.h).
+// Who the camera is comes from the open camera (describeCamera), so that info
+// discovers once, or not at all by address. Size, formats and
+// trigger mode are read as features. Only a free-running camera is started
+// for a moment, for a frame's pixel format and number: a triggered camera is
+// never switched to free-running, nor triggered, since another program set it
+// up so. Exposure time and gain come through the interface, which reads 0 for
+// a feature the camera lacks (CameraSettings.h).
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <TevraCamera.h>
+#include <TevraCameraExtensions.h>
 #include <tevrahost/CameraFacts.h>
 #include <tevrahost/PixelFormatNames.h>
 #include <tevrahost/StatusText.h>
+#include <nlohmann/json.hpp>
 #include <opencv2/core/mat.hpp>
 
 #include "CameraSession.h"
@@ -27,6 +30,8 @@
 
 namespace tevracam {
 namespace {
+
+constexpr const char* kNotReadTriggered = "not read (the camera is triggered)";
 
 // The interface gives Mono8 as one 8-bit channel, RGB8 as three, deeper
 // formats in 16-bit containers.
@@ -40,25 +45,21 @@ std::string pixelFormatName(const cv::Mat& image) {
 }
 
 struct FrameFacts {
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-    std::uint64_t frameNumber = 0;
-    std::string pixelFormat;
+    std::string pixelFormat = kNotReadTriggered;
+    std::string frameNumber = kNotReadTriggered;
 };
 
+// One frame of a free-running camera, started and stopped again.
 int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     TevraCamera& camera = session.camera();
-    if (const Status status = camera.getWidth(facts.width); status != TevraCamera::OK) {
-        return session.failed("fetching a frame for its width", status);
-    }
-    if (const Status status = camera.getHeight(facts.height); status != TevraCamera::OK) {
-        return session.failed("fetching a frame for its height", status);
-    }
-    if (const Status status = camera.getFrameNumber(facts.frameNumber); status != TevraCamera::OK) {
-        return session.failed("fetching a frame for its frame number", status);
+    if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
+        return session.failed("starting to grab", status);
     }
     cv::Mat image;
     const Status status = camera.grabImage(image);
+    std::uint64_t frameNumber = 0;
+    const Status numbered = status == TevraCamera::OK ? camera.getFrameNumber(frameNumber) : status;
+    camera.stopGrabbing();
     if (status == TevraCamera::FRAME_UNCONVERTIBLE) {
         facts.pixelFormat = "other (neither Mono8 nor RGB8)";
     } else if (status != TevraCamera::OK) {
@@ -66,7 +67,13 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     } else {
         facts.pixelFormat = pixelFormatName(image);
     }
+    if (numbered == TevraCamera::OK) facts.frameNumber = std::to_string(frameNumber);
     return kExitSuccess;
+}
+
+std::string featureText(TevraCamera& camera, const char* name) {
+    std::string value;
+    return tevra::getFeature(camera, name, value) == TevraCamera::OK ? value : std::string();
 }
 
 std::string offeredText(const tevra::CameraFormats& formats) {
@@ -76,36 +83,79 @@ std::string offeredText(const tevra::CameraFormats& formats) {
     return text.empty() ? "none" : text;
 }
 
+std::string intText(TevraCamera& camera, const char* name) {
+    std::int64_t value = 0;
+    return tevra::getIntFeature(camera, name, value) == TevraCamera::OK ? std::to_string(value) : "unavailable";
+}
+
+// A number in JSON, or null for "unavailable".
+nlohmann::json jsonInteger(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+    return std::stoll(text);
+}
+
 }  // namespace
 
-int runInfo(const std::string& serial) {
-    const tevra::CameraFormats formats = tevra::readCameraFormats(serial);
+int runInfo(const CameraTarget& target, bool json) {
     CameraSession session;
-    if (const int exitCode = session.open(serial); exitCode != kExitSuccess) return exitCode;
+    if (const int exitCode = session.open(target); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
-
-    if (const Status status = camera.setTriggerMode(TevraCamera::TRIGGER_MODE_OFF); status != TevraCamera::OK) {
-        return session.refused("trigger mode off (free-running)", status);
+    tevra::CameraDescription described;
+    if (tevra::describeCamera(camera, described) != TevraCamera::OK) {
+        described.serial = camera.getSerialNumber();
+        described.transport = "unknown";
     }
-    if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
-        return session.failed("starting to grab", status);
-    }
-    FrameFacts facts;
-    const int exitCode = readFrameFacts(session, facts);
-    camera.stopGrabbing();
-    if (exitCode != kExitSuccess) return exitCode;
 
-    std::printf("serial:         %s\n", printable(serial).c_str());
-    std::printf("transport:      %s\n", formats.transport.c_str());
-    std::printf("width:          %" PRIu64 "\n", facts.width);
-    std::printf("height:         %" PRIu64 "\n", facts.height);
-    std::printf("pixel format:   %s\n", facts.pixelFormat.c_str());
-    std::printf("camera format:  %s\n", formats.status == 0 ? tevra::pixelFormatCodeName(formats.current).c_str()
-                                                            : offeredText(formats).c_str());
+    tevra::CameraFormats formats;
+    formats.status = tevra::readPixelFormats(camera, formats);
+    const std::string triggerMode = featureText(camera, "TriggerMode");
+    FrameFacts frame;
+    if (triggerMode != "On") {
+        if (const int exitCode = readFrameFacts(session, frame); exitCode != kExitSuccess) return exitCode;
+    }
+    const std::string width = intText(camera, "Width");
+    const std::string height = intText(camera, "Height");
+    const std::string cameraFormat =
+        formats.status == 0 ? tevra::pixelFormatCodeName(formats.current) : offeredText(formats);
+    const std::string exposure = exposureText(camera.getExposureTime());
+    const std::string gain = gainText(camera.getGain());
+
+    if (json) {
+        nlohmann::json object = {{"serial", described.serial},       {"vendor", described.vendor},
+                                 {"model", described.model},         {"userName", described.userName},
+                                 {"transport", described.transport}, {"firmwareVersion", described.firmwareVersion},
+                                 {"width", jsonInteger(width)},      {"height", jsonInteger(height)},
+                                 {"pixelFormat", cameraFormat},      {"triggerMode", triggerMode},
+                                 {"exposureTime", exposure},         {"gain", gain}};
+        if (described.transport == "GigE") {
+            object["address"] = described.address;
+            object["macAddress"] = described.macAddress;
+        }
+        std::vector<std::string> offered;
+        for (const unsigned code : formats.offered) offered.push_back(tevra::pixelFormatCodeName(code));
+        object["pixelFormats"] = offered;
+        std::printf("%s\n", object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        return kExitSuccess;
+    }
+    std::printf("serial:         %s\n", printable(described.serial).c_str());
+    std::printf("transport:      %s\n", described.transport.c_str());
+    std::printf("vendor:         %s\n", printable(described.vendor).c_str());
+    std::printf("model:          %s\n", printable(described.model).c_str());
+    std::printf("user name:      %s\n", printable(described.userName).c_str());
+    if (described.transport == "GigE") {
+        std::printf("address:        %s\n", printable(described.address).c_str());
+        std::printf("MAC address:    %s\n", printable(described.macAddress).c_str());
+    }
+    std::printf("firmware:       %s\n", printable(described.firmwareVersion).c_str());
+    std::printf("width:          %s\n", width.c_str());
+    std::printf("height:         %s\n", height.c_str());
+    std::printf("pixel format:   %s\n", frame.pixelFormat.c_str());
+    std::printf("camera format:  %s\n", cameraFormat.c_str());
     std::printf("formats:        %s\n", offeredText(formats).c_str());
-    std::printf("exposure time:  %s\n", exposureText(camera.getExposureTime()).c_str());
-    std::printf("gain:           %s\n", gainText(camera.getGain()).c_str());
-    std::printf("frame number:   %" PRIu64 "\n", facts.frameNumber);
+    std::printf("trigger mode:   %s\n", triggerMode.empty() ? "unavailable" : triggerMode.c_str());
+    std::printf("exposure time:  %s\n", exposure.c_str());
+    std::printf("gain:           %s\n", gain.c_str());
+    std::printf("frame number:   %s\n", frame.frameNumber.c_str());
     return kExitSuccess;
 }
 

@@ -96,7 +96,7 @@ void ViewCamera::run() {
         }
         if (haveRequest) {
             carryOut(next);
-        } else if (trigger == TriggerChoice::FreeRunning) {
+        } else if (trigger != TriggerChoice::Software) {
             fetch(false);
         }
     }

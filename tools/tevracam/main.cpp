@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tevrahost/PixelFormatNames.h>
 #include <CLI/CLI.hpp>
@@ -17,6 +19,7 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "Interrupt.h"
+#include "tevrahost/TriggerNames.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ struct GlobalOptions {
 
 // The camera settings as typed, shared by grab and view.
 struct SettingArguments {
-    std::string format = "mono8";
+    std::string format;  // empty: the camera's current one
     std::string trigger = "software";
     double exposure = 0;
     double gain = 0;
@@ -45,6 +48,12 @@ struct SettingArguments {
     CLI::Option* exposureOption = nullptr;
     CLI::Option* gainOption = nullptr;
     CLI::Option* delayOption = nullptr;
+    std::string roi;
+    std::int64_t binning = 0;
+    double rate = 0;
+    bool keep = false;
+    CLI::Option* binningOption = nullptr;
+    CLI::Option* rateOption = nullptr;
 };
 
 struct FileArguments {
@@ -77,10 +86,46 @@ bool toFloat(const char* name, double value, float& out) {
     return true;
 }
 
+// "X,Y,WIDTH,HEIGHT", offsets from 0, sizes from 1; false after an error line.
+bool parseRegion(const std::string& text, Region& region) {
+    long long x = -1;
+    long long y = -1;
+    long long width = 0;
+    long long height = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%lld,%lld,%lld,%lld%c", &x, &y, &width, &height, &trailing) != 4 || x < 0 || y < 0 ||
+        width < 1 || height < 1) {
+        std::fprintf(stderr, "tevracam: error: --roi %s: expected X,Y,WIDTH,HEIGHT (offsets from 0, sizes from 1)\n",
+                     text.c_str());
+        return false;
+    }
+    region = {x, y, width, height};
+    return true;
+}
+
 // Fills `settings` from what was typed; false after an error line.
 bool finishSettings(const SettingArguments& arguments, CameraSettings& settings) {
-    settings.format = tevra::pixelFormatSetting(arguments.format).value_or(0);  // checked by the option
-    settings.trigger = arguments.trigger == "free" ? TriggerChoice::FreeRunning : TriggerChoice::Software;
+    if (!arguments.format.empty()) settings.format = tevra::pixelFormatSetting(arguments.format);  // checked
+    if (!arguments.roi.empty()) {
+        Region region;
+        if (!parseRegion(arguments.roi, region)) return false;
+        settings.roi = region;
+    }
+    if (arguments.binningOption->count() != 0) settings.binning = arguments.binning;
+    if (arguments.rateOption->count() != 0) {
+        if (!std::isfinite(arguments.rate) || arguments.rate <= 0) {
+            std::fprintf(stderr, "tevracam: error: --rate %g: expected frames per second above 0\n", arguments.rate);
+            return false;
+        }
+        settings.framesPerSecond = arguments.rate;
+    }
+    settings.keep = arguments.keep;
+    settings.trigger = arguments.trigger == "free"       ? TriggerChoice::FreeRunning
+                       : arguments.trigger == "software" ? TriggerChoice::Software
+                                                         : TriggerChoice::Line;
+    if (settings.trigger == TriggerChoice::Line)
+        settings.lineSource =
+            tevra::triggerSourceSetting(arguments.trigger).value_or(TevraCamera::TRIGGER_SOURCE_LINE0);
     float value = 0;
     if (arguments.exposureOption->count() != 0) {
         if (!toFloat("--exposure", arguments.exposure, value)) return false;
@@ -145,19 +190,31 @@ void addSettingOptions(CLI::App& command, SettingArguments& arguments, const cha
     command
         .add_option("--format", arguments.format,
                     "Pixel format, by its PFNC name in any case: " + tevra::pixelFormatList() +
-                        " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format)")
+                        " (rgb8 on a camera without it: its BGR8, Bayer 8-bit or YUV format). Default: the "
+                        "camera's current format")
         ->check(CLI::Validator(
             [](const std::string& typed) {
                 return tevra::pixelFormatSetting(typed) ? std::string() : "unknown pixel format '" + typed + "'";
             },
-            "FORMAT"))
-        ->capture_default_str();
+            "FORMAT"));
     command.add_option("--trigger", arguments.trigger, triggerHelp)
-        ->check(CLI::IsMember({"free", "software"}))
+        ->check(CLI::IsMember({"free", "software", "line0", "line2", "line3"}))
         ->capture_default_str();
     arguments.exposureOption =
         command.add_option("--exposure", arguments.exposure, "Exposure time in microseconds (auto exposure off)");
     arguments.gainOption = command.add_option("--gain", arguments.gain, "Gain (auto gain off)");
+    command
+        .add_option("--roi", arguments.roi,
+                    "Region of interest X,Y,WIDTH,HEIGHT (OffsetX, OffsetY, Width, Height); a refusal names the "
+                    "camera's range")
+        ->option_text("X,Y,W,H");
+    arguments.binningOption = command.add_option("--binning", arguments.binning, "Binning N, horizontal and vertical")
+                                  ->check(CLI::Range(1, 64));
+    arguments.rateOption =
+        command.add_option("--rate", arguments.rate, "Frame rate in frames per second (AcquisitionFrameRate, enabled)");
+    command.add_flag("--keep", arguments.keep,
+                     "Leave the settings on the camera at the end; without it, what the options changed is put "
+                     "back as it was");
     if (withDelay) {
         arguments.delayOption =
             command.add_option("--delay", arguments.delay, "Delay from trigger to exposure, in milliseconds")
@@ -197,10 +254,12 @@ void addGrabOptions(CLI::App& grab, GrabArguments& arguments) {
                     "--reconnect gives up at once")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    addSettingOptions(grab, arguments.settings, "software",
-                      "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
-                      "cannot keep up with are dropped and counted)",
-                      true);
+    addSettingOptions(
+        grab, arguments.settings, "software",
+        "software: one software trigger per frame; free: the camera runs freely (frames the encoders "
+        "cannot keep up with are dropped and counted); line0, line2, line3: a frame per pulse on that input "
+        "line (rising edge), waiting for pulses however long they take",
+        true);
     addFileOptions(grab, arguments.files, options.encoding);
     grab.add_option("-j,--jobs", options.jobs,
                     "Encoder threads (default: one per processor, at most " + std::to_string(kMaxDefaultJobs) + ")")
@@ -234,6 +293,59 @@ void addViewOptions(CLI::App& view, ViewArguments& arguments) {
         ->capture_default_str();
 }
 
+// --serial or --address, exactly one of them (checked by hasTarget).
+void addTargetOptions(CLI::App& command, CameraTarget& target) {
+    CLI::Option* serial =
+        command.add_option("-s,--serial", target.serial, "Serial of the camera, as tevracam list shows it");
+    command
+        .add_option("--address", target.address,
+                    "Dotted IPv4 address of a GigE Vision camera: opened without discovery (instead of --serial)")
+        ->excludes(serial);
+}
+
+bool hasTarget(const CLI::App& command, const CameraTarget& target) {
+    if (command.count("--serial") != 0 || !target.address.empty()) return true;
+    std::fprintf(stderr, "tevracam: error: %s needs --serial or --address\n", command.get_name().c_str());
+    return false;
+}
+
+struct FeatureArguments {
+    CameraTarget target;
+    bool all = false;
+    bool json = false;
+    std::vector<std::string> words;  // get: NAME...; set: NAME=VALUE...
+};
+
+struct SettingsArguments {
+    CameraTarget target;
+    std::string path;
+    std::string userSetAction;  // save or load
+    unsigned userSetNumber = 1;
+};
+
+void addSettingsCommands(CLI::App& settings, SettingsArguments& arguments, CLI::App*& save, CLI::App*& load,
+                         CLI::App*& userSet) {
+    settings.require_subcommand(1);
+    save = settings.add_subcommand("save",
+                                   "Write every readable and writable feature to FILE, one Name<TAB>Value line "
+                                   "each, in an order that loads back (selectors before what they select)");
+    addTargetOptions(*save, arguments.target);
+    save->add_option("FILE", arguments.path, "The settings file to write")->required();
+    load = settings.add_subcommand("load",
+                                   "Load a file of settings save: each value in order, those refused once more at "
+                                   "the end; what stays refused is named on stderr (exit 8)");
+    addTargetOptions(*load, arguments.target);
+    load->add_option("FILE", arguments.path, "The settings file to read")->required()->check(CLI::ExistingFile);
+    userSet = settings.add_subcommand("user-set",
+                                      "Save the current settings into the camera's own user set N (UserSetN), or "
+                                      "load them from it (0: the factory Default, load only)");
+    addTargetOptions(*userSet, arguments.target);
+    userSet->add_option("ACTION", arguments.userSetAction, "save or load")
+        ->required()
+        ->check(CLI::IsMember({"save", "load"}));
+    userSet->add_option("N", arguments.userSetNumber, "The user set's number")->required()->check(CLI::Range(0u, 99u));
+}
+
 // The camera library reads these when the first camera object is created, so
 // they are set before any command runs.
 void applyGlobalOptions(const CLI::App& app, const GlobalOptions& global) {
@@ -262,14 +374,44 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", global.logLevel, "Camera library log level: debug, warn, error or off")
         ->check(CLI::IsMember({"debug", "warn", "error", "off"}));
 
+    bool listJson = false;
     CLI::App* list = app.add_subcommand(
         "list", "One line per camera: serial, a tab, transport (GigE, USB3, or unknown). No camera: exit 1");
-    std::string infoSerial;
-    CLI::App* info =
-        app.add_subcommand("info",
-                           "Width, height, pixel format, exposure time, gain and a frame number of one camera "
-                           "(switches it to free-running)");
-    info->add_option("-s,--serial", infoSerial, "Serial of the camera, as tevracam list shows it")->required();
+    list->add_flag("--json", listJson,
+                   "A JSON array instead: serial, vendor, model, userName, transport, firmwareVersion, and for GigE "
+                   "address and macAddress");
+    FeatureArguments infoArguments;
+    CLI::App* info = app.add_subcommand(
+        "info",
+        "Who the camera is, its width, height, pixel formats, trigger mode, exposure time and gain, and for a "
+        "free-running camera a frame's pixel format and number. Reads only: changes nothing on the camera");
+    addTargetOptions(*info, infoArguments.target);
+    info->add_flag("--json", infoArguments.json, "One JSON object instead");
+    FeatureArguments featuresArguments;
+    CLI::App* features = app.add_subcommand(
+        "features", "The camera's feature tree: category, name, value, range or entries, access (RW, RO, WO, NA)");
+    addTargetOptions(*features, featuresArguments.target);
+    features->add_flag("--all", featuresArguments.all, "Also guru and invisible features, and those not available now");
+    features->add_flag("--json", featuresArguments.json,
+                       "A JSON array instead: name, category, type, access, visibility, value, minimum, maximum, "
+                       "increment, unit, entries, tooltip");
+    FeatureArguments getArguments;
+    CLI::App* get = app.add_subcommand("get", "Print NAME=VALUE for each feature named, as the camera holds it");
+    addTargetOptions(*get, getArguments.target);
+    get->add_option("NAME", getArguments.words, "GenICam feature names: Width ExposureTime ...")->required();
+    FeatureArguments setArguments;
+    CLI::App* set = app.add_subcommand(
+        "set",
+        "Set features in the order given (a command runs, whatever its value). Stops at the first refusal, "
+        "naming the value and what the camera allows, with exit 3");
+    addTargetOptions(*set, setArguments.target);
+    set->add_option("NAME=VALUE", setArguments.words, "Width=640 PixelFormat=Mono8 ...")->required();
+    SettingsArguments settingsArguments;
+    CLI::App* settings = app.add_subcommand("settings", "Save a camera's settings to a file and load them back");
+    CLI::App* settingsSave = nullptr;
+    CLI::App* settingsLoad = nullptr;
+    CLI::App* userSet = nullptr;
+    addSettingsCommands(*settings, settingsArguments, settingsSave, settingsLoad, userSet);
     GrabArguments grabArguments;
     CLI::App* grab = app.add_subcommand(
         "grab",
@@ -291,9 +433,11 @@ int main(int argc, char** argv) {
         // say that a subcommand is required.
         const auto leftOver = app.remaining();
         if (app.get_subcommands().empty() && !leftOver.empty()) {
-            std::fprintf(stderr,
-                         "tevracam: error: unknown command '%s' (commands: list, info, grab, view; see --help)\n",
-                         leftOver.front().c_str());
+            std::fprintf(
+                stderr,
+                "tevracam: error: unknown command '%s' (commands: list, info, features, get, set, settings, grab, "
+                "view; see --help)\n",
+                leftOver.front().c_str());
             return kExitUsage;
         }
         const int code = app.exit(error);
@@ -301,8 +445,26 @@ int main(int argc, char** argv) {
     }
     applyGlobalOptions(app, global);
 
-    if (list->parsed()) return exitCodeAfter(runList());
-    if (info->parsed()) return exitCodeAfter(runInfo(infoSerial));
+    if (list->parsed()) return exitCodeAfter(runList(listJson));
+    for (auto [command, arguments] : {std::pair{info, &infoArguments}, std::pair{features, &featuresArguments},
+                                      std::pair{get, &getArguments}, std::pair{set, &setArguments}}) {
+        if (command->parsed() && !hasTarget(*command, arguments->target)) return kExitUsage;
+    }
+    if (info->parsed()) return exitCodeAfter(runInfo(infoArguments.target, infoArguments.json));
+    if (features->parsed()) {
+        return exitCodeAfter(runFeatures(featuresArguments.target, featuresArguments.all, featuresArguments.json));
+    }
+    if (get->parsed()) return exitCodeAfter(runGet(getArguments.target, getArguments.words));
+    if (set->parsed()) return exitCodeAfter(runSet(setArguments.target, setArguments.words));
+    for (CLI::App* command : {settingsSave, settingsLoad, userSet}) {
+        if (command->parsed() && !hasTarget(*command, settingsArguments.target)) return kExitUsage;
+    }
+    if (settingsSave->parsed()) return exitCodeAfter(runSettingsSave(settingsArguments.target, settingsArguments.path));
+    if (settingsLoad->parsed()) return exitCodeAfter(runSettingsLoad(settingsArguments.target, settingsArguments.path));
+    if (userSet->parsed()) {
+        return exitCodeAfter(runUserSet(settingsArguments.target, settingsArguments.userSetAction == "save",
+                                        settingsArguments.userSetNumber));
+    }
     if (grab->parsed()) {
         GrabOptions& options = grabArguments.options;
         if (!parseCount(grabArguments.count, options.count)) return kExitUsage;

@@ -17,17 +17,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "haikang/conversion/BayerBilinear.h"
+#include "haikang/conversion/KernelChoice.h"
 #include "log/LogLine.h"
 
 namespace tevra {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-bool haveAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // Rows 1 to rows - 2 by the AVX2 kernel, then the border: each edge pixel
 // repeats its inner neighbour (the first and last columns of each row, then the
 // first and last rows), as OpenCV's bilinear demosaicing does.
@@ -63,7 +59,7 @@ int openCvCode(BayerLayout layout) {
 
 bool demosaicBayer(const std::uint8_t* from, int rows, int cols, int depth, BayerLayout layout, cv::Mat& image) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (depth == CV_8U && rows >= 3 && cols >= 3 && haveAvx2()) {
+    if (depth == CV_8U && rows >= 3 && cols >= 3 && vectorKernels()) {
         demosaic8Avx2(from, rows, cols, layout, image);
         return true;
     }

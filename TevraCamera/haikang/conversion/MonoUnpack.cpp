@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "haikang/conversion/KernelChoice.h"
+
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the unpacking reads the bit stream through little-endian loads"
 #endif
@@ -43,7 +45,7 @@ std::size_t noBulk(const std::uint8_t*, std::uint16_t*, std::size_t) { return 0;
 template <unsigned Bits>
 BulkFunction chooseBulk() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return Bits == 10 ? unpackMono10pAvx2 : unpackMono12pAvx2;
+    if (vectorKernels()) return Bits == 10 ? unpackMono10pAvx2 : unpackMono12pAvx2;
 #endif
     return noBulk;
 }
@@ -55,7 +57,7 @@ template <unsigned Bits>
 void unpackStream(const std::uint8_t* from, std::uint16_t* to, std::size_t pixels) {
     constexpr std::size_t groupBytes = 4 * Bits / 8;
     constexpr std::uint64_t mask = (std::uint64_t{1} << Bits) - 1;
-    static const BulkFunction bulk = chooseBulk<Bits>();
+    const BulkFunction bulk = chooseBulk<Bits>();
     const std::size_t bytes = (pixels * Bits + 7) / 8;
     std::size_t group = bulk(from, to, pixels) / 4;
     // A group's 8-byte load stays inside the frame.

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "haikang/conversion/KernelChoice.h"
+
 namespace tevra {
 namespace {
 
@@ -87,7 +89,7 @@ using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
 
 SwapFunction chooseSwap() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return swapRedBlueAvx2;
+    if (vectorKernels()) return swapRedBlueAvx2;
 #endif
     return swapRedBluePortable;
 }
@@ -98,9 +100,6 @@ void swapRedBluePortable(const std::uint8_t* from, std::uint8_t* to, std::size_t
     swapRedBlueKernel<Bytes16>(from, to, pixels);
 }
 
-void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
-    static const SwapFunction swap = chooseSwap();
-    swap(from, to, pixels);
-}
+void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) { chooseSwap()(from, to, pixels); }
 
 }  // namespace tevra

@@ -5,17 +5,23 @@
 // info`, and the pixel format a camera holds and the formats it offers, for
 // `tevracam info`.
 //
-// The public interface lists serials only and has no query for the formats, so
-// these come from the camera library's own device records and handle; a host
-// reads them here and never calls the camera library itself.
+// They come through the library's extension (TevraCameraExtensions.h); a host
+// reads them here.
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <TevraCamera.h>
+#include <TevraCameraExtensions.h>
+
 #include "Export.h"
 
 namespace tevra {
+
+// Every camera the camera library lists now, as describeCameras gives them
+// (TevraCameraExtensions.h): one discovery. Empty when it fails or finds none.
+TEVRA_HOST_EXPORT std::vector<CameraDescription> describeAttachedCameras();
 
 // A camera of the listing, with its transport.
 struct ListedCamera {
@@ -40,14 +46,18 @@ TEVRA_HOST_EXPORT std::string transportOf(const std::map<std::string, std::strin
 // The pixel formats of one camera (readCameraFormats).
 struct CameraFormats {
     std::string transport = "unknown";  // "GigE" or "USB3" when the camera is listed
-    int status = 0;                     // the camera library's status; the fields below only when 0
-    unsigned current = 0;               // PFNC code of the format the camera holds
-    std::vector<unsigned> offered;      // PFNC codes, in the camera's order
+    int status = 0;                     // the interface's status; the fields below only when 0
+    unsigned current = 0;               // 0 for a format outside TEVRA_PIXEL_FORMATS
+    std::vector<unsigned> offered;      // PFNC codes, in the camera's order (those of TEVRA_PIXEL_FORMATS)
 };
 
 // The camera's formats, read by opening it for a moment and closing it again:
 // call it before the interface opens the camera. The same discovery gives the
 // camera's transport, so that a host discovers once before the interface does.
 TEVRA_HOST_EXPORT CameraFormats readCameraFormats(const std::string& serial);
+
+// The formats of a camera the interface holds open: `current` and `offered`
+// only (the transport is left as it is). The interface's status.
+TEVRA_HOST_EXPORT Status readPixelFormats(TevraCamera& camera, CameraFormats& formats);
 
 }  // namespace tevra

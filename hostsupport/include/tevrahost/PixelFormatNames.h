@@ -40,6 +40,10 @@ TEVRA_HOST_EXPORT std::vector<std::string> pixelFormatSettingNames();
 // The same names comma-separated, for --help.
 TEVRA_HOST_EXPORT std::string pixelFormatList();
 
+// The code of a PFNC name spelled exactly as TEVRA_PIXEL_FORMATS does
+// ("BayerRG8"), as a camera's PixelFormat entries are; nothing for another.
+TEVRA_HOST_EXPORT std::optional<unsigned> pixelFormatCode(const std::string& pfncName);
+
 // The PFNC name of a code, or "0x%08X (not converted)" for one outside the table.
 TEVRA_HOST_EXPORT std::string pixelFormatCodeName(unsigned code);
 

@@ -99,10 +99,15 @@ struct RawFrame {
     // Bytes of the buffer; -1 means width x height x the pixel type's bytes
     // (1 for Mono8 and unknown types, 3 for RGB8).
     std::int64_t bufferBytes = -1;
+    // The buffer's first bytes, as many as it holds; the rest are 0x5A.
+    std::vector<std::uint8_t> content;
+    // The buffer starts this many bytes into its allocation (at most 7; 1 and
+    // 3 give odd addresses, as a transport that writes behind a header lends).
+    unsigned bufferOffset = 0;
 };
 
 // The next MV_CC_GetImageBuffer on the camera's stream lends this frame (a
-// buffer of bufferBytes filled with 0x5A, or a null buffer) instead of a
+// buffer of bufferBytes holding `content`, then 0x5A, or a null buffer) instead of a
 // simulated one, once per injection, in injection order. The frame is lent and
 // returned like any other. CAM_E_NO_DEVICE for an unknown serial.
 CAMSDK_API int injectFrame(const std::string& serial, const RawFrame& frame);

@@ -1,0 +1,24 @@
+#pragma once
+
+// Features by name as tevracam shows them: the words for types and access
+// modes, a feature's range or entries as one phrase, and the same as JSON.
+
+#include <string>
+
+#include <TevraCameraExtensions.h>
+#include <nlohmann/json.hpp>
+
+namespace tevracam {
+
+const char* typeName(tevra::FeatureType type);
+// "RW", "RO", "WO" or "NA".
+const char* accessName(tevra::FeatureAccess access);
+const char* visibilityName(tevra::FeatureVisibility visibility);
+
+// "16..2448 step 8", "0..1e+06 us", "{Off, On}"; empty for other types.
+std::string rangeText(const tevra::FeatureInfo& info, const tevra::FeatureRange& range);
+
+// The range's fields that `info.type` uses, added to `object`.
+void addRange(nlohmann::json& object, const tevra::FeatureInfo& info, const tevra::FeatureRange& range);
+
+}  // namespace tevracam
