@@ -4,6 +4,8 @@
 
 #include <tevrahost/StatusText.h>
 
+#include "TevraCameraExtensions.h"
+
 namespace tevragst {
 namespace {
 
@@ -68,6 +70,18 @@ int sourceSelector(Trigger trigger) {
 
 std::string describe(const char* what, Status status) { return std::string(what) + ": " + tevra::statusBrief(status); }
 
+// What the camera's features say of the frames it will send; fields stay
+// empty where it does not answer (the first frame then tells).
+CameraFormat readFormat(TevraCamera& camera) {
+    CameraFormat format;
+    tevra::getIntFeature(camera, "Width", format.width);
+    tevra::getIntFeature(camera, "Height", format.height);
+    tevra::getEnumFeature(camera, "PixelFormat", format.pixelFormat);
+    tevra::FeatureRange range;
+    if (tevra::getFeatureRange(camera, "PixelFormat", range) == TevraCamera::OK) format.pixelFormats = range.entries;
+    return format;
+}
+
 }  // namespace
 
 FrameCapture::FrameCapture(std::shared_ptr<TevraCamera> camera, std::string serial, Trigger triggerMode, bool reconnect,
@@ -91,7 +105,8 @@ void FrameCapture::awaitRetiring(const std::string& serial) {
     for (auto& capture : retiringCaptures(serial)) capture->waitFinished(kRetiringWait);
 }
 
-std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& settings, Clock clock, std::string& error) {
+std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& settings, Clock clock, StartFailure& failure) {
+    std::string& error = failure.text;
     // A camera admits one host at a time: a capture stopped a moment ago may
     // still be closing it.
     awaitRetiring(settings.serial);
@@ -142,6 +157,15 @@ std::shared_ptr<FrameCapture> FrameCapture::start(const CaptureSettings& setting
         device.close();
         return nullptr;
     }
+    for (const FeatureSetting& feature : settings.features) {
+        if (tevra::setFeature(device.camera(), feature.name.c_str(), feature.value.c_str()) != TevraCamera::OK) {
+            error = "Camera '" + serial + "' refused features: " + tevra::lastRefusal(device.camera());
+            failure.refusedSetting = true;
+            device.close();
+            return nullptr;
+        }
+    }
+    capture->startFormat = readFormat(device.camera());
     if ((status = device.startGrabbing()) != TevraCamera::OK) {
         error = describe(("camera '" + serial + "' does not start grabbing").c_str(), status);
         device.close();

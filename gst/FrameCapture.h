@@ -35,6 +35,7 @@
 #include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core/mat.hpp>
 
+#include "FeatureList.h"
 #include "TevraCamera.h"
 
 namespace tevragst {
@@ -47,9 +48,31 @@ struct CaptureSettings {
     std::optional<float> exposureUs;
     std::optional<float> gain;
     Trigger trigger = Trigger::Off;
+    // Written by name after the settings above, in order (the reconnecting
+    // camera does not keep them: a camera opened again after a loss has its
+    // own values of these).
+    std::vector<FeatureSetting> features;
     // A lost camera is waited for, opened again with these settings, and
     // grabbed on (ReconnectingCamera); otherwise the loss ends the capture.
     bool reconnect = false;
+};
+
+// Why a start failed: `refusedSetting` when the camera refused one of the
+// settings asked for (the text then holds the camera's sentence), otherwise
+// it could not be found, opened or started.
+struct StartFailure {
+    std::string text;
+    bool refusedSetting = false;
+};
+
+// The frames the camera will send, as its features said once the settings
+// were made: Width, Height and the PixelFormat entry (empty when the camera
+// did not answer), and the PixelFormat entries it offers.
+struct CameraFormat {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::string pixelFormat;
+    std::vector<std::string> pixelFormats;
 };
 
 struct CaptureCounters {
@@ -72,10 +95,11 @@ class FrameCapture : public std::enable_shared_from_this<FrameCapture> {
 public:
     using Clock = std::function<std::uint64_t()>;
 
-    // Opens the camera (the first listed when no serial), applies `settings`
-    // and starts grabbing on a thread of its own. Null, with the reason in
-    // `error`, when the camera cannot be opened or started.
-    static std::shared_ptr<FrameCapture> start(const CaptureSettings& settings, Clock clock, std::string& error);
+    // Opens the camera (the first listed when no serial), applies `settings`,
+    // reads its format and starts grabbing on a thread of its own. Null, with
+    // the reason in `failure`, when the camera cannot be opened or started or
+    // refuses a setting.
+    static std::shared_ptr<FrameCapture> start(const CaptureSettings& settings, Clock clock, StartFailure& failure);
 
     ~FrameCapture();
     FrameCapture(const FrameCapture&) = delete;
@@ -108,6 +132,7 @@ public:
     Status lostStatus() const { return lost.load(); }
     const std::string& serial() const { return cameraSerial; }
     bool triggered() const { return trigger != Trigger::Off; }
+    const CameraFormat& format() const { return startFormat; }
     // The median interval between the last frames, 0 until two have arrived
     // or when triggered.
     std::uint64_t framePeriod() const;
@@ -127,6 +152,7 @@ private:
     const Trigger trigger;
     const bool reconnecting;
     const Clock clock;
+    CameraFormat startFormat;  // read by start() before the thread runs
     // The camera, driven by the capture thread alone (requestStop and the
     // counters excepted).
     std::unique_ptr<tevra::ReconnectingCamera> device;

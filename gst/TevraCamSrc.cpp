@@ -1,10 +1,13 @@
 // tevracamsrc: GstPushSrc over FrameCapture.
 //
-// - Caps come from the frames: the first frame's cv::Mat type and size decide
-//   them (GRAY8, GRAY16_LE or BGR), so the camera's current pixel format is
-//   what streams unless `pixel-format` asks for another. A frame type without a
-//   GStreamer raw format, or caps that downstream refuses, is a negotiation
-//   error that names the camera's format.
+// - Caps come from the camera's settings: once the properties and `features`
+//   are applied, its Width, Height and PixelFormat decide them (GRAY8,
+//   GRAY16_LE or BGR), before any frame, so the camera's current pixel format
+//   is what streams unless `pixel-format` asks for another. A camera whose
+//   features do not tell (a format outside the library's table) gets caps from
+//   its first frame's cv::Mat type and size. A format without a GStreamer raw
+//   format, or caps that downstream refuses, is a negotiation error that names
+//   the camera's format.
 // - Each buffer wraps a pool image without a copy; the image goes back to the
 //   pool when the buffer's last reference drops (FrameCapture::recycle).
 // - OFFSET is the camera's frame id (OFFSET_END the id + 1). PTS (and DTS)
@@ -36,6 +39,7 @@
 #include <tevrahost/StatusText.h>
 #include <tevrahost/TriggerNames.h>
 
+#include "FeatureList.h"
 #include "FrameCapture.h"
 #include "VideoFormats.h"
 
@@ -70,6 +74,7 @@ enum Property : guint {
     PROP_TRIGGER_SOURCE,  // the same setting by the name other hosts give it
     PROP_TIMEOUT,
     PROP_RECONNECT,
+    PROP_FEATURES,
     PROP_FRAMES,
     PROP_DROPPED,
     PROP_INCOMPLETE,
@@ -132,10 +137,13 @@ struct Settings {
     guint timeoutMs = 0;  // 0: time-outs are never fatal
     bool reconnect = false;
     TimestampMode timestampMode = TimestampMode::Host;
-    // Why the last value set for exposure or gain was refused; start fails
-    // with it until a value that can be used is set.
+    std::string features;  // as set, and parsed
+    std::vector<tevragst::FeatureSetting> featureList;
+    // Why the last value set for exposure, gain or features was refused;
+    // start fails with it until a value that can be used is set.
     std::string refusedExposure;
     std::string refusedGain;
+    std::string refusedFeatures;
 };
 
 struct State {
@@ -274,6 +282,17 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
                 case PROP_TRIGGER_SOURCE: s.trigger = static_cast<Trigger>(g_value_get_enum(value)); break;
                 case PROP_TIMEOUT: s.timeoutMs = g_value_get_uint(value); break;
                 case PROP_RECONNECT: s.reconnect = g_value_get_boolean(value); break;
+                case PROP_FEATURES: {
+                    const std::string text = g_value_get_string(value) ? g_value_get_string(value) : "";
+                    std::vector<tevragst::FeatureSetting> parsed;
+                    if (tevragst::parseFeatureList(text, parsed, s.refusedFeatures)) {
+                        s.features = text;
+                        s.featureList = std::move(parsed);
+                        s.refusedFeatures.clear();
+                    }
+                    warning = s.refusedFeatures;
+                    break;
+                }
                 case PROP_TIMESTAMP_MODE: s.timestampMode = static_cast<TimestampMode>(g_value_get_enum(value)); break;
                 default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
             }
@@ -306,9 +325,46 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec
         case PROP_TRIGGER_SOURCE: g_value_set_enum(value, static_cast<gint>(s.trigger)); break;
         case PROP_TIMEOUT: g_value_set_uint(value, s.timeoutMs); break;
         case PROP_RECONNECT: g_value_set_boolean(value, s.reconnect); break;
+        case PROP_FEATURES: g_value_set_string(value, s.features.c_str()); break;
         case PROP_TIMESTAMP_MODE: g_value_set_enum(value, static_cast<gint>(s.timestampMode)); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, paramSpec); break;
     }
+}
+
+// The caps of the camera's settings, read by the capture at start, stand
+// until a frame says otherwise: negotiation needs no frame (a triggered
+// camera may send none for a long time). False after an element error when
+// the camera kept a format other than pixel-format asked for.
+bool presetCaps(GstBaseSrc* base, const FrameCapture& capture) {
+    State& state = stateOf(base);
+    state.negotiated = false;
+    state.matType = -1;
+    setStreamingCaps(state, nullptr);
+    const tevragst::CameraFormat& camera = capture.format();
+    const std::optional<tevragst::PixelFormatName> held = tevragst::findPixelFormatEntry(camera.pixelFormat);
+    const GstVideoFormat format = held ? held->arrivesAs : GST_VIDEO_FORMAT_UNKNOWN;
+    if (state.requested != GST_VIDEO_FORMAT_UNKNOWN && held && format != state.requested) {
+        std::string offered;
+        for (const std::string& entry : camera.pixelFormats) offered += (offered.empty() ? "" : ", ") + entry;
+        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
+                          ("Camera '%s' did not take pixel-format %s: it holds PixelFormat %s (%s)",
+                           capture.serial().c_str(), state.requestedName.c_str(), camera.pixelFormat.c_str(),
+                           format == GST_VIDEO_FORMAT_UNKNOWN ? "no raw format" : gst_video_format_to_string(format)),
+                          ("the camera offers %s", offered.empty() ? "no list of formats" : offered.c_str()));
+        return false;
+    }
+    const bool sized = camera.width > 0 && camera.height > 0 && camera.width <= G_MAXINT && camera.height <= G_MAXINT;
+    if (format == GST_VIDEO_FORMAT_UNKNOWN || !sized) return true;  // the first frame tells
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, format, static_cast<guint>(camera.width), static_cast<guint>(camera.height));
+    state.info = info;
+    state.matType = tevragst::matTypeOf(format);
+    state.width = static_cast<int>(camera.width);
+    state.height = static_cast<int>(camera.height);
+    GstCaps* caps = capsOf(info);
+    setStreamingCaps(state, caps);
+    gst_caps_unref(caps);
+    return true;
 }
 
 gboolean start(GstBaseSrc* base) {
@@ -318,9 +374,10 @@ gboolean start(GstBaseSrc* base) {
         std::lock_guard<std::mutex> lock(state.lock);
         s = state.settings;
     }
-    for (const std::string* refused : {&s.refusedExposure, &s.refusedGain}) {
+    for (const std::string* refused : {&s.refusedExposure, &s.refusedGain, &s.refusedFeatures}) {
         if (refused->empty()) continue;
-        GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("%s", refused->c_str()), ("set a usable value or -1"));
+        GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("%s", refused->c_str()),
+                          ("set a usable value%s", refused == &s.refusedFeatures ? "" : " or -1"));
         return FALSE;
     }
     tevragst::CaptureSettings capture;
@@ -348,11 +405,21 @@ gboolean start(GstBaseSrc* base) {
     if (s.gain >= 0) capture.gain = static_cast<float>(s.gain);
     capture.trigger = s.trigger;
     capture.reconnect = s.reconnect;
+    capture.features = s.featureList;
 
-    std::string error;
-    auto started = FrameCapture::start(capture, monotonicNs, error);
+    tevragst::StartFailure failure;
+    auto started = FrameCapture::start(capture, monotonicNs, failure);
+    if (!started && failure.refusedSetting) {
+        GST_ELEMENT_ERROR(base, RESOURCE, SETTINGS, ("%s", failure.text.c_str()),
+                          ("features '%s'; the camera keeps its own value", s.features.c_str()));
+        return FALSE;
+    }
     if (!started) {
-        GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("Cannot start the camera"), ("%s", error.c_str()));
+        GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("Cannot start the camera"), ("%s", failure.text.c_str()));
+        return FALSE;
+    }
+    if (!presetCaps(base, *started)) {
+        started->stop();
         return FALSE;
     }
     GST_INFO_OBJECT(base, "grabbing from camera '%s'", started->serial().c_str());
@@ -361,9 +428,6 @@ gboolean start(GstBaseSrc* base) {
         state.capture = std::move(started);
         state.lastCounters = {};
     }
-    state.negotiated = false;
-    setStreamingCaps(state, nullptr);
-    state.matType = -1;
     state.firstBuffer = true;
     state.lastFrameId = 0;
     state.anchored = false;
@@ -444,24 +508,38 @@ CapsTexts capsTexts(GstBaseSrc* base, GstCaps* caps) {
     return texts;
 }
 
-// Caps are set from the first frame (ensureCaps); before it there is nothing
-// to agree on. Afterwards (downstream asks to reconfigure, its caps changed)
-// the camera's frames stay as they are: caps downstream still accepts are set
-// again, others end the stream with an error naming both.
+// The caps of the camera's settings (presetCaps) are agreed before the first
+// frame; without them, caps are set from the first frame (ensureCaps).
+// Afterwards (downstream asks to reconfigure, its caps changed) the camera's
+// frames stay as they are: caps downstream still accepts are set again,
+// others end the stream with an error naming both.
 gboolean negotiate(GstBaseSrc* base) {
     State& state = stateOf(base);
     GstCaps* caps = streamingCaps(state);
     if (caps == nullptr) return TRUE;
     if (!gst_pad_peer_query_accept_caps(GST_BASE_SRC_PAD(base), caps)) {
         const CapsTexts texts = capsTexts(base, caps);
-        GST_ELEMENT_ERROR(base, CORE, NEGOTIATION,
-                          ("Downstream no longer accepts the camera's frames, which cannot change while it streams"),
-                          ("streaming %s; downstream now accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
+        if (!state.negotiated) {
+            // The caps of the camera's settings, before its first frame.
+            const std::shared_ptr<FrameCapture> capture = currentCapture(state);
+            GST_ELEMENT_ERROR(
+                base, CORE, NEGOTIATION,
+                ("Camera '%s' is set for %s %dx%d frames, which downstream does not accept",
+                 capture ? capture->serial().c_str() : "?",
+                 gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&state.info)), state.width, state.height),
+                ("offered %s; downstream accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
+        } else {
+            GST_ELEMENT_ERROR(
+                base, CORE, NEGOTIATION,
+                ("Downstream no longer accepts the camera's frames, which cannot change while it streams"),
+                ("streaming %s; downstream now accepts %s", texts.ours.c_str(), texts.theirs.c_str()));
+        }
         gst_caps_unref(caps);
         return FALSE;
     }
     const gboolean set = gst_base_src_set_caps(base, caps);
     gst_caps_unref(caps);
+    if (set) state.negotiated = true;
     return set;
 }
 
@@ -849,6 +927,14 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
                              "on the bus when it is lost, information when it is back, the next buffer DISCONT); "
                              "off: a lost camera ends the stream with an error naming DEVICE_LOST",
                              FALSE, settable));
+    g_object_class_install_property(
+        objectClass, PROP_FEATURES,
+        g_param_spec_string("features", "Features",
+                            "Camera features by GenICam name, written in order at start after the other settings: "
+                            "\"Width=640,BinningHorizontal=2\" (a comma or backslash inside a value as \\, or "
+                            "\\\\). The caps follow what they set; a value the camera refuses fails the start "
+                            "with the camera's sentence. Not written again to a camera opened after a loss",
+                            "", settable));
     g_object_class_install_property(
         objectClass, PROP_TIMESTAMP_MODE,
         g_param_spec_enum("timestamp-mode", "Timestamp mode",

@@ -31,6 +31,15 @@ GstVideoFormat videoFormatOf(int matType) {
     }
 }
 
+int matTypeOf(GstVideoFormat format) {
+    switch (format) {
+        case GST_VIDEO_FORMAT_GRAY8: return CV_8UC1;
+        case GST_VIDEO_FORMAT_GRAY16_LE: return CV_16UC1;
+        case GST_VIDEO_FORMAT_BGR: return CV_8UC3;
+        default: return -1;
+    }
+}
+
 std::string matTypeName(int matType) {
     switch (matType) {
         case CV_8UC1: return "CV_8UC1 (8-bit mono)";
@@ -43,14 +52,23 @@ std::string matTypeName(int matType) {
 
 const char* templateCaps() { return TEVRA_SOURCE_CAPS; }
 
-std::optional<PixelFormatName> findPixelFormat(const std::string& name) {
-    const std::optional<tevra::PixelFormatChoice> choice = tevra::findPixelFormat(name);
+namespace {
+
+std::optional<PixelFormatName> rowOf(const std::optional<tevra::PixelFormatChoice>& choice) {
     if (!choice) return std::nullopt;
     // mono8 and rgb8 by the names setPixelFormat has always taken them by (rgb8
     // converted to blue-green-red by the library); any other by its PFNC name.
     const std::string shownName =
         choice->shortSetting ? tevra::pixelFormatSettingName(choice->setting) : std::string(choice->pfncName);
     return PixelFormatName{shownName, choice->setting, arrivalOf(choice->pfncName)};
+}
+
+}  // namespace
+
+std::optional<PixelFormatName> findPixelFormat(const std::string& name) { return rowOf(tevra::findPixelFormat(name)); }
+
+std::optional<PixelFormatName> findPixelFormatEntry(const std::string& entry) {
+    return rowOf(tevra::findPixelFormatEntry(entry));
 }
 
 std::string pixelFormatNames() {

@@ -16,6 +16,9 @@ namespace tevragst {
 // deep Bayer camera, which GStreamer has no packed raw format for.
 GstVideoFormat videoFormatOf(int matType);
 
+// The cv::Mat type of a raw format that videoFormatOf gives; -1 for another.
+int matTypeOf(GstVideoFormat format);
+
 // A readable name of a cv::Mat type for messages ("CV_16UC3 (16-bit BGR)").
 std::string matTypeName(int matType);
 
@@ -36,6 +39,10 @@ struct PixelFormatName {
 // of TEVRA_PIXEL_FORMATS (its code), case-insensitive; none for another name
 // (tevrahost/PixelFormatNames.h).
 std::optional<PixelFormatName> findPixelFormat(const std::string& name);
+
+// The format a camera's PixelFormat entry holds, by its PFNC name or an older
+// camera's name of the same code (RGB8Packed); none for another entry.
+std::optional<PixelFormatName> findPixelFormatEntry(const std::string& entry);
 
 // The names, for the property's description and messages.
 std::string pixelFormatNames();

@@ -1,7 +1,7 @@
 """GigE Vision and USB3 Vision cameras through the TevraCamera library; frames as NumPy arrays."""
 
 from types import TracebackType
-from typing import Literal, Optional, Type
+from typing import Iterator, Literal, NamedTuple, Optional, Type, Union
 
 import numpy
 import numpy.typing
@@ -54,6 +54,59 @@ class CameraError(Exception):
     status: int
     message: str
     def __init__(self, status: int, message: str) -> None: ...
+
+FeatureValue = Union[int, float, str, bool]
+
+class FeatureRange(NamedTuple):
+    """What an integer or float feature takes now: minimum..maximum in steps of increment
+    (None for a float without one); unit as the camera gives it, possibly ''."""
+
+    minimum: Union[int, float]
+    maximum: Union[int, float]
+    increment: Optional[Union[int, float]]
+    unit: str
+
+class FeatureInfo(NamedTuple):
+    """A feature as the camera describes it."""
+
+    name: str
+    display_name: str
+    category: str
+    tooltip: str
+    type: Literal["integer", "float", "enumeration", "boolean", "string", "command", "register", "category"]
+    access: Literal["RW", "RO", "WO", "NA"]  # as of now: locks and selectors count
+    visibility: Literal["beginner", "expert", "guru", "invisible"]
+
+class RefusedSetting(NamedTuple):
+    """A setting load_settings could not load, with the camera's sentence."""
+
+    name: str
+    value: str
+    reason: str
+
+class Features:
+    """The camera's features by GenICam name (Camera.features).
+
+    features[name] reads the value the camera holds, typed by the feature: int, float,
+    str (enumerations and strings) or bool; features[name] = value writes it (TypeError
+    for a value of another type). `in` and iteration cover every feature but the
+    categories, in the order of the camera's description. Whatever the camera refuses
+    raises CameraError with the camera's sentence ('Width=999999 refused: outside 16..640 px').
+    reopen() and reconnect=True apply again the properties' settings, not those made here.
+    """
+
+    def __getitem__(self, name: str) -> FeatureValue: ...
+    def __setitem__(self, name: str, value: FeatureValue) -> None: ...
+    def __contains__(self, name: object) -> bool: ...
+    def __iter__(self) -> Iterator[str]: ...
+    def __len__(self) -> int: ...
+    def range(self, name: str) -> FeatureRange:
+        """Integer and float features; TypeError for another type."""
+    def entries(self, name: str) -> list[str]:
+        """The entries an enumeration takes now; TypeError for another type."""
+    def info(self, name: str) -> FeatureInfo: ...
+    def execute(self, name: str) -> None:
+        """Runs a command feature ('TriggerSoftware')."""
 
 def list_cameras() -> list[str]:
     """Serials of every attached camera, in the camera library's order; [] when there is none."""
@@ -142,6 +195,9 @@ class Camera:
         """Fires the software trigger, then fetches the frame as grab_frame does (up to 3 s)."""
     @property
     def serial(self) -> str: ...
+    # Every property reads what the camera holds; a value the camera refuses raises
+    # CameraError with the camera's sentence (naming the value and its range or entries),
+    # and the camera keeps its own.
     @property
     def exposure_time(self) -> float:
         """Microseconds; setting it turns auto exposure off."""
@@ -153,29 +209,42 @@ class Camera:
     @gain.setter
     def gain(self, value: float) -> None: ...
     @property
-    def pixel_format(self) -> Optional[PixelFormat]:
-        """What this object last set (None before); the camera may refuse it silently."""
+    def pixel_format(self) -> str:
+        """The camera's PixelFormat in lower case ('mono8', 'rgb8', 'bayerrg12', ...).
+
+        'rgb8' on a camera without RGB8 selects BGR8, else its 8-bit Bayer format, else YUV 4:2:2."""
     @pixel_format.setter
     def pixel_format(self, name: PixelFormat) -> None: ...
     @property
-    def trigger_mode(self) -> Optional[bool]:
-        """What this object last set (None before)."""
+    def trigger_mode(self) -> bool: ...
     @trigger_mode.setter
     def trigger_mode(self, on: bool) -> None: ...
     @property
-    def trigger_source(self) -> Optional[TriggerSource]:
-        """What this object last set (None before)."""
+    def trigger_source(self) -> str:
+        """The camera's TriggerSource in lower case."""
     @trigger_source.setter
     def trigger_source(self, name: TriggerSource) -> None: ...
-    # Write only: delay between trigger and exposure in milliseconds.
-    trigger_delay_ms: int
+    @property
+    def trigger_delay_ms(self) -> float:
+        """Delay between trigger and exposure in milliseconds, as the camera holds it."""
+    @trigger_delay_ms.setter
+    def trigger_delay_ms(self, milliseconds: int) -> None: ...
+    def save_settings(self, path: str) -> None:
+        """Every readable and writable feature to a file, in an order that loads back."""
+    def load_settings(self, path: str) -> list[RefusedSetting]:
+        """Loads a file save_settings wrote; returns what the camera refused ([] for nothing)."""
+    @property
+    def features(self) -> Features:
+        """Every feature of the camera by GenICam name."""
     @property
     def frame_number(self) -> int:
         """Fetches a frame and reports its number."""
     @property
-    def width(self) -> int: ...
+    def width(self) -> int:
+        """The camera's Width (no frame is fetched)."""
     @property
-    def height(self) -> int: ...
+    def height(self) -> int:
+        """The camera's Height (no frame is fetched)."""
     @property
     def reconnects(self) -> int:
         """Times the camera came back after a loss (reconnect=True)."""

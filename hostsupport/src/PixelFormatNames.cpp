@@ -46,6 +46,23 @@ std::optional<PixelFormatChoice> findPixelFormat(const std::string& typed) {
     return std::nullopt;
 }
 
+std::optional<PixelFormatChoice> findPixelFormatEntry(const std::string& entry) {
+    // GigE Vision 1.x named these codes so before the PFNC names existed.
+    static const struct {
+        const char* older;
+        const char* pfnc;
+    } kOlderNames[] = {
+        {"RGB8Packed", "RGB8"},
+        {"BGR8Packed", "BGR8"},
+        {"YUV422Packed", "YUV422_8_UYVY"},
+        {"YUV422_YUYV_Packed", "YUV422_8"},
+    };
+    for (const auto& name : kOlderNames) {
+        if (entry == name.older) return findPixelFormat(name.pfnc);
+    }
+    return findPixelFormat(entry);
+}
+
 std::optional<int> pixelFormatSetting(const std::string& typed) {
     const std::optional<PixelFormatChoice> choice = findPixelFormat(typed);
     if (!choice) return std::nullopt;

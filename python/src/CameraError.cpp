@@ -39,7 +39,8 @@ CameraFailure::CameraFailure(Status status, const std::string& operation)
     : std::runtime_error(operation + " failed: " + tevra::statusDescription(status)), failedStatus(status) {}
 
 CameraFailure::CameraFailure(Status status, const std::string& operation, const std::string& detail)
-    : std::runtime_error(operation + " failed: " + tevra::statusDescription(status) + ": " + detail),
+    : std::runtime_error(operation + " failed: " + tevra::statusDescription(status) + (detail.empty() ? "" : ": ") +
+                         detail),
       failedStatus(status) {}
 
 void check(Status status, const std::string& operation) {

@@ -17,6 +17,8 @@ namespace tevrapy {
 class CameraFailure : public std::runtime_error {
 public:
     CameraFailure(Status status, const std::string& operation);
+    // `detail` follows the status ("Width=999999 refused: outside 16..640 px");
+    // nothing follows it when `detail` is empty.
     CameraFailure(Status status, const std::string& operation, const std::string& detail);
     Status status() const { return failedStatus; }
 

@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "CameraError.h"
+#include "CameraFeatures.h"
 #include "PyCamera.h"
 
 namespace py = pybind11;
@@ -21,6 +22,7 @@ PYBIND11_MODULE(tevracamera, module) {
         "        frame = camera.trigger_grab()   # (H, W, 3) uint8, BGR\n";
 
     tevrapy::registerCameraError(module);
+    tevrapy::registerFeatures(module);
     tevrapy::registerGrabbedFrame(module);
 
     module.def("list_cameras", &tevrapy::listCameras,
@@ -73,25 +75,43 @@ PYBIND11_MODULE(tevracamera, module) {
         .def_property_readonly("serial", &PyCamera::serial, "The camera's serial.")
         .def_property("exposure_time", &PyCamera::exposureTime, &PyCamera::setExposureTime,
                       "Exposure time in microseconds (0.0 when the camera does not answer). Setting it\n"
-                      "turns auto exposure off.")
+                      "turns auto exposure off; a value the camera refuses raises CameraError with the\n"
+                      "camera's sentence (its range).")
         .def_property("gain", &PyCamera::gain, &PyCamera::setGain,
-                      "Gain (0.0 when the camera does not answer). Setting it turns auto gain off.")
+                      "Gain (0.0 when the camera does not answer). Setting it turns auto gain off; a value\n"
+                      "the camera refuses raises CameraError with the camera's sentence.")
         .def_property("pixel_format", &PyCamera::pixelFormat, &PyCamera::setPixelFormat,
-                      "A PFNC pixel format name in any case: 'mono8', 'rgb8', or any other format the\n"
-                      "library converts ('mono12', 'bayerrg12', 'yuv422_8', ...). A camera that refuses it\n"
-                      "keeps its format (logged, not raised: the frames' shape tells). Reads what this\n"
-                      "object last set, in lower case, None before.")
+                      "The camera's PixelFormat in lower case ('mono8', 'rgb8', 'bayerrg12', ...). Set by a\n"
+                      "PFNC name in any case, any format the library converts; 'rgb8' on a camera without\n"
+                      "RGB8 selects BGR8, else its 8-bit Bayer format, else YUV 4:2:2. A format the camera\n"
+                      "lacks or refuses raises CameraError with its sentence, and the camera keeps its own.")
         .def_property("trigger_mode", &PyCamera::triggerMode, &PyCamera::setTriggerMode,
-                      "True: a frame per trigger. Reads what this object last set, None before.")
+                      "True: a frame per trigger (the camera's frame-start TriggerMode is On).")
         .def_property("trigger_source", &PyCamera::triggerSource, &PyCamera::setTriggerSource,
-                      "'software', 'line0', 'line2', 'line3' or 'source13'. Reads what this object last\n"
-                      "set, None before.")
-        .def_property("trigger_delay_ms", nullptr, &PyCamera::setTriggerDelay,
-                      "Delay between trigger and exposure in milliseconds (write only).")
+                      "'software', 'line0', 'line2', 'line3' or 'source13'; reads the camera's\n"
+                      "TriggerSource in lower case.")
+        .def_property("trigger_delay_ms", &PyCamera::triggerDelay, &PyCamera::setTriggerDelay,
+                      "Delay between trigger and exposure in milliseconds (set in whole ones, read as the\n"
+                      "camera holds it).")
+        .def_property_readonly(
+            "features", [](PyCamera& camera) { return tevrapy::PyFeatures(camera); }, py::keep_alive<0, 1>(),
+            "Every feature of the camera by GenICam name (see Features).")
+        .def("save_settings", &PyCamera::saveSettings, py::arg("path"),
+             "Writes every feature that is readable and writable now to the file `path`, one\n"
+             "'Name<TAB>Value' line each, selectors before what they select, so that\n"
+             "load_settings gives them back (GenICam's persistence files do the same). OSError\n"
+             "when the file cannot be written; an earlier file at `path` is then left as it was.")
+        .def("load_settings", &PyCamera::loadSettings, py::arg("path"),
+             "Loads a file save_settings wrote, in its order (and once more for what a later\n"
+             "line allows). Returns what the camera refused in the end, as RefusedSetting(name,\n"
+             "value, reason) records; [] when it took everything. OSError when the file cannot be\n"
+             "read, ValueError (nothing applied) when a line is not 'Name<TAB>Value'.")
         .def_property_readonly("frame_number", &PyCamera::frameNumber,
                                "Number of the next frame (fetches one and hands it back).")
-        .def_property_readonly("width", &PyCamera::width, "Width of the next frame (fetches one).")
-        .def_property_readonly("height", &PyCamera::height, "Height of the next frame (fetches one).")
+        .def_property_readonly("width", &PyCamera::width,
+                               "The camera's Width: the width of the frames it sends (no frame is fetched).")
+        .def_property_readonly("height", &PyCamera::height,
+                               "The camera's Height: the height of the frames it sends (no frame is fetched).")
         .def_property_readonly("reconnects", &PyCamera::reconnects,
                                "Times the camera came back after a loss (reconnect=True).")
         .def_property_readonly("frames_missed", &PyCamera::framesMissed,

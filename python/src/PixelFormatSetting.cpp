@@ -1,14 +1,11 @@
 #include "PixelFormatSetting.h"
 
 #include <pybind11/pybind11.h>
-#include <tevrahost/PixelFormatNames.h>
 
 namespace tevrapy {
 
-PixelFormatSetting pixelFormatSetting(const std::string& typed) {
-    if (const auto choice = tevra::findPixelFormat(typed)) {
-        return {choice->setting, tevra::pixelFormatSettingName(choice->setting)};
-    }
+tevra::PixelFormatChoice pixelFormatSetting(const std::string& typed) {
+    if (const auto choice = tevra::findPixelFormat(typed)) return *choice;
     std::string accepted;
     for (const std::string& name : tevra::pixelFormatSettingNames()) {
         accepted += (accepted.empty() ? "'" : ", '") + name + "'";

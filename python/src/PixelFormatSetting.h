@@ -6,14 +6,12 @@
 
 #include <string>
 
+#include <tevrahost/PixelFormatNames.h>
+
 namespace tevrapy {
 
-struct PixelFormatSetting {
-    int value;         // setPixelFormat's argument
-    std::string name;  // the name in lower case, as pixel_format reads it back
-};
-
-// Raises ValueError, naming every accepted name, for any other name.
-PixelFormatSetting pixelFormatSetting(const std::string& typed);
+// The format of a typed name; raises ValueError, naming every accepted name,
+// for any other name.
+tevra::PixelFormatChoice pixelFormatSetting(const std::string& typed);
 
 }  // namespace tevrapy

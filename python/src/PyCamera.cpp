@@ -4,9 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include <tevrahost/SettingsFile.h>
 #include <tevrahost/TriggerNames.h>
 
+#include "TevraCameraExtensions.h"
+
 #include "CameraError.h"
+#include "CameraSettings.h"
 #include "FrameArray.h"
 #include "PixelFormatSetting.h"
 #include "ReconnectOptions.h"
@@ -131,9 +135,6 @@ void PyCamera::reopen() {
 
 void PyCamera::init() {
     check(withCamera([this](TevraCamera&) { return reconnecting->initCamera(); }), "init()");
-    lastTriggerMode = true;
-    lastTriggerSource = tevra::triggerSourceName(TevraCamera::TRIGGER_SOURCE_LINE0);
-    lastPixelFormat = "rgb8";
 }
 
 void PyCamera::start() {
@@ -254,6 +255,25 @@ py::array PyCamera::fetchInto(const py::object& out, bool fireTrigger, const cha
     return array;
 }
 
+std::string PyCamera::refusalOf(TevraCamera& camera) { return tevra::lastRefusal(camera); }
+
+void PyCamera::applySetting(const std::string& operation, const std::function<Status()>& set,
+                            const std::function<std::string(TevraCamera&)>& sentenceOf) {
+    std::string sentence;
+    const Status status = withCamera([&](TevraCamera& c) {
+        const Status done = set();
+        if (done != TevraCamera::OK) sentence = sentenceOf(c);
+        return done;
+    });
+    if (status != TevraCamera::OK) throw CameraFailure(status, operation, sentence);
+}
+
+std::string PyCamera::readEntry(const char* feature, const char* operation) {
+    std::string entry;
+    run(operation, [&](TevraCamera& c) { return tevra::getEnumFeature(c, feature, entry); });
+    return entry;
+}
+
 std::string PyCamera::serial() {
     return withCamera([](TevraCamera& c) { return c.getSerialNumber(); });
 }
@@ -263,8 +283,11 @@ float PyCamera::exposureTime() {
 }
 
 void PyCamera::setExposureTime(float microseconds) {
-    check(withCamera([&](TevraCamera&) { return reconnecting->setExposureTime(microseconds); }),
-          "exposure_time = " + formatNumber(microseconds));
+    applySetting(
+        "exposure_time = " + formatNumber(microseconds), [&] { return reconnecting->setExposureTime(microseconds); },
+        [&](TevraCamera& c) {
+            return numberRefusal(c, {"ExposureTime", "ExposureTimeAbs"}, microseconds);
+        });
 }
 
 float PyCamera::gain() {
@@ -272,34 +295,93 @@ float PyCamera::gain() {
 }
 
 void PyCamera::setGain(float value) {
-    check(withCamera([&](TevraCamera&) { return reconnecting->setGain(value); }), "gain = " + formatNumber(value));
+    applySetting(
+        "gain = " + formatNumber(value), [&] { return reconnecting->setGain(value); },
+        [&](TevraCamera& c) {
+            return numberRefusal(c, {"Gain", "GainAbs", "GainRaw"}, value);
+        });
 }
 
+std::string PyCamera::pixelFormat() { return entryAsProperty(readEntry("PixelFormat", "pixel_format")); }
+
+// setPixelFormat only logs a format that the camera lacks or refuses, so the
+// camera's PixelFormat tells whether it took; when not, the entry written by
+// name gives the camera's sentence (not one of its entries, or locked).
 void PyCamera::setPixelFormat(const std::string& name) {
-    const PixelFormatSetting format = pixelFormatSetting(name);
-    check(withCamera([&](TevraCamera&) { return reconnecting->setPixelFormat(format.value); }),
-          "pixel_format = '" + name + "'");
-    lastPixelFormat = format.name;
+    const tevra::PixelFormatChoice choice = pixelFormatSetting(name);
+    run("pixel_format = '" + name + "'", [&](TevraCamera& c) {
+        reconnecting->setPixelFormat(choice.setting);
+        std::string entry;
+        if (const Status read = tevra::getEnumFeature(c, "PixelFormat", entry)) return read;
+        if (pixelFormatTaken(choice, entry)) return TevraCamera::OK;
+        return tevra::setEnumFeature(c, "PixelFormat", choice.pfncName);
+    });
 }
+
+bool PyCamera::triggerMode() { return readEntry("TriggerMode", "trigger_mode") == "On"; }
 
 void PyCamera::setTriggerMode(bool on) {
-    check(withCamera([&](TevraCamera&) {
-              return reconnecting->setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF);
-          }),
-          std::string("trigger_mode = ") + (on ? "True" : "False"));
-    lastTriggerMode = on;
+    applySetting(
+        std::string("trigger_mode = ") + (on ? "True" : "False"),
+        [&] { return reconnecting->setTriggerMode(on ? TevraCamera::TRIGGER_MODE_ON : TevraCamera::TRIGGER_MODE_OFF); },
+        [&](TevraCamera& c) { return entryRefusal(c, "TriggerMode", on ? "On" : "Off"); });
 }
+
+std::string PyCamera::triggerSource() { return entryAsProperty(readEntry("TriggerSource", "trigger_source")); }
 
 void PyCamera::setTriggerSource(const std::string& name) {
     const int selector = triggerSourceSelector(name);
-    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerSource(selector); }),
-          "trigger_source = '" + name + "'");
-    lastTriggerSource = name;
+    applySetting(
+        "trigger_source = '" + name + "'", [&] { return reconnecting->setTriggerSource(selector); },
+        [&](TevraCamera& c) { return entryRefusal(c, "TriggerSource", triggerSourceEntry(name)); });
+}
+
+double PyCamera::triggerDelay() {
+    double microseconds = 0;
+    run("trigger_delay_ms", [&](TevraCamera& c) {
+        const std::string name = firstFeature(c, {"TriggerDelay", "TriggerDelayAbs"});
+        return tevra::getFloatFeature(c, name.empty() ? "TriggerDelay" : name.c_str(), microseconds);
+    });
+    return microseconds / 1000.0;
 }
 
 void PyCamera::setTriggerDelay(int milliseconds) {
-    check(withCamera([&](TevraCamera&) { return reconnecting->setTriggerDelay(milliseconds); }),
-          "trigger_delay_ms = " + std::to_string(milliseconds));
+    applySetting(
+        "trigger_delay_ms = " + std::to_string(milliseconds),
+        [&] { return reconnecting->setTriggerDelay(milliseconds); },
+        [&](TevraCamera& c) {
+            return numberRefusal(c, {"TriggerDelay", "TriggerDelayAbs"}, milliseconds * 1000.0);
+        });
+}
+
+// The file is written and read by Python, so that its failures are the
+// OSError they are; the camera's part goes through the host support.
+void PyCamera::saveSettings(const std::string& path) {
+    std::vector<tevra::SavedSetting> settings;
+    run("save_settings('" + path + "')", [&](TevraCamera& c) { return tevra::readSettings(c, settings); });
+    const std::string text = tevra::settingsText(settings, serial());
+    // Whole under a temporary name, then renamed: a failed write leaves an
+    // earlier file as it was.
+    const py::object file = py::module_::import("pathlib").attr("Path");
+    const std::string partial = path + ".partial";
+    file(partial).attr("write_text")(text, py::arg("encoding") = "utf-8");
+    py::module_::import("os").attr("replace")(partial, path);
+}
+
+py::list PyCamera::loadSettings(const std::string& path) {
+    const std::string text = py::module_::import("pathlib")
+                                 .attr("Path")(path)
+                                 .attr("read_text")(py::arg("encoding") = "utf-8")
+                                 .cast<std::string>();
+    std::vector<tevra::SavedSetting> settings;
+    std::string error;
+    if (!tevra::parseSettings(text, settings, error)) throw py::value_error(path + ": " + error);
+    const std::vector<tevra::RefusedSetting> refused =
+        withCamera([&](TevraCamera& c) { return tevra::applySettings(c, settings); });
+    py::list records;
+    const py::object record = py::module_::import("tevracamera").attr("RefusedSetting");
+    for (const auto& r : refused) records.append(record(r.name, r.value, r.reason));
+    return records;
 }
 
 std::uint64_t PyCamera::frameNumber() {
@@ -308,15 +390,15 @@ std::uint64_t PyCamera::frameNumber() {
     return value;
 }
 
-std::uint64_t PyCamera::width() {
-    std::uint64_t value = 0;
-    check(withCamera([&](TevraCamera& c) { return c.getWidth(value); }), "width");
+std::int64_t PyCamera::width() {
+    std::int64_t value = 0;
+    run("width", [&](TevraCamera& c) { return tevra::getIntFeature(c, "Width", value); });
     return value;
 }
 
-std::uint64_t PyCamera::height() {
-    std::uint64_t value = 0;
-    check(withCamera([&](TevraCamera& c) { return c.getHeight(value); }), "height");
+std::int64_t PyCamera::height() {
+    std::int64_t value = 0;
+    run("height", [&](TevraCamera& c) { return tevra::getIntFeature(c, "Height", value); });
     return value;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include <tevrahost/ReconnectingCamera.h>
 
+#include "CameraError.h"
 #include "GrabbedFrame.h"
 #include "TevraCamera.h"
 
@@ -48,25 +50,31 @@ public:
     // A new array per frame, with the frame's information.
     GrabbedFrame grabFrame(bool fireTrigger);
 
+    // The properties read what the camera holds; a setter the camera refuses
+    // raises CameraError with the camera's sentence (CameraSettings.h).
     std::string serial();
     float exposureTime();
     void setExposureTime(float microseconds);
     float gain();
     void setGain(float value);
-    std::optional<std::string> pixelFormat() const { return lastPixelFormat; }
+    std::string pixelFormat();
     void setPixelFormat(const std::string& name);
-    std::optional<bool> triggerMode() const { return lastTriggerMode; }
+    bool triggerMode();
     void setTriggerMode(bool on);
-    std::optional<std::string> triggerSource() const { return lastTriggerSource; }
+    std::string triggerSource();
     void setTriggerSource(const std::string& name);
+    double triggerDelay();
     void setTriggerDelay(int milliseconds);
+    // The camera's settings to a file and back (tevrahost/SettingsFile.h);
+    // loadSettings returns what the camera refused, as RefusedSetting records.
+    void saveSettings(const std::string& path);
+    pybind11::list loadSettings(const std::string& path);
     std::uint64_t frameNumber();
-    std::uint64_t width();
-    std::uint64_t height();
+    std::int64_t width();
+    std::int64_t height();
     std::uint64_t reconnects() const { return reconnecting->reconnects(); }
     std::uint64_t framesMissed() const { return reconnecting->framesMissed(); }
 
-private:
     // Runs call(camera) without the GIL, holding the camera's lock. The GIL is
     // released before the lock is taken: a thread holding the lock never waits
     // for the GIL while another waits for the lock with it.
@@ -76,6 +84,28 @@ private:
         std::lock_guard<std::mutex> hold(lock);
         return call(*camera);
     }
+
+    // Runs `call` (a library call that may leave a sentence in lastRefusal)
+    // on the camera; raises CameraError naming `operation` and the sentence
+    // unless it returns OK.
+    template <typename Call>
+    void run(const std::string& operation, Call call) {
+        std::string sentence;
+        const Status status = withCamera([&](TevraCamera& c) {
+            const Status done = call(c);
+            if (done != TevraCamera::OK) sentence = refusalOf(c);
+            return done;
+        });
+        if (status != TevraCamera::OK) throw CameraFailure(status, operation, sentence);
+    }
+
+private:
+    static std::string refusalOf(TevraCamera& camera);
+    // One of the interface's setters (`set`); on its refusal, the camera's
+    // sentence from `sentenceOf` goes into the CameraError.
+    void applySetting(const std::string& operation, const std::function<Status()>& set,
+                      const std::function<std::string(TevraCamera&)>& sentenceOf);
+    std::string readEntry(const char* feature, const char* operation);
 
     Status fetch(cv::Mat& image, bool fireTrigger);
     pybind11::array fetchNew(bool fireTrigger, const char* operation);
@@ -90,10 +120,6 @@ private:
     // Set once the library gave a buffer handed to it for in-place filling a
     // new one instead; from then on this camera copies through `scratch`.
     std::atomic<bool> inPlaceRefused{false};
-    // The interface has no queries for these: what this object last set.
-    std::optional<std::string> lastPixelFormat;
-    std::optional<bool> lastTriggerMode;
-    std::optional<std::string> lastTriggerSource;
 };
 
 // Serials of every attached camera; empty when there is none.

@@ -345,6 +345,72 @@ TEST_F(ErrorTest, OutOfRangeSettingsFailTheStart) {
     }
 }
 
+// `features` the camera refuses: the start fails with the camera's sentence
+// (the value and what it takes), and the camera keeps its own value.
+TEST_F(ErrorTest, FeaturesTheCameraRefusesFailTheStartWithItsSentence) {
+    struct Case {
+        const char* features;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"Width=999999", "Width=999999 refused: outside 16..64 px"},
+        {"Height=32,Width=8", "Width=8 refused: outside 16..64 px"},
+        {"PixelFormat=BayerRG8", "PixelFormat=BayerRG8 refused: not one of Mono8, RGB8"},
+        {"ExposureTime=fast", "ExposureTime=fast refused: not a number (15..10000000 us)"},
+        {"NoSuchFeature=1", "NoSuchFeature refused: no feature of that name"},
+        // In order: the offset before the width that leaves room for it.
+        {"OffsetX=8,Width=32", "OffsetX=8 refused: outside 0..0 px"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        ASSERT_EQ(camtest::setSimCameras("gige:R1:64x48:100:Mono8+RGB8"), 1);
+        Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false");
+        GstElement* src = pipeline.byName("src");
+        g_object_set(src, "features", c.features, nullptr);
+        gst_object_unref(src);
+        EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        const std::string error = pipeline.nextError();
+        EXPECT_EQ(error.rfind(std::string("Camera 'R1' refused features: ") + c.sentence + " | ", 0), 0u) << error;
+        double width = 0;
+        ASSERT_TRUE(camtest::simFeatureValue("R1", "Width", width));
+        EXPECT_EQ(width, 64);
+    }
+    // In the order that works, they reach the camera.
+    ASSERT_EQ(camtest::setSimCameras("gige:R1:64x48:100:Mono8+RGB8"), 1);
+    Pipeline pipeline("tevracamsrc features=Width=32,OffsetX=8 ! appsink name=sink sync=false");
+    ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+    EXPECT_TRUE(pipeline.waitForBuffers("sink", 1));
+    for (const auto& [feature, expected] : {std::pair<const char*, double>{"Width", 32}, {"OffsetX", 8}}) {
+        double held = 0;
+        ASSERT_TRUE(camtest::simFeatureValue("R1", feature, held));
+        EXPECT_EQ(held, expected) << feature;
+    }
+}
+
+// A `features` text that is not NAME=VALUE,...: refused with a warning when
+// set, and the start fails with it until a usable text replaces it.
+TEST_F(ErrorTest, MalformedFeaturesAreRefusedUntilReplaced) {
+    ASSERT_EQ(camtest::setSimCameras("gige:R1:64x48:100:Mono8"), 1);
+    for (const char* text : {"Width", "=64", "Width=32,,Height=16", "DeviceUserID=ab\\"}) {
+        SCOPED_TRACE(text);
+        Pipeline pipeline("tevracamsrc name=src ! appsink name=sink sync=false");
+        GstElement* src = pipeline.byName("src");
+        g_object_set(src, "features", text, nullptr);
+        gchar* kept = nullptr;
+        g_object_get(src, "features", &kept, nullptr);
+        EXPECT_STREQ(kept, "");  // not taken
+        g_free(kept);
+        EXPECT_NE(nextWarning(pipeline).find("features: "), std::string::npos);
+        EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        EXPECT_NE(pipeline.nextError().find("features: "), std::string::npos);
+        gst_element_set_state(pipeline.pipeline, GST_STATE_NULL);
+        g_object_set(src, "features", "Width=32", nullptr);
+        EXPECT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
+        EXPECT_TRUE(pipeline.waitForBuffers("sink", 1));
+        gst_object_unref(src);
+    }
+}
+
 // The camera is set up at start: a setting changed while it streams would
 // not reach it, so it is refused with a warning and the old value kept.
 TEST_F(ErrorTest, SettingsChangedWhileStreamingAreRefusedWithAWarning) {

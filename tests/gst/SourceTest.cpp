@@ -3,6 +3,7 @@
 // held buffers, the pool, settings reaching the camera.
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -58,6 +59,78 @@ TEST_F(SourceTest, CapsFollowWhatTheCameraDelivers) {
         EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 96);
         EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), 40);
         EXPECT_EQ(gst_buffer_get_size(buffer), GST_VIDEO_INFO_SIZE(&info));
+        gst_buffer_unref(buffer);
+    }
+}
+
+// The caps the element agrees before any frame (its first event with caps),
+// null when none came within the wait.
+GstCaps* capsBeforeFrames(Source& source) {
+    for (;;) {
+        GstEvent* event = gst_harness_try_pull_event(source.harness);
+        for (int waited = 0; event == nullptr && waited < 1000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            event = gst_harness_try_pull_event(source.harness);
+        }
+        if (event == nullptr) return nullptr;
+        if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps* caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            gst_caps_ref(caps);
+            gst_event_unref(event);
+            return caps;
+        }
+        gst_event_unref(event);
+    }
+}
+
+// A triggered camera sends nothing until its trigger: the caps come from its
+// settings (Width, Height, PixelFormat, after `features` and pixel-format),
+// and the first frame then has them.
+TEST_F(SourceTest, CapsComeFromTheCamerasSettingsBeforeAnyFrame) {
+    struct Case {
+        const char* formats;
+        std::string properties;
+        const char* format;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"Mono8+RGB8", "", "GRAY8", 96, 40},
+        {"RGB8+Mono8", "", "BGR", 96, 40},
+        {"Mono8+RGB8", "features=Width=32,Height=16", "GRAY8", 32, 16},
+        {"Mono8+RGB8", "features=PixelFormat=RGB8,Width=48", "BGR", 48, 40},
+        {"Mono8+Mono16", "pixel-format=Mono16 features=Height=20", "GRAY16_LE", 96, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.formats) + " " + c.properties);
+        ASSERT_EQ(camtest::setSimCameras(std::string("gige:T1:96x40:100:") + c.formats), 1);
+        Source source("trigger=software " + c.properties);
+        source.play();
+        GstCaps* caps = capsBeforeFrames(source);
+        ASSERT_NE(caps, nullptr);
+        GstVideoInfo info;
+        ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
+        gst_caps_unref(caps);
+        EXPECT_STREQ(gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&info)), c.format);
+        EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), c.width);
+        EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), c.height);
+        EXPECT_EQ(source.counter("frames"), 0u);
+
+        gboolean fired = FALSE;
+        g_signal_emit_by_name(source.element(), "software-trigger", &fired);
+        ASSERT_TRUE(fired);
+        GstBuffer* buffer = source.pull();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(gst_buffer_get_size(buffer), GST_VIDEO_INFO_SIZE(&info));
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(buffer, &map, GST_MAP_READ));
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < map.size; ++i) {
+            if (map.data[i] != patternByte(GST_VIDEO_INFO_FORMAT(&info), GST_VIDEO_INFO_WIDTH(&info), i)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+        gst_buffer_unmap(buffer, &map);
         gst_buffer_unref(buffer);
     }
 }
@@ -279,9 +352,10 @@ TEST_F(SourceTest, EveryPropertyIsDocumented) {
     }
     g_free(paramSpecs);
     gst_object_unref(element);
-    const std::set<std::string> expected = {"serial",         "pixel-format", "exposure",   "gain",          "trigger",
-                                            "trigger-source", "timeout",      "reconnect",  "frames",        "dropped",
-                                            "incomplete",     "timeouts",     "reconnects", "timestamp-mode"};
+    const std::set<std::string> expected = {"serial",   "pixel-format",   "exposure",      "gain",
+                                            "trigger",  "trigger-source", "timeout",       "reconnect",
+                                            "features", "frames",         "dropped",       "incomplete",
+                                            "timeouts", "reconnects",     "timestamp-mode"};
     EXPECT_EQ(ours, expected);
 }
 

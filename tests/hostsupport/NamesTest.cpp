@@ -51,6 +51,26 @@ TEST(PixelFormatNames, OtherNamesAreRefused) {
     EXPECT_EQ(tevra::pixelFormatSettingName(0x7FFFFFFF), "unknown");
 }
 
+// A camera's entry: the table's names, and GigE Vision's older names of the
+// same codes.
+TEST(PixelFormatNames, CameraEntriesGiveTheirFormat) {
+    struct Case {
+        const char* entry;
+        const char* pfncName;  // nullptr: no format of the table
+    };
+    for (const Case& c :
+         {Case{"Mono8", "Mono8"}, Case{"BayerRG12", "BayerRG12"}, Case{"RGB8Packed", "RGB8"},
+          Case{"BGR8Packed", "BGR8"}, Case{"YUV422Packed", "YUV422_8_UYVY"}, Case{"YUV422_YUYV_Packed", "YUV422_8"},
+          Case{"BayerRG12Packed", nullptr}, Case{"YCbCr422_8", nullptr}, Case{"rgb8packed", nullptr}}) {
+        SCOPED_TRACE(c.entry);
+        const auto choice = tevra::findPixelFormatEntry(c.entry);
+        ASSERT_EQ(choice.has_value(), c.pfncName != nullptr);
+        if (choice) {
+            EXPECT_STREQ(choice->pfncName, c.pfncName);
+        }
+    }
+}
+
 TEST(PixelFormatNames, EveryFormatOfTheInterfaceIsNamedOnceInItsOrder) {
     const auto names = tevra::pixelFormatSettingNames();
     ASSERT_EQ(names.size(), std::size(TEVRA_PIXEL_FORMATS));

@@ -16,7 +16,6 @@ def is_library_code(status):
 
 def test_trigger_flow(open_camera):
     camera = open_camera("PY-GIGE", start=False)
-    assert (camera.trigger_source, camera.pixel_format) == (None, None)  # nothing set yet
     camera.init()
     assert (camera.trigger_mode, camera.trigger_source, camera.pixel_format) == (True, "line0", "rgb8")
     camera.trigger_source = "software"
@@ -46,17 +45,44 @@ def test_settings_round_trip(open_camera, name, value):
     assert getattr(camera, name) == pytest.approx(value)
 
 
-@pytest.mark.parametrize("name, value", [
-    ("exposure_time", 1.0), ("exposure_time", 2e7), ("gain", -1.0), ("gain", 100.0),
+@pytest.mark.parametrize("name, value, sentence", [
+    ("exposure_time", 1.0, "ExposureTime=1 refused: outside 15..10000000 us"),
+    ("exposure_time", 2e7, "ExposureTime=20000000 refused: outside 15..10000000 us"),
+    ("gain", -1.0, "Gain=-1 refused: outside 0..24 dB"),
+    ("gain", 100.0, "Gain=100 refused: outside 0..24 dB"),
+    ("trigger_delay_ms", 20000, "TriggerDelay=20000000 refused: outside 0..16000000 us"),
 ])
-def test_values_out_of_range_are_refused(open_camera, name, value):
+def test_values_out_of_range_are_refused_with_the_cameras_sentence(open_camera, name, value, sentence):
     camera = open_camera(start=False)
     before = getattr(camera, name)
     with pytest.raises(tevracamera.CameraError) as raised:
         setattr(camera, name, value)
     assert is_library_code(raised.value.status)
     assert str(raised.value).startswith(f"{name} = {value:g} failed: camera library code")
+    assert str(raised.value).endswith(": " + sentence)
     assert getattr(camera, name) == before
+
+
+@pytest.mark.parametrize("grabbing, sentence", [
+    (False, "PixelFormat=BayerRG8 refused: not one of Mono8, RGB8"),
+    (True, "PixelFormat=BayerRG8 refused: not writable now (read-only, locked or in an auto mode)"),
+])
+def test_a_format_the_camera_refuses_raises_and_the_camera_keeps_its_own(open_camera, grabbing, sentence):
+    camera = open_camera("PY-GIGE", pixel_format="rgb8", start=grabbing)
+    with pytest.raises(tevracamera.CameraError) as raised:
+        camera.pixel_format = "bayerrg8"
+    assert is_library_code(raised.value.status)
+    assert str(raised.value).startswith("pixel_format = 'bayerrg8' failed: camera library code")
+    assert str(raised.value).endswith(": " + sentence)
+    assert camera.pixel_format == "rgb8"
+
+
+def test_a_format_locked_while_grabbing_raises_even_when_offered(open_camera):
+    camera = open_camera("PY-GIGE", pixel_format="mono8")
+    with pytest.raises(tevracamera.CameraError, match="PixelFormat=RGB8 refused: not writable now"):
+        camera.pixel_format = "rgb8"
+    assert camera.pixel_format == "mono8"
+    assert camera.grab().shape == (48, 64)
 
 
 @pytest.mark.parametrize("name, value, words", [
@@ -94,10 +120,11 @@ def test_every_trigger_source_is_accepted(open_camera, source):
     assert camera.trigger_source == source
 
 
-def test_trigger_delay_is_write_only(open_camera):
+@pytest.mark.parametrize("milliseconds", [0, 5, 16000])
+def test_trigger_delay_reads_back_what_the_camera_holds(open_camera, milliseconds):
     camera = open_camera(start=False)
-    with pytest.raises(AttributeError):
-        camera.trigger_delay_ms
+    camera.trigger_delay_ms = milliseconds
+    assert camera.trigger_delay_ms == pytest.approx(milliseconds)
 
 
 def test_with_block_closes_the_camera_when_its_body_raises():

@@ -24,6 +24,12 @@ struct PixelFormatChoice {
 // The format of a typed name, or nothing for a name that is none of them.
 TEVRA_HOST_EXPORT std::optional<PixelFormatChoice> findPixelFormat(const std::string& typed);
 
+// The format a camera's PixelFormat entry holds: a name of the table, or the
+// older GigE Vision name of one of its codes (RGB8Packed is RGB8, BGR8Packed
+// BGR8, YUV422Packed YUV422_8_UYVY, YUV422_YUYV_Packed YUV422_8); nothing
+// for another entry.
+TEVRA_HOST_EXPORT std::optional<PixelFormatChoice> findPixelFormatEntry(const std::string& entry);
+
 // What setPixelFormat is given for the typed name, or nothing for a name that
 // is none of the formats.
 TEVRA_HOST_EXPORT std::optional<int> pixelFormatSetting(const std::string& typed);
