@@ -31,6 +31,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "RatioReporter.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "haikang/conversion/FrameConversion.h"
 #include "tevracamsdk/TestControl.h"
@@ -307,7 +308,7 @@ BENCHMARK(BM_GrabRGB8)->Apply(frameSizes)->UseRealTime();
 
 int main(int argc, char** argv) {
     // Only simulated cameras: no discovery on any network.
-    setenv("TEVRA_PROVIDERS", "sim", 1);
+    tevratest::chooseProvider(tevratest::Provider::Sim);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(ratiosOfTheRun());

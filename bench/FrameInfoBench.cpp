@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
 
@@ -123,7 +124,7 @@ BENCHMARK(BM_FrameInfoOverGrabImage)->Apply(cases);
 
 int main(int argc, char** argv) {
     // Only simulated cameras: no discovery on any network.
-    setenv("TEVRA_PROVIDERS", "sim", 1);
+    tevratest::chooseProvider(tevratest::Provider::Sim);
     setenv("TEVRA_SIM_CAMERAS", simulatedCameras().c_str(), 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tevrabench {
+namespace tevratest {
 
 class RateKeeper : public benchmark::ConsoleReporter {
 public:
@@ -42,4 +42,4 @@ public:
     std::map<std::pair<std::string, std::string>, Rates> fps;  // by (path, label)
 };
 
-}  // namespace tevrabench
+}  // namespace tevratest

@@ -32,8 +32,8 @@
 #include <opencv2/core.hpp>
 
 #include "GigESimulator.h"
-#include "LoopbackNamespace.h"
 #include "RateKeeper.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -201,20 +201,18 @@ BENCHMARK(BM_AravisAlone)->Args({RGB8, Flat})->Iterations(400)->Apply(frameCount
 BENCHMARK(BM_Library)->Args({RGB8, Flat})->Iterations(400)->Apply(frameCounts);
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-aravis: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        std::fprintf(stderr, "tevra-bench-aravis: %s; not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     tevratest::GigESimulator simulator;
     if (!simulator.start(kWidth, kHeight, 1e6 / kUnpacedPeriodUs)) return 1;
     simulatorInUse = &simulator;
-    tevrabench::RateKeeper reporter;
+    tevratest::RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

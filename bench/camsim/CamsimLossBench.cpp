@@ -43,7 +43,7 @@
 #include "FakeCameraLoss.h"
 #include "Gvcp.h"
 #include "Gvsp.h"
-#include "LoopbackNamespace.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
@@ -112,7 +112,7 @@ unsigned payloadPackets(std::uint32_t packetSize) {
 }
 
 bool runCase(const LossCase& c, const std::string& seed, Tally& tally) {
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     const std::string serial = c.serial;
     std::vector<std::string> options = {"--serial", serial, "--seed", seed, "--loss", c.loss, "--loss-seed", "1"};
     if (!c.resend) options.push_back("--no-resend");
@@ -228,13 +228,11 @@ bool sideBySide(const char* load) {
 }  // namespace
 
 int main() {
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
         std::fprintf(stderr, "no loopback-only network namespace (%s): benchmark not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
     std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
                         << "\nPixelFormat=Mono8\nAcquisitionFrameRate=" << kFramesPerSecond << "\n";

@@ -31,8 +31,8 @@
 
 #include "CamsimProcess.h"
 #include "IoChannelClient.h"
-#include "LoopbackNamespace.h"
 #include "RatioReporter.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 
 namespace {
@@ -64,7 +64,7 @@ void pulseAndFetch(benchmark::State& state, Fetch fetch) {
         std::this_thread::sleep_until(slot);
         slot += period;
         const auto pulsed = Clock::now();
-        if (camsimtest::ioCommand(channel, "pulse line0") != "ok") {
+        if (tevratest::ioCommand(channel, "pulse line0") != "ok") {
             state.SkipWithError("the I/O channel refused the pulse");
             return;
         }
@@ -175,14 +175,12 @@ std::string writeSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
         std::fprintf(stderr, "tevra-bench-trigger: no loopback-only network namespace (%s); not run\n",
                      problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -190,7 +188,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(directory) == nullptr) return 1;
     channel = std::string(directory) + "/io.sock";
     const std::string seed = writeSeed();
-    camsimtest::CamsimProcess simulator;
+    tevratest::CamsimProcess simulator;
     if (seed.empty() ||
         !simulator.start(TEVRA_CAMSIM_PROGRAM, kAddress, std::string(TEVRA_ZOO_CAMERAS_DIR) + "/" + kCamera + ".xml",
                          {"--serial", kSerial, "--seed", seed, "--io", channel})) {

@@ -39,8 +39,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "LoopbackNamespace.h"
 #include "Processes.h"
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 
 namespace {
@@ -412,14 +412,12 @@ double copyMs(std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::AravisAndSim);
     if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-gst: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        std::fprintf(stderr, "tevra-bench-gst: %s; not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis,sim", 1);
     setenv("TEVRA_SIM_CAMERAS", kSimCameras, 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     gst_init(&argc, &argv);
     GError* error = nullptr;
     GstPlugin* plugin = gst_plugin_load_file(TEVRA_GST_PLUGIN_FILE, &error);

@@ -26,8 +26,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "LoopbackNamespace.h"
 #include "RateKeeper.h"
+#include "TestNetwork.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Simulator.h"
@@ -45,12 +45,12 @@ enum Pace : int { CameraRate = 0, Flat = 1 };
 const char* paceName(int pace) { return pace == Flat ? "flat" : "camera"; }
 
 // One simulator per pace, started at the first use.
-std::map<int, std::unique_ptr<usb3test::Usb3Simulator>> simulators;
+std::map<int, std::unique_ptr<tevratest::Usb3Simulator>> simulators;
 
 bool useSimulator(int pace, std::string& error) {
     auto& simulator = simulators[pace];
     if (!simulator) {
-        simulator = std::make_unique<usb3test::Usb3Simulator>();
+        simulator = std::make_unique<tevratest::Usb3Simulator>();
         std::vector<std::string> lines = {"PixelFormat=Mono8", "Width=" + std::to_string(kWidth),
                                           "Height=" + std::to_string(kHeight)};
         if (pace == Flat) {
@@ -65,7 +65,7 @@ bool useSimulator(int pace, std::string& error) {
             return false;
         }
     }
-    usb3test::exposeSimulators({simulator.get()});
+    tevratest::exposeSimulators({simulator.get()});
     return true;
 }
 
@@ -194,27 +194,25 @@ BENCHMARK(BM_AravisAlone)->Arg(Flat)->Iterations(300)->Apply(frameCounts);
 BENCHMARK(BM_Library)->Arg(Flat)->Iterations(300)->Apply(frameCounts);
 
 int main(int argc, char** argv) {
-    const std::string restart = usb3test::runWithTestUsbStack(argv);
+    const std::string restart = tevratest::runWithTestUsbStack(argv);
     if (!restart.empty()) {
         std::fprintf(stderr, "tevra-bench-usb3: %s\n", restart.c_str());
         return 1;
     }
-    if (!usb3test::testUsbStackLoaded()) {
+    if (!tevratest::testUsbStackLoaded()) {
         std::fprintf(stderr, "tevra-bench-usb3: libusb comes from %s, not the test libusb; not run\n",
-                     usb3test::loadedLibusbPath().c_str());
+                     tevratest::loadedLibusbPath().c_str());
         return 1;
     }
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
     if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-usb3: no loopback-only network namespace (%s); not run\n", problem.c_str());
+        std::fprintf(stderr, "tevra-bench-usb3: %s; not run\n", problem.c_str());
         return 77;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    tevrabench::RateKeeper reporter;
+    tevratest::RateKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     simulators.clear();

@@ -13,7 +13,7 @@
 #include "BrokenDescriptions.h"
 #include "TevraCameraExtensions.h"
 
-namespace genicamtest {
+namespace tevratest {
 namespace {
 
 using tevratest::BrokenDescription;
@@ -22,8 +22,8 @@ using tevratest::TemporaryDescription;
 class BrokenDescriptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!aravistest::namespaceProblem().empty()) {
-            GTEST_SKIP() << "no loopback-only network namespace: " << aravistest::namespaceProblem();
+        if (!tevratest::namespaceProblem().empty()) {
+            GTEST_SKIP() << "no loopback-only network namespace: " << tevratest::namespaceProblem();
         }
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");
         camtest::reset();
@@ -105,7 +105,7 @@ TEST_F(BrokenDescriptionTest, CommandWithoutRegisterIsRefused) {
     ASSERT_FALSE(file.path().empty());
     DescribedSimulator simulator;
     ASSERT_TRUE(simulator.start(file.path()));
-    const auto records = aravistest::listed();
+    const auto records = tevratest::listed();
     ASSERT_EQ(records.size(), 1u);
     void* handle = nullptr;
     ASSERT_EQ(MV_CC_CreateHandle(&handle, &records[0]), CAM_OK);
@@ -119,4 +119,4 @@ TEST_F(BrokenDescriptionTest, CommandWithoutRegisterIsRefused) {
 }
 
 }  // namespace
-}  // namespace genicamtest
+}  // namespace tevratest

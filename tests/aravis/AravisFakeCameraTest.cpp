@@ -10,6 +10,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
@@ -20,8 +21,7 @@ constexpr const char* kFakeSerial = "1";
 class AravisFakeCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "aravis", 1);
-        setenv("TEVRA_ARAVIS_FAKE", "1", 1);
+        tevratest::chooseProvider(tevratest::Provider::AravisFake);
         camtest::reset();
         camera = TevraCamera::createInstance(HaiKang);
         ASSERT_NE(camera, nullptr);

@@ -12,12 +12,13 @@
 #include <opencv2/core.hpp>
 
 #include "AravisTestSupport.h"
+#include "TestNetwork.h"
 #include "haikang/conversion/FrameConversion.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace {
 
-using namespace aravistest;
+using namespace tevratest;
 
 struct FormatCase {
     const char* label;
@@ -28,8 +29,7 @@ struct FormatCase {
 class AravisFakeFormatsTest : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "aravis", 1);  // the fake camera alone: no network
-        setenv("TEVRA_ARAVIS_FAKE", "1", 1);
+        tevratest::chooseProvider(tevratest::Provider::AravisFake);  // the fake camera alone: no network
         camtest::reset();
         const auto records = listed();
         ASSERT_EQ(records.size(), 1u);

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "AravisTestSupport.h"
+#include "TestNetwork.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace {
 
-using namespace aravistest;
+using namespace tevratest;
 
 constexpr const char* kFakeSerial = "1";  // what Aravis's fake camera reports
 
@@ -25,8 +26,7 @@ class AravisFakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Set here too, so that a run by hand never reaches GigE discovery.
-        setenv("TEVRA_PROVIDERS", "aravis", 1);
-        setenv("TEVRA_ARAVIS_FAKE", "1", 1);
+        tevratest::chooseProvider(tevratest::Provider::AravisFake);
         camtest::reset();
         auto records = listed();
         ASSERT_EQ(records.size(), 1u);

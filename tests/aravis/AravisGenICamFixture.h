@@ -28,12 +28,12 @@
 #include "tevracamsdk/TestControl.h"
 #include "tevralog/TevraLog.h"
 
-namespace genicamtest {
+namespace tevratest {
 
-constexpr unsigned kWidth = 320;
-constexpr unsigned kHeight = 240;
+constexpr unsigned kGenICamWidth = 320;
+constexpr unsigned kGenICamHeight = 240;
 // Free-running rate, and how often the simulator looks for a software trigger.
-constexpr double kFramesPerSecond = 200;
+constexpr double kGenICamFramesPerSecond = 200;
 
 // Statuses as the camera object reports them: sign-extended library codes.
 constexpr Status kValueNotAllowed = CAM_E_VALUE_NOT_ALLOWED;
@@ -46,12 +46,13 @@ class DescribedSimulator {
 public:
     // `genicamFile` empty: the description Aravis ships with its simulator.
     bool start(const std::string& genicamFile) {
-        if (!simulator.start(kWidth, kHeight, kFramesPerSecond, genicamFile.empty() ? nullptr : genicamFile.c_str())) {
+        if (!simulator.start(kGenICamWidth, kGenICamHeight, kGenICamFramesPerSecond,
+                             genicamFile.empty() ? nullptr : genicamFile.c_str())) {
             return false;
         }
         // In trigger mode the simulator wakes at this rate to look for a
         // software trigger (25 Hz unless told).
-        arv_fake_camera_set_trigger_frequency(camera(), kFramesPerSecond);
+        arv_fake_camera_set_trigger_frequency(camera(), kGenICamFramesPerSecond);
         return true;
     }
 
@@ -118,8 +119,8 @@ protected:
     virtual std::string genicamFile() const = 0;
 
     void SetUp() override {
-        if (!aravistest::namespaceProblem().empty()) {
-            GTEST_SKIP() << "no loopback-only network namespace: " << aravistest::namespaceProblem();
+        if (!tevratest::namespaceProblem().empty()) {
+            GTEST_SKIP() << tevratest::namespaceProblem();
         }
         // Discovery only where loopback is all there is.
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");
@@ -144,7 +145,7 @@ protected:
     // The camera through the MV_CC_ functions, for what the camera object does
     // not show (enumeration reads, float ranges). Destroyed by TearDown.
     void openHandle() {
-        const auto records = aravistest::listed();
+        const auto records = tevratest::listed();
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(MV_CC_CreateHandle(&handle, &records[0]), CAM_OK);
         ASSERT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
@@ -197,7 +198,7 @@ protected:
     // Fires `count` software triggers, each of which must bring a frame of the
     // pattern in `pixelFormat`.
     void expectTriggeredFrames(int count, std::uint32_t pixelFormat) {
-        const cv::Mat expected = aravistest::expectedImage(pixelFormat, kWidth, kHeight);
+        const cv::Mat expected = tevratest::expectedImage(pixelFormat, kGenICamWidth, kGenICamHeight);
         for (int i = 0; i < count; ++i) {
             cv::Mat image;
             ASSERT_EQ(camera->triggerGrabImage(image), TevraCamera::OK) << "trigger " << i;
@@ -212,4 +213,4 @@ protected:
     void* handle = nullptr;
 };
 
-}  // namespace genicamtest
+}  // namespace tevratest

@@ -17,7 +17,7 @@
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace aravistest {
+namespace tevratest {
 
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 480;
@@ -54,7 +54,7 @@ inline cv::Mat expectedImage(std::uint32_t pixelFormat, unsigned width, unsigned
 class AravisGigETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+        if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
         // Belt and braces: discovery only where loopback is all there is.
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");
         camtest::reset();
@@ -82,4 +82,4 @@ protected:
     std::shared_ptr<TevraCamera> camera;
 };
 
-}  // namespace aravistest
+}  // namespace tevratest

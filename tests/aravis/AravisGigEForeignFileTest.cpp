@@ -17,7 +17,7 @@
 
 #include "AravisGenICamFixture.h"
 
-namespace genicamtest {
+namespace tevratest {
 namespace {
 
 // Registers that only the two files give a meaning (plain simulator memory).
@@ -221,4 +221,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return param.param.label; });
 
 }  // namespace
-}  // namespace genicamtest
+}  // namespace tevratest

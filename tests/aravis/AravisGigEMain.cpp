@@ -7,28 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "AravisGigEFixture.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        aravistest::namespaceProblem() = tevratest::enterLoopbackNamespace();
+    // The real interfaces, never the Fake one, and nothing simulated.
+    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE Vision tests", [] {
         // Stream as an ordinary user does: through UDP sockets, which lose
         // frames unless the provider sets a large receive buffer, rather than
         // the packet socket that only root gets.
         const std::string capability = tevratest::dropRawSocketCapability();
         if (!capability.empty()) std::fprintf(stderr, "keeping CAP_NET_RAW: %s\n", capability.c_str());
-        if (!aravistest::namespaceProblem().empty()) {
-            std::fprintf(stderr, "no loopback-only network namespace (%s): GigE Vision tests skipped\n",
-                         aravistest::namespaceProblem().c_str());
-        }
-    }
-    // The real interfaces, never the Fake one, and nothing simulated.
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+        return std::string();
+    });
     return RUN_ALL_TESTS();
 }

@@ -18,7 +18,7 @@
 
 #include "AravisGenICamFixture.h"
 
-namespace genicamtest {
+namespace tevratest {
 namespace {
 
 class AravisOwnFileTest : public GenICamFileTest {
@@ -114,4 +114,4 @@ TEST_F(AravisOwnFileTest, LibraryCallsSeeTheLibrarysNumbers) {
 }
 
 }  // namespace
-}  // namespace genicamtest
+}  // namespace tevratest

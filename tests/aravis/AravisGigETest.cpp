@@ -13,7 +13,7 @@
 #include "AravisGigEFixture.h"
 #include "AravisTestSupport.h"
 
-namespace aravistest {
+namespace tevratest {
 namespace {
 
 const Status kValueNotAllowed = CAM_E_VALUE_NOT_ALLOWED;  // sign-extended, as the camera object reports it
@@ -219,4 +219,4 @@ INSTANTIATE_TEST_SUITE_P(Formats, AravisGigEStreamTest,
                          [](const ::testing::TestParamInfo<FormatCase>& param) { return param.param.label; });
 
 }  // namespace
-}  // namespace aravistest
+}  // namespace tevratest

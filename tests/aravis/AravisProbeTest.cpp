@@ -21,7 +21,7 @@
 #include "Gvcp.h"
 #include "GvcpProbe.h"
 
-namespace aravistest {
+namespace tevratest {
 namespace {
 
 using camsdk::aravis::GvcpProbe;
@@ -164,4 +164,4 @@ TEST(GvcpProbeAddress, NoIpv4AddressIsUnusable) {
 }
 
 }  // namespace
-}  // namespace aravistest
+}  // namespace tevratest

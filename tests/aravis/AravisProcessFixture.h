@@ -17,7 +17,7 @@
 
 #include "Processes.h"
 
-namespace aravistest {
+namespace tevratest {
 
 constexpr const char* kProcessSerial = "GV42";
 
@@ -50,4 +50,4 @@ protected:
     tevratest::FakeCameraProcess camera{kProcessSerial};
 };
 
-}  // namespace aravistest
+}  // namespace tevratest

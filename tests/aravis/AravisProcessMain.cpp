@@ -14,6 +14,7 @@
 
 #include "AravisProcessFixture.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevralog/TevraLog.h"
@@ -29,14 +30,14 @@ void openThroughLibrary(int& status, double& milliseconds) {
     for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) {
         const deviceRecord* record = list.devices[i];
         if (record == nullptr || std::strncmp(reinterpret_cast<const char*>(record->gige.serialNumber),
-                                              aravistest::kProcessSerial, sizeof record->gige.serialNumber) != 0) {
+                                              tevratest::kProcessSerial, sizeof record->gige.serialNumber) != 0) {
             continue;
         }
         void* handle = nullptr;
         if ((status = MV_CC_CreateHandle(&handle, record)) != CAM_OK) return;
-        const auto start = aravistest::Clock::now();
+        const auto start = tevratest::Clock::now();
         status = MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0);
-        milliseconds = aravistest::millisecondsSince(start);
+        milliseconds = tevratest::millisecondsSince(start);
         MV_CC_DestroyHandle(handle);
         return;
     }
@@ -61,9 +62,9 @@ int openOnce() {
     double deviceMilliseconds = -1;
     openThroughLibrary(deviceStatus, deviceMilliseconds);
     auto camera = TevraCamera::createInstance(HaiKang);
-    const auto start = aravistest::Clock::now();
-    const Status status = camera->open(aravistest::kProcessSerial);
-    const double elapsed = aravistest::millisecondsSince(start);
+    const auto start = tevratest::Clock::now();
+    const Status status = camera->open(tevratest::kProcessSerial);
+    const double elapsed = tevratest::millisecondsSince(start);
     {
         std::lock_guard<std::mutex> lock(mutex);
         std::printf("status %lld ms %.0f deviceStatus %d deviceMs %.1f reason %s\n", static_cast<long long>(status),
@@ -80,23 +81,18 @@ int openOnce() {
 
 int main(int argc, char** argv) {
     // The real interfaces, never the Fake one, and nothing simulated.
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
-    if (const char* role = std::getenv(aravistest::kRoleVariable)) {
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
+    if (const char* role = std::getenv(tevratest::kRoleVariable)) {
         if (std::string(role) == "open") return openOnce();
         std::fprintf(stderr, "unknown role '%s'\n", role);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = aravistest::processTestProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (!problem.empty()) {
-            problem = "no loopback-only network namespace: " + problem;
-        } else if (tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) != 0) {
-            problem = std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
-        }
-        if (!problem.empty()) std::fprintf(stderr, "separate-process simulator tests skipped: %s\n", problem.c_str());
-    }
+    tevratest::processTestProblem() =
+        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "separate-process simulator tests", [] {
+            return tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) == 0
+                       ? std::string()
+                       : std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
+        });
     return RUN_ALL_TESTS();
 }

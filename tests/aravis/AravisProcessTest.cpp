@@ -24,7 +24,7 @@
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace aravistest {
+namespace tevratest {
 namespace {
 
 std::string ownExecutable() {
@@ -342,4 +342,4 @@ INSTANTIATE_TEST_SUITE_P(Loss, AravisProcessLossTest,
                          [](const ::testing::TestParamInfo<LossCase>& param) { return param.param.label; });
 
 }  // namespace
-}  // namespace aravistest
+}  // namespace tevratest

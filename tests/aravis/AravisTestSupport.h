@@ -13,11 +13,11 @@
 #include "ListedRecords.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace aravistest {
+namespace tevratest {
 
-using listedrecords::kAllTransports;
-using listedrecords::listed;
-using listedrecords::serialOf;
+using tevratest::kAllTransports;
+using tevratest::listed;
+using tevratest::serialOf;
 
 inline std::string textOf(const std::uint8_t* bytes, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), size));
@@ -30,4 +30,4 @@ inline bool followsFrame(std::uint32_t previous, std::uint32_t next) {
     return previous == 0xFFFFu && (next == 0 || next == 1);
 }
 
-}  // namespace aravistest
+}  // namespace tevratest

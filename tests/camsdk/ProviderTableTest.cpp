@@ -5,7 +5,7 @@
 #include "SimFixture.h"
 #include "tevralog/TevraLog.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 constexpr std::uint32_t kExtraId = 77;
@@ -88,4 +88,4 @@ TEST_F(ProviderTable, ARowWithoutFactoryIsReportedAsNotBuilt) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

@@ -7,7 +7,7 @@
 #include "SimFixture.h"
 #include "tevralog/TevraLog.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 // Every line of the camera library at debug level, while it lives.
@@ -103,4 +103,4 @@ TEST_F(SimCallOrder, ALostCameraAnswersLostBeforeTheTable) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

@@ -3,7 +3,7 @@
 #include "SimFixture.h"
 #include "tevralog/TevraLog.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 using SimCameraList = SimTest;
@@ -149,4 +149,4 @@ TEST_F(SimCameraList, ResetReadsTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

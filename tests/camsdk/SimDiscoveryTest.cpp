@@ -4,7 +4,7 @@
 
 #include "SimFixture.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 using SimDiscovery = SimTest;
@@ -197,4 +197,4 @@ TEST_F(SimDiscovery, SessionKeepsItsCameraAfterTheListIsReplaced) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

@@ -7,7 +7,7 @@
 
 #include "SimFixture.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 class SimFeature : public SimTest {
@@ -258,4 +258,4 @@ TEST_F(SimFeature, EnumEntriesListWhatTheCameraOffersInTheLibrarysValues) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "ListedRecords.h"
+#include "TestNetwork.h"
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace simtest {
+namespace tevratest {
 
-using listedrecords::kAllTransports;
-using listedrecords::listed;
-using listedrecords::serialOf;
+using tevratest::kAllTransports;
+using tevratest::listed;
+using tevratest::serialOf;
 
 inline std::vector<std::string> listedSerials(unsigned mask = kAllTransports) {
     std::vector<std::string> serials;
@@ -39,7 +40,7 @@ protected:
     static constexpr const char* kCameras = "gige:G1:64x48:0,usb3:U1:32x16:0";
 
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         ASSERT_EQ(camtest::setSimCameras(kCameras), 2);
     }
@@ -83,4 +84,4 @@ protected:
     std::vector<void*> handles;
 };
 
-}  // namespace simtest
+}  // namespace tevratest

@@ -9,7 +9,7 @@
 
 #include "SimFixture.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 using SimFrameInfo = SimTest;
@@ -219,4 +219,4 @@ TEST_F(SimFrameInfo, RefusedForAFrameNotLentNow) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

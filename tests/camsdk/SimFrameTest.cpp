@@ -5,7 +5,7 @@
 
 #include "SimFixture.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 using SimFrame = SimTest;
@@ -343,4 +343,4 @@ TEST_F(SimFrame, PixelFormatTakesEffectAtTheNextStart) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

@@ -5,7 +5,7 @@
 
 #include "SimFixture.h"
 
-namespace simtest {
+namespace tevratest {
 namespace {
 
 using SimLostDevice = SimTest;
@@ -65,4 +65,4 @@ TEST_F(SimLostDevice, AWaitingFetchEndsWhenTheCameraGoes) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tevratest

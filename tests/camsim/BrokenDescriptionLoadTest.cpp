@@ -1,4 +1,4 @@
-// tevra-camsim given a broken description (tests/common/BrokenDescriptions.h)
+// tevra-camsim given a broken description (tests/support/BrokenDescriptions.h)
 // refuses it at load, before Aravis's parser evaluates a node (it crashed on
 // a cycle), with the message the host's camera library logs for the same
 // file: the checker's, naming the feature.

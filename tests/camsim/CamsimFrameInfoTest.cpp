@@ -21,7 +21,7 @@
 #include "TevraCameraExtensions.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace camsimtest {
+namespace tevratest {
 namespace {
 
 // Small frames (a few packets each) at 30 frames per second; the device clock
@@ -159,4 +159,4 @@ TEST_F(FrameInfoTest, SixteenBitBlockIdsGoOnPast65535) {
 }
 
 }  // namespace
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -18,7 +18,7 @@
 #include "CamsimProcess.h"
 #include "LoopbackNamespace.h"
 
-namespace camsimtest {
+namespace tevratest {
 
 constexpr const char* kCameraAddress = "127.0.0.2";
 
@@ -50,7 +50,7 @@ inline long mono8PatternErrors(const cv::Mat& image) {
 class CamsimGigETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+        if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
         ASSERT_EQ(tevratest::networkInterfaces(), "lo");
     }
 
@@ -66,4 +66,4 @@ protected:
     CamsimProcess camera;
 };
 
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -6,24 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "CamsimGigEFixture.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        camsimtest::namespaceProblem() = tevratest::enterLoopbackNamespace();
+    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevra-camsim tests", [] {
         // Stream through ordinary UDP sockets, as an ordinary user does.
         const std::string capability = tevratest::dropRawSocketCapability();
         if (!capability.empty()) std::fprintf(stderr, "keeping CAP_NET_RAW: %s\n", capability.c_str());
-        if (!camsimtest::namespaceProblem().empty())
-            std::fprintf(stderr, "no loopback-only network namespace (%s): tevra-camsim tests skipped\n",
-                         camsimtest::namespaceProblem().c_str());
-    }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+        return std::string();
+    });
     return RUN_ALL_TESTS();
 }

@@ -29,7 +29,7 @@
 #include "TevraCameraExtensions.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace camsimtest {
+namespace tevratest {
 namespace {
 
 namespace gvcp = gigevision::gvcp;
@@ -456,4 +456,4 @@ TEST_F(ControlTest, StopsAnsweringOnceTerminated) {
 }
 
 }  // namespace
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 #include "tevralog/TevraLog.h"
@@ -69,7 +70,7 @@ protected:
     static constexpr const char* USB3_SERIAL = "SIM-USB3-1";
 
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         camtest::setSimCameras(std::string("gige:") + GIGE_SERIAL + ":640x480:0,usb3:" + USB3_SERIAL + ":320x240:0");
         log = std::make_unique<LogCapture>();

@@ -20,8 +20,9 @@
 #include "CamsimProcess.h"
 #include "GstFixture.h"
 #include "GstSource.h"
+#include "TestNetwork.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kCamera = "Basler-acA1300-60gm";  // 30 frames/s by its seed
@@ -42,8 +43,7 @@ protected:
     void SetUp() override {
         if (::access(TEVRA_CAMSIM_PROGRAM, X_OK) != 0) GTEST_SKIP() << TEVRA_CAMSIM_PROGRAM << " is not built";
         // The real transport to the simulator, never the simulated cameras.
-        setenv("TEVRA_PROVIDERS", "aravis", 1);
-        unsetenv("TEVRA_ARAVIS_FAKE");
+        tevratest::chooseProvider(tevratest::Provider::Aravis);
         loadPlugin();
         char pattern[] = "/tmp/tevra-gst-camsim-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -100,7 +100,7 @@ protected:
     }
 
     std::filesystem::path directory;
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
 };
 
 TEST_F(CamsimSourceTest, OffsetsAreTheFrameIdsRisingByOneAndDeviceTimesRise) {
@@ -149,4 +149,4 @@ TEST_F(CamsimSourceTest, UnderLossWithoutResendTheOffsetGapsAreTheFramesTheSimul
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

@@ -6,7 +6,7 @@
 
 #include "GstFixture.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 using ErrorTest = GstTest;
@@ -460,4 +460,4 @@ TEST_F(ErrorTest, DownstreamCapsChangeRenegotiatesOrRefuses) {
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

@@ -12,7 +12,7 @@
 #include "GstFixture.h"
 #include "GstSource.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 using FrameInfoTest = GstTest;
@@ -133,4 +133,4 @@ TEST_F(FrameInfoTest, AGapInTheIdsIsDiscontAndToldWithTheCount) {
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestNetwork.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace gsttest {
+namespace tevratest {
 
 inline void loadPlugin() {
     static const bool loaded = [] {
@@ -79,11 +80,11 @@ inline std::string frameProblem(const std::uint8_t* data, std::size_t size, GstV
 class GstTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         loadPlugin();
         camtest::reset();
     }
     void TearDown() override { camtest::reset(); }
 };
 
-}  // namespace gsttest
+}  // namespace tevratest

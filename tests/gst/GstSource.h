@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace gsttest {
+namespace tevratest {
 
 // A harness around a tevracamsrc, on the system clock (running times are
 // the clock's).
@@ -54,4 +54,4 @@ public:
     GstHarness* harness;
 };
 
-}  // namespace gsttest
+}  // namespace tevratest

@@ -11,7 +11,7 @@
 #include "GstFixture.h"
 #include "GstSource.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 using SourceTest = GstTest;
@@ -401,4 +401,4 @@ TEST_F(SourceTest, DeviceProviderListsTheCamerasBySerial) {
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

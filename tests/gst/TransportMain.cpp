@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "LoopbackNamespace.h"
+#include "TestNetwork.h"
 
 int main(int argc, char** argv) {
     // Before any thread exists: unshare(2) needs a single-threaded process.
-    const std::string problem = tevratest::enterLoopbackNamespace();
+    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Sim);
     ::testing::InitGoogleTest(&argc, argv);
     if (!problem.empty()) {
-        std::fprintf(stderr, "no loopback-only network namespace (%s): skipping\n", problem.c_str());
+        std::fprintf(stderr, "%s: skipping\n", problem.c_str());
         ::testing::GTEST_FLAG(filter) = "-*";
     }
     return RUN_ALL_TESTS();

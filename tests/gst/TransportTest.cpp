@@ -14,7 +14,7 @@
 
 #include "GstFixture.h"
 
-namespace gsttest {
+namespace tevratest {
 namespace {
 
 using TransportTest = GstTest;
@@ -197,4 +197,4 @@ TEST_F(TransportTest, RtspOverTcpServesManyViewersBitExact) {
 }
 
 }  // namespace
-}  // namespace gsttest
+}  // namespace tevratest

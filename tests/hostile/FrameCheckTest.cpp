@@ -10,7 +10,7 @@
 #include "FrameCheck.h"
 #include "StreamFilter.h"
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 using camsdk::aravis::BlockWindow;
@@ -118,4 +118,4 @@ TEST(HeartbeatSetting, AcceptsWholeMillisecondsInRange) {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest

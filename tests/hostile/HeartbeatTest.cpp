@@ -26,7 +26,7 @@
 #include "TevraCamera.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -64,7 +64,7 @@ std::uint32_t heartbeatRegister() {
 // can keep it.
 TEST(HeartbeatTest, OpenSetsTheShortTimeOutAndCloseGivesTheCamerasBack) {
     if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, {"--serial", kHeldSerial}))
         << camera.error();
     const std::uint32_t own = heartbeatRegister();
@@ -80,7 +80,7 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
     if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
     const std::string seed = ::testing::TempDir() + "hostile-heartbeat-" + std::to_string(::getpid()) + ".seed";
     std::ofstream(seed) << "Width=160\nHeight=120\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n";
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML,
                              {"--serial", kHeldSerial, "--seed", seed}))
         << camera.error();
@@ -103,8 +103,8 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
     // Listed before the kill, so that the open meets the camera still held
     // and has to wait for it to let go.
     void* handle = nullptr;
-    for (const deviceRecord& record : listedrecords::listed(CAM_TRANSPORT_GIGE)) {
-        if (listedrecords::serialOf(record) != kHeldSerial) continue;
+    for (const deviceRecord& record : tevratest::listed(CAM_TRANSPORT_GIGE)) {
+        if (tevratest::serialOf(record) != kHeldSerial) continue;
         ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
     }
     ASSERT_NE(handle, nullptr);
@@ -127,4 +127,4 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest

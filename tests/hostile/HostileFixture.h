@@ -14,7 +14,7 @@
 #include "CamsimProcess.h"
 #include "GvspForger.h"
 
-namespace hostiletest {
+namespace tevratest {
 
 constexpr const char* kCameraAddress = "127.0.0.2";
 constexpr std::uint32_t kCameraIp = 0x7F000002;
@@ -31,4 +31,4 @@ constexpr const char* kHeldSerial = "HEARTBEAT";
 std::string& suiteProblem();
 tevratest::GvspForger& forger();
 
-}  // namespace hostiletest
+}  // namespace tevratest

@@ -16,9 +16,10 @@
 
 #include "HostileFixture.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TevraCamera.h"
 
-namespace hostiletest {
+namespace tevratest {
 
 std::string& suiteProblem() {
     static std::string problem = "main did not set up the network namespace";
@@ -45,21 +46,18 @@ int hold() {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest
 
 int main(int argc, char** argv) {
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
-    if (const char* role = std::getenv(hostiletest::kRoleVariable)) {
-        if (std::string(role) == "hold") return hostiletest::hold();
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
+    if (const char* role = std::getenv(tevratest::kRoleVariable)) {
+        if (std::string(role) == "hold") return tevratest::hold();
         std::fprintf(stderr, "unknown role '%s'\n", role);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = hostiletest::suiteProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (problem.empty()) problem = hostiletest::forger().open();
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "hostile-network suite", [] {
+        std::string problem = tevratest::forger().open();
         const char* host = std::getenv("TEVRA_HOSTILE_HOST");
         if (problem.empty() && host != nullptr && std::string(host) == "unprivileged") {
             problem = tevratest::dropRawSocketCapability();
@@ -68,7 +66,7 @@ int main(int argc, char** argv) {
             if (problem.empty() && packetSocket >= 0) problem = "CAP_NET_RAW is still held after dropping it";
             if (packetSocket >= 0) ::close(packetSocket);
         }
-        if (!problem.empty()) std::fprintf(stderr, "hostile-network suite skipped: %s\n", problem.c_str());
-    }
+        return problem;
+    });
     return RUN_ALL_TESTS();
 }

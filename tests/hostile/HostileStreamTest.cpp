@@ -31,7 +31,7 @@
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevracamsdk/PixelFormats.h"
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 using tevratest::Datagram;
@@ -235,8 +235,8 @@ protected:
     }
 
     void openAndGrab() {
-        for (const deviceRecord& record : listedrecords::listed(CAM_TRANSPORT_GIGE)) {
-            if (listedrecords::serialOf(record) != serial) continue;
+        for (const deviceRecord& record : tevratest::listed(CAM_TRANSPORT_GIGE)) {
+            if (tevratest::serialOf(record) != serial) continue;
             ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
         }
         ASSERT_NE(handle, nullptr) << serial << " not listed";
@@ -246,7 +246,7 @@ protected:
     }
 
     const std::string serial = "HOSTILE";
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     void* handle = nullptr;
 };
 
@@ -325,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(Attacks, HostileStreamTest, ::testing::ValuesIn(kAttack
                          [](const ::testing::TestParamInfo<AttackCase>& param) { return param.param.label; });
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 // A frame of another size than the camera's settings, as the triggered
@@ -336,7 +336,7 @@ namespace {
 // then arrives with, too late.
 TEST(WrongSizeTest, TriggeredFrameOfAnotherSizeIsReportedAsSuch) {
     if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     const std::string serial = "HOSTILE-TRIG";
     ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML,
                              {"--serial", serial, "--seed", seedFile()}))
@@ -367,9 +367,9 @@ TEST(WrongSizeTest, TriggeredFrameOfAnotherSizeIsReportedAsSuch) {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 // A PayloadSize above 4 GiB (65536 x 21846 RGB8 is 2^32 + 131072 bytes):
@@ -379,14 +379,14 @@ TEST(PayloadSizeTest, AboveFourGibibytesIsRefusedBeforeAnyAllocation) {
     if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
     const std::string seed = ::testing::TempDir() + "hostile-payload-" + std::to_string(::getpid()) + ".seed";
     std::ofstream(seed) << "SensorWidth=65536\nSensorHeight=21846\nWidth=65536\nHeight=21846\nPixelFormat=RGB8\n";
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
     const std::string serial = "HOSTILE-PAYLOAD";
     ASSERT_TRUE(
         camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, {"--serial", serial, "--seed", seed}))
         << camera.error();
     void* handle = nullptr;
-    for (const deviceRecord& record : listedrecords::listed(CAM_TRANSPORT_GIGE)) {
-        if (listedrecords::serialOf(record) != serial) continue;
+    for (const deviceRecord& record : tevratest::listed(CAM_TRANSPORT_GIGE)) {
+        if (tevratest::serialOf(record) != serial) continue;
         ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
     }
     ASSERT_NE(handle, nullptr);
@@ -400,4 +400,4 @@ TEST(PayloadSizeTest, AboveFourGibibytesIsRefusedBeforeAnyAllocation) {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest

@@ -17,7 +17,7 @@
 #include "HostileFixture.h"
 #include "StreamFilter.h"
 
-namespace hostiletest {
+namespace tevratest {
 namespace {
 
 using camsdk::aravis::StreamFilterRules;
@@ -139,4 +139,4 @@ TEST(StreamFilterProgram, PacketSizesTooSmallForAHeaderGiveNoProgram) {
 }
 
 }  // namespace
-}  // namespace hostiletest
+}  // namespace tevratest

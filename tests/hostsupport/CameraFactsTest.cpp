@@ -10,6 +10,7 @@
 #include <TevraCamera.h>
 #include <tevrahost/CameraFacts.h>
 
+#include "TestNetwork.h"
 #include "tevracamsdk/TestControl.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr unsigned kRgb8 = 0x02180014;
 class CameraFactsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         ASSERT_EQ(camtest::setSimCameras("gige:CF-G:64x48:0:BayerRG8+Mono8,usb3:CF-U:32x24:0"), 2);
     }

@@ -15,6 +15,7 @@
 
 #include <tevrahost/ReconnectingCamera.h>
 
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
@@ -26,7 +27,7 @@ public:
 
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         ASSERT_EQ(camtest::setSimCameras(CAMERAS), 1);
     }

@@ -12,7 +12,7 @@
 #include "LoopbackNamespace.h"
 #include "Processes.h"
 
-namespace reconnecttest {
+namespace tevratest {
 
 constexpr const char* kGigESerial = "GV-RECONNECT";
 
@@ -33,4 +33,4 @@ protected:
     tevratest::FakeCameraProcess simulator{kGigESerial};
 };
 
-}  // namespace reconnecttest
+}  // namespace tevratest

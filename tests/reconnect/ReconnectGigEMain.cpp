@@ -6,26 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "LoopbackNamespace.h"
 #include "Processes.h"
 #include "ReconnectGigEFixture.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = reconnecttest::gigeProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (!problem.empty()) {
-            problem = "no loopback-only network namespace: " + problem;
-        } else if (tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) != 0) {
-            problem = std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
-        }
-    }
     // The real interfaces, never the Fake one, and nothing simulated.
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+    tevratest::gigeProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE reconnect tests", [] {
+        return tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) == 0
+                   ? std::string()
+                   : std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";
+    });
     return RUN_ALL_TESTS();
 }

@@ -26,7 +26,7 @@
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
-namespace reconnecttest {
+namespace tevratest {
 namespace {
 
 using tevra::ReconnectEvent;
@@ -82,11 +82,11 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
     // Removed however the test ends.
     const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeOut(
         &out, [](const std::filesystem::path* directory) { std::filesystem::remove_all(*directory); });
-    soak::SpawnedProcess tevracam;
+    tevratest::SpawnedProcess tevracam;
     std::vector<std::string> errorLines;
     std::mutex linesMutex;
     std::condition_variable lineArrived;
-    tevracam.onStderrLine([&](const soak::OutputLine& line) {
+    tevracam.onStderrLine([&](const tevratest::OutputLine& line) {
         std::lock_guard<std::mutex> lock(linesMutex);
         errorLines.push_back(line.text);
         lineArrived.notify_all();
@@ -141,4 +141,4 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
 }
 
 }  // namespace
-}  // namespace reconnecttest
+}  // namespace tevratest

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 #include "tevralog/TevraLog.h"
@@ -184,7 +185,7 @@ public:
     Sequence(std::uint64_t sequenceSeed, Tally& runTally) : seed(sequenceSeed), rng(sequenceSeed), tally(runTally) {}
 
     std::optional<std::string> run() {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         camtest::setSimCameras(BOTH_CAMERAS);
         const double rates[] = {0.0, 0.02, 0.1, 0.3};

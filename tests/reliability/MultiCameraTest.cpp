@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestNetwork.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 #include "tevralog/TevraLog.h"
@@ -143,7 +144,7 @@ void runSession(int index, ThreadReport& report) {
 class MultiCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TEVRA_PROVIDERS", "sim", 1);  // never GigE discovery, also when run by hand
+        tevratest::chooseProvider(tevratest::Provider::Sim);  // never GigE discovery, also when run by hand
         camtest::reset();
         std::string list;
         for (int i = 0; i < kCameras; ++i) {

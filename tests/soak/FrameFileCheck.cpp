@@ -7,7 +7,7 @@
 #include <fstream>
 #include <utility>
 
-namespace soak {
+namespace tevratest {
 namespace {
 
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
@@ -138,4 +138,4 @@ bool FrameFileCheck::check(const std::filesystem::path& file, std::string& probl
     return true;
 }
 
-}  // namespace soak
+}  // namespace tevratest

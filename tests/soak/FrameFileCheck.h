@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace soak {
+namespace tevratest {
 
 enum class FramePattern {
     AravisRamp,  // Aravis's simulator: (x + y + frame id) mod 255
@@ -67,4 +67,4 @@ private:
     std::vector<std::uint8_t> bytes;  // the thread's own, reused from file to file
 };
 
-}  // namespace soak
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-namespace soak {
+namespace tevratest {
 
 ProcessFigures processFigures(pid_t pid) {
     ProcessFigures figures;
@@ -51,4 +51,4 @@ std::string figuresText(const ProcessFigures& figures) {
     return text;
 }
 
-}  // namespace soak
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace soak {
+namespace tevratest {
 
 struct ProcessFigures {
     long residentKiB = -1;
@@ -28,4 +28,4 @@ ProcessFigures steadyFigures(pid_t pid, int samples = 10);
 // "12.3 MiB, 14 descriptors, 7 threads".
 std::string figuresText(const ProcessFigures& figures);
 
-}  // namespace soak
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 
 #include "PatternFormulas.h"
 
-namespace soak {
+namespace tevratest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -129,4 +129,4 @@ std::vector<SimCameraCounts> SimCameraLoad::counts() const {
     return result;
 }
 
-}  // namespace soak
+}  // namespace tevratest

@@ -13,7 +13,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace soak {
+namespace tevratest {
 
 struct SimCameraSetup {
     std::string serial;
@@ -58,4 +58,4 @@ private:
 // The image a simulated camera's pattern gives through the interface.
 cv::Mat expectedSimImage(const SimCameraSetup& camera);
 
-}  // namespace soak
+}  // namespace tevratest

@@ -40,11 +40,12 @@
 #include "Processes.h"
 #include "SimCameraLoad.h"
 #include "SpawnedProcess.h"
+#include "TestNetwork.h"
 #include "tevralog/TevraLog.h"
 
 namespace {
 
-using soak::Clock;
+using tevratest::Clock;
 
 constexpr int kSimFramesPerSecond = 30;
 constexpr auto kRestartEvery = std::chrono::seconds(60);
@@ -118,8 +119,8 @@ public:
     explicit GigECamera(const Arguments& arguments) : args(arguments) {}
 
     std::string name() const { return useCamsim() ? "tevra-camsim" : std::string(tevratest::kFakeCameraProgram); }
-    soak::FramePattern pattern() const {
-        return useCamsim() ? soak::FramePattern::Mono8 : soak::FramePattern::AravisRamp;
+    tevratest::FramePattern pattern() const {
+        return useCamsim() ? tevratest::FramePattern::Mono8 : tevratest::FramePattern::AravisRamp;
     }
     // Aravis's simulator does not answer packet resend requests, so a frame
     // that lost a packet is lost; tevra-camsim resends.
@@ -151,7 +152,7 @@ public:
 private:
     bool useCamsim() const { return !args.camsim.empty(); }
     const Arguments& args;
-    soak::SpawnedProcess process;
+    tevratest::SpawnedProcess process;
     unsigned starts = 0;
 };
 
@@ -204,7 +205,7 @@ public:
         restarts.back().restartedAt = at;
     }
 
-    void sort(const soak::OutputLine& line) {
+    void sort(const tevratest::OutputLine& line) {
         const std::string& text = line.text;
         std::lock_guard<std::mutex> lock(mutex);
         if (text.find("lost, waiting for it to be listed again") != std::string::npos) {
@@ -263,7 +264,7 @@ std::uint64_t droppedFrames(const std::string& summary) {
     return dropped;
 }
 
-std::string summaryLine(const std::vector<soak::OutputLine>& lines, const std::string& contains) {
+std::string summaryLine(const std::vector<tevratest::OutputLine>& lines, const std::string& contains) {
     for (const auto& line : lines) {
         if (!line.fromStderr && line.text.find(contains) != std::string::npos) return line.text;
     }
@@ -275,13 +276,12 @@ int run(const Arguments& args) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.minutes * 60));
     const auto firstMinute = std::chrono::seconds(std::min(60, static_cast<int>(args.minutes * 60) / 2));
 
-    std::vector<soak::SimCameraSetup> simCameras{{"SOAK-SIM-1", 640, 480, false},
-                                                 {"SOAK-SIM-2", 640, 480, true},
-                                                 {"SOAK-SIM-3", 320, 240, false},
-                                                 {"SOAK-SIM-4", 320, 240, true}};
-    setenv("TEVRA_PROVIDERS", "sim", 1);  // this process: the simulated cameras only
-    setenv("TEVRA_SIM_CAMERAS", soak::simCameraList(simCameras, kSimFramesPerSecond).c_str(), 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
+    std::vector<tevratest::SimCameraSetup> simCameras{{"SOAK-SIM-1", 640, 480, false},
+                                                      {"SOAK-SIM-2", 640, 480, true},
+                                                      {"SOAK-SIM-3", 320, 240, false},
+                                                      {"SOAK-SIM-4", 320, 240, true}};
+    tevratest::chooseProvider(tevratest::Provider::Sim);  // this process: the simulated cameras only
+    setenv("TEVRA_SIM_CAMERAS", tevratest::simCameraList(simCameras, kSimFramesPerSecond).c_str(), 1);
     libraryLines.reserve(256);
     tevralog::setCallback([](tevralog::Level level, const char* line) {
         if (level == tevralog::Level::Debug) return;
@@ -305,8 +305,8 @@ int run(const Arguments& args) {
         return 2;
     }
     LineSorter sorter;
-    soak::SpawnedProcess tevracam;
-    tevracam.onStderrLine([&sorter](const soak::OutputLine& line) { sorter.sort(line); });
+    tevratest::SpawnedProcess tevracam;
+    tevracam.onStderrLine([&sorter](const tevratest::OutputLine& line) { sorter.sort(line); });
     if (!tevracam.start(
             {args.tevracam, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "--format", "mono8", "-n",
              "18446744073709551615", "-o", frames.string(), "--file-format", "pgm", "-j", "2"},
@@ -314,9 +314,9 @@ int run(const Arguments& args) {
         std::fprintf(stderr, "soak: %s\n", tevracam.error().c_str());
         return 2;
     }
-    soak::FrameFileCheck frameCheck(frames, gige.pattern());
+    tevratest::FrameFileCheck frameCheck(frames, gige.pattern());
     frameCheck.start();
-    soak::SimCameraLoad load(simCameras);
+    tevratest::SimCameraLoad load(simCameras);
     if (!load.start()) {
         std::fprintf(stderr, "soak: %s\n", load.problem().c_str());
         return 2;
@@ -331,8 +331,8 @@ int run(const Arguments& args) {
 
     const auto begin = Clock::now();
     const auto end = begin + totalTime;
-    soak::ProcessFigures selfAtMinute;
-    soak::ProcessFigures tevracamAtMinute;
+    tevratest::ProcessFigures selfAtMinute;
+    tevratest::ProcessFigures tevracamAtMinute;
     bool minuteTaken = false;
     std::size_t restartCount = 0;
     Clock::time_point lastKill;
@@ -343,8 +343,8 @@ int run(const Arguments& args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto now = Clock::now();
         if (!minuteTaken && now >= begin + firstMinute) {
-            selfAtMinute = soak::steadyFigures(::getpid());
-            tevracamAtMinute = soak::steadyFigures(tevracam.pid());
+            selfAtMinute = tevratest::steadyFigures(::getpid());
+            tevracamAtMinute = tevratest::steadyFigures(tevracam.pid());
             minuteTaken = true;
         }
         // A restart only where frames can still resume and settle before the end.
@@ -367,14 +367,15 @@ int run(const Arguments& args) {
         }
         if (now >= nextReport) {
             std::printf("soak: minute %.0f: this process %s; tevracam %s; %zu restarts\n",
-                        secondsBetween(begin, now) / 60, soak::figuresText(soak::processFigures(::getpid())).c_str(),
-                        soak::figuresText(soak::processFigures(tevracam.pid())).c_str(), restartCount);
+                        secondsBetween(begin, now) / 60,
+                        tevratest::figuresText(tevratest::processFigures(::getpid())).c_str(),
+                        tevratest::figuresText(tevratest::processFigures(tevracam.pid())).c_str(), restartCount);
             std::fflush(stdout);
             nextReport += std::chrono::seconds(60);
         }
     }
-    const soak::ProcessFigures selfAtEnd = soak::steadyFigures(::getpid());
-    const soak::ProcessFigures tevracamAtEnd = soak::steadyFigures(tevracam.pid());
+    const tevratest::ProcessFigures selfAtEnd = tevratest::steadyFigures(::getpid());
+    const tevratest::ProcessFigures tevracamAtEnd = tevratest::steadyFigures(tevracam.pid());
     tevracam.signal(SIGINT);
     const int tevracamExit = tevracam.wait();
     load.stop();
@@ -384,11 +385,11 @@ int run(const Arguments& args) {
 
     // --- the figures, and what fails ---
     std::vector<std::string> failures;
-    auto figuresCompare = [&](const char* who, const soak::ProcessFigures& atMinute,
-                              const soak::ProcessFigures& atEnd) {
+    auto figuresCompare = [&](const char* who, const tevratest::ProcessFigures& atMinute,
+                              const tevratest::ProcessFigures& atEnd) {
         const long growth = atEnd.residentKiB - atMinute.residentKiB;
         std::printf("soak: %s: after minute 1: %s; at the end: %s; resident growth %+ld KiB\n", who,
-                    soak::figuresText(atMinute).c_str(), soak::figuresText(atEnd).c_str(), growth);
+                    tevratest::figuresText(atMinute).c_str(), tevratest::figuresText(atEnd).c_str(), growth);
         if (!atMinute.valid() || !atEnd.valid()) {
             failures.push_back(std::string(who) + ": figures could not be read");
             return;
@@ -508,8 +509,8 @@ int main(int argc, char** argv) {
             "[--work DIR]\n");
         return 2;
     }
-    if (const std::string problem = tevratest::enterLoopbackNamespace(); !problem.empty()) {
-        std::fprintf(stderr, "soak: no loopback-only network namespace (%s): not run\n", problem.c_str());
+    if (const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Sim); !problem.empty()) {
+        std::fprintf(stderr, "soak: %s: not run\n", problem.c_str());
         return 2;
     }
     if (tevratest::networkInterfaces() != "lo") {

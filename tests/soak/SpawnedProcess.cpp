@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace soak {
+namespace tevratest {
 
 SpawnedProcess::~SpawnedProcess() { kill(); }
 
@@ -135,4 +135,4 @@ bool SpawnedProcess::waitForLine(const std::string& text, std::chrono::milliseco
     });
 }
 
-}  // namespace soak
+}  // namespace tevratest

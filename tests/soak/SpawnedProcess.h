@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace soak {
+namespace tevratest {
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,4 +66,4 @@ private:
     std::thread errReader;
 };
 
-}  // namespace soak
+}  // namespace tevratest

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace tevracamtest {
+namespace tevratest {
 
 // Empty when the tests can run.
 std::string& camsimProblem();
 
-}  // namespace tevracamtest
+}  // namespace tevratest

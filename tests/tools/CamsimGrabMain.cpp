@@ -12,18 +12,15 @@
 #include <string>
 
 #include "CamsimGrab.h"
-#include "LoopbackNamespace.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = tevracamtest::camsimProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (!problem.empty()) problem = "no loopback-only network namespace: " + problem;
-        if (problem.empty() && ::access(TEVRA_CAMSIM_PROGRAM, X_OK) != 0) {
-            problem = std::string(TEVRA_CAMSIM_PROGRAM) + " is not built";
-        }
-        if (!problem.empty()) std::fprintf(stderr, "tevracam camsim tests skipped: %s\n", problem.c_str());
-    }
+    // tevracam and the simulator are children: they inherit the namespace and
+    // the provider (TEVRA_PROVIDERS=aravis, as ctest sets it).
+    tevratest::camsimProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevracam camsim tests", [] {
+        return ::access(TEVRA_CAMSIM_PROGRAM, X_OK) == 0 ? std::string()
+                                                         : std::string(TEVRA_CAMSIM_PROGRAM) + " is not built";
+    });
     return RUN_ALL_TESTS();
 }

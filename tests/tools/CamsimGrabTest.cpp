@@ -25,7 +25,7 @@
 #include "FramesTable.h"
 #include "ToolRun.h"
 
-namespace tevracamtest {
+namespace tevratest {
 
 std::string& camsimProblem() {
     static std::string problem = "main did not set up the network namespace";
@@ -72,7 +72,7 @@ protected:
 
     TempDir temp;
     std::filesystem::path out = temp.path() / "frames";
-    camsimtest::CamsimProcess camera;
+    tevratest::CamsimProcess camera;
 };
 
 TEST_F(CamsimGrab, FramesCsvHoldsIdsRisingByOneAndDeviceTimestampsRising) {
@@ -153,4 +153,4 @@ TEST_F(CamsimGrab, UnderLossWithoutResendTheIdGapsAreTheFramesTheSimulatorDroppe
 }
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

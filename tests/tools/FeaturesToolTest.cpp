@@ -14,7 +14,7 @@
 
 #include "ToolRun.h"
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kCameras = "gige:FT-G:64x48:0:Mono8+RGB8,usb3:FT-U:32x24:0:RGB8";
@@ -279,4 +279,4 @@ TEST(TevracamJson, InfoDescribesTheCameraAndItsSettings) {
 }
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-namespace tevracamtest {
+namespace tevratest {
 
 const char* const kFramesHeader =
     "file,frame_id,device_timestamp_ns,host_monotonic_ns,host_realtime_ns,width,height,pixel_format,"
@@ -82,4 +82,4 @@ std::string framesTableProblem(const std::filesystem::path& directory, const std
     return "";
 }
 
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tevracamtest {
+namespace tevratest {
 
 struct FrameRow {
     std::string file;
@@ -38,4 +38,4 @@ FramesTable readFramesTable(const std::filesystem::path& file);
 // order (rising ids); else what is wrong.
 std::string framesTableProblem(const std::filesystem::path& directory, const std::string& serial);
 
-}  // namespace tevracamtest
+}  // namespace tevratest

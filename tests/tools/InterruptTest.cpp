@@ -16,7 +16,7 @@
 
 #include "ToolRun.h"
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 using std::chrono::milliseconds;
@@ -108,4 +108,4 @@ TEST(TevracamInterrupt, GrabEndsAtSigtermAsAtCtrlC) {
 }
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-namespace tevracamtest {
+namespace tevratest {
 
 cv::Mat expectedPattern(int width, int height, int type, int bits) {
     cv::Mat pattern(height, width, type);
@@ -46,4 +46,4 @@ std::string mismatchAgainst(const cv::Mat& image, const cv::Mat& expected) {
     return text.str();
 }
 
-}  // namespace tevracamtest
+}  // namespace tevratest

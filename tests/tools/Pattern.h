@@ -9,7 +9,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace tevracamtest {
+namespace tevratest {
 
 // The pattern of a `width` x `height` camera, of OpenCV type CV_8UC1,
 // CV_8UC3 or CV_16UC1 (of `bits` significant bits).
@@ -21,4 +21,4 @@ std::string patternMismatch(const cv::Mat& image, int bits = 16);
 // The same against a pattern made once, for many files of one camera.
 std::string mismatchAgainst(const cv::Mat& image, const cv::Mat& expected);
 
-}  // namespace tevracamtest
+}  // namespace tevratest

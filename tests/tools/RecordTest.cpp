@@ -24,7 +24,7 @@
 #include "Pattern.h"
 #include "ToolRun.h"
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 using std::chrono::milliseconds;
@@ -502,4 +502,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SecondRunCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

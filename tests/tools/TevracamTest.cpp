@@ -16,7 +16,7 @@
 #include "Pattern.h"
 #include "ToolRun.h"
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kTwoCameras = "gige:SIM-G1:640x480:0,usb3:SIM-U1:320x240:0";
@@ -428,4 +428,4 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<ErrorCase>);
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 std::vector<char*> argumentVector(const std::vector<std::string>& arguments, std::string& program,
@@ -192,4 +192,4 @@ std::vector<std::string> fileNames(const std::filesystem::path& directory) {
     return names;
 }
 
-}  // namespace tevracamtest
+}  // namespace tevratest

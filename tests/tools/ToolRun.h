@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tevracamtest {
+namespace tevratest {
 
 struct ToolRun {
     int exitCode = -1;  // -1 when the child did not exit normally (a crash, a signal)
@@ -89,4 +89,4 @@ private:
 // File names directly in `directory`, sorted; empty when it does not exist.
 std::vector<std::string> fileNames(const std::filesystem::path& directory);
 
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -17,7 +17,7 @@
 #include "ToolRun.h"
 #include "XServer.h"
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 using std::chrono::milliseconds;
@@ -218,4 +218,4 @@ TEST_F(TevracamView, SoftwareTriggerShowsAFrameOnlyOnT) {
 }
 
 }  // namespace
-}  // namespace tevracamtest
+}  // namespace tevratest

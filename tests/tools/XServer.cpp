@@ -19,7 +19,7 @@
 // Last: Xlib defines macros (Status, None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
 
-namespace tevracamtest {
+namespace tevratest {
 namespace {
 
 constexpr auto kServerStartTimeout = std::chrono::seconds(15);
@@ -207,4 +207,4 @@ bool closeWindow(const std::string& display, unsigned long window) {
     return sent != 0;
 }
 
-}  // namespace tevracamtest
+}  // namespace tevratest

@@ -12,7 +12,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace tevracamtest {
+namespace tevratest {
 
 class XServer {
 public:
@@ -73,4 +73,4 @@ cv::Mat screenshot(const std::string& display);
 // clicked (a WM_DELETE_WINDOW message).
 bool closeWindow(const std::string& display, unsigned long window);
 
-}  // namespace tevracamtest
+}  // namespace tevratest

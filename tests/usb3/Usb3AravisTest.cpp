@@ -21,7 +21,7 @@
 
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 constexpr int kFrames = 10;
@@ -108,4 +108,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, Usb3AravisTest,
                          [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <map>
 
-#include "CamsimProcess.h"
 #include "HostProcess.h"
 #include "Usb3Fixture.h"
+#include "ZooCamsim.h"
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 constexpr const char* kGigESerial = "GV4242";
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(Usb3DiscoveryTest, UsbCamerasAreListedAsUsb3BesideAGigECamera) {
-    zootest::CamsimProcess gige;
+    tevratest::ZooCamsim gige;
     ASSERT_TRUE(gige.start("FLIR-BFS-PGE-23S6C", kGigESerial, {})) << gige.error();
     const auto listed = listedTransports();
     ASSERT_EQ(listed.count(kUsb3Cameras[0].serial), 1u);
@@ -110,4 +110,4 @@ TEST_F(Usb3DiscoveryTest, PythonListsThem) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

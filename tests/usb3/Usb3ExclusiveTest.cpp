@@ -7,7 +7,7 @@
 #include "HostProcess.h"
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 class Usb3ExclusiveTest : public Usb3CameraTest {
@@ -40,4 +40,4 @@ TEST_F(Usb3ExclusiveTest, ThisProcessIsRefusedWhileAnotherHoldsTheCameraAndServe
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -18,10 +18,10 @@
 #include "Usb3Simulator.h"
 #include "ZooCameras.h"
 
-namespace usb3test {
+namespace tevratest {
 
-using zootest::Colour;
-using zootest::ZooCamera;
+using tevratest::Colour;
+using tevratest::ZooCamera;
 
 // Why tests that list cameras cannot run here; empty when they can.
 inline std::string& namespaceProblem() {
@@ -65,7 +65,7 @@ inline std::string cameraName(const ::testing::TestParamInfo<ZooCamera>& info) {
 // Skips the test where cameras cannot be listed, and checks that the process
 // talks to simulated USB only.
 inline void requireTestUsbStack() {
-    if (!namespaceProblem().empty()) GTEST_SKIP() << "no loopback-only network namespace: " << namespaceProblem();
+    if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
     ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
 }
 
@@ -92,4 +92,4 @@ protected:
     std::shared_ptr<TevraCamera> camera;
 };
 
-}  // namespace usb3test
+}  // namespace tevratest

@@ -12,7 +12,7 @@
 #include "TevraCameraExtensions.h"
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 using Usb3FrameInfoTest = Usb3CameraTest;
@@ -45,4 +45,4 @@ TEST_F(Usb3FrameInfoTest, IdsRiseByOneAndDeviceTimestampsRise) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -20,7 +20,7 @@
 #include "Usb3Fixture.h"
 #include "UsbDescriptors.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 namespace u3v = camsim::usb3;
@@ -323,4 +323,4 @@ TEST_F(Usb3LibusbTest, CallsWithoutMeaningHereAreNotSupported) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

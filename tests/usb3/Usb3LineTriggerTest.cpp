@@ -17,13 +17,13 @@
 
 #include <dirent.h>
 
-#include "CamsimProcess.h"
 #include "HostProcess.h"
 #include "IoChannelClient.h"
 #include "TevraCameraExtensions.h"
 #include "Usb3Fixture.h"
+#include "ZooCamsim.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 constexpr int kPulses = 100;
@@ -64,7 +64,7 @@ protected:
         std::vector<const Usb3Simulator*> usb;
         for (const LineCamera& camera : kCameras) {
             if (camera.gigeAddress != nullptr) {
-                gige.push_back(std::make_unique<zootest::CamsimProcess>());
+                gige.push_back(std::make_unique<tevratest::ZooCamsim>());
                 ASSERT_TRUE(gige.back()->start(camera.name, camera.serial, size, camera.gigeAddress, {"--io", channel}))
                     << gige.back()->error();
             } else {
@@ -86,7 +86,7 @@ protected:
 
     std::string channelDirectory;
     std::string channel;
-    std::vector<std::unique_ptr<zootest::CamsimProcess>> gige;
+    std::vector<std::unique_ptr<tevratest::ZooCamsim>> gige;
     std::vector<std::unique_ptr<Usb3Simulator>> usb3;
 };
 
@@ -126,8 +126,8 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
             }
         });
     }
-    ASSERT_EQ(camsimtest::ioCommand(channel,
-                                    "train line2 " + std::to_string(kPulsesPerSecond) + " " + std::to_string(kPulses)),
+    ASSERT_EQ(tevratest::ioCommand(channel,
+                                   "train line2 " + std::to_string(kPulsesPerSecond) + " " + std::to_string(kPulses)),
               "ok");
     for (auto& grabber : grabbers) grabber.join();
 
@@ -148,7 +148,7 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
         tevra::FrameInfo info;
         EXPECT_EQ(tevra::grabFrame(*cameras[i], image, info, kQuietMs), TevraCamera::TIMEOUT);
     }
-    const std::string stats = camsimtest::ioCommand(channel, "stats");
+    const std::string stats = tevratest::ioCommand(channel, "stats");
     for (const LineCamera& camera : kCameras)
         EXPECT_NE(stats.find(std::string(camera.serial) + " triggers=" + std::to_string(kPulses) + " missed=0"),
                   std::string::npos)
@@ -171,9 +171,9 @@ TEST_F(Usb3LineTriggerTest, TevracamGrabWritesOneFramePerPulseAndNoneBefore) {
     // The camera acquires once tevracam has set it up and started grabbing.
     const std::string acquiring = std::string(kCameras[0].serial) + " triggers=0 missed=0 acquiring=1";
     const auto limit = Clock::now() + std::chrono::seconds(30);
-    while (camsimtest::ioCommand(channel, "stats").find(acquiring) == std::string::npos && Clock::now() < limit)
+    while (tevratest::ioCommand(channel, "stats").find(acquiring) == std::string::npos && Clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(camsimtest::ioCommand(channel, "stats").find(acquiring), std::string::npos) << "tevracam never grabbed";
+    ASSERT_NE(tevratest::ioCommand(channel, "stats").find(acquiring), std::string::npos) << "tevracam never grabbed";
     std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
     auto written = [&] {
         int count = 0;
@@ -185,7 +185,7 @@ TEST_F(Usb3LineTriggerTest, TevracamGrabWritesOneFramePerPulseAndNoneBefore) {
         return count;
     };
     EXPECT_EQ(written(), 0) << "a frame before the first pulse";
-    ASSERT_EQ(camsimtest::ioCommand(channel, "train line0 10 5"), "ok");
+    ASSERT_EQ(tevratest::ioCommand(channel, "train line0 10 5"), "ok");
     EXPECT_EQ(tool.finish(), 0) << tool.output();
     EXPECT_EQ(written(), 5);
     if (DIR* directory = ::opendir(frames.c_str())) {
@@ -197,4 +197,4 @@ TEST_F(Usb3LineTriggerTest, TevracamGrabWritesOneFramePerPulseAndNoneBefore) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Fixture.h"
@@ -24,8 +24,8 @@ namespace {
 // The second host: opens the camera, says how that went, and holds it until
 // the test closes its stdin.
 int openAndHold(const std::string& serial) {
-    if (!usb3test::testUsbStackLoaded()) {
-        std::fprintf(stderr, "second process: libusb from %s\n", usb3test::loadedLibusbPath().c_str());
+    if (!tevratest::testUsbStackLoaded()) {
+        std::fprintf(stderr, "second process: libusb from %s\n", tevratest::loadedLibusbPath().c_str());
         return 3;
     }
     auto camera = TevraCamera::createInstance(HaiKang);
@@ -42,23 +42,16 @@ int openAndHold(const std::string& serial) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string restart = usb3test::runWithTestUsbStack(argv);
+    const std::string restart = tevratest::runWithTestUsbStack(argv);
     if (!restart.empty()) {
         std::fprintf(stderr, "USB3 tests: %s\n", restart.c_str());
         return 1;
     }
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
-    const char* role = std::getenv(usb3test::kRoleVariable);
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
+    const char* role = std::getenv(tevratest::kRoleVariable);
     if (role != nullptr && std::strncmp(role, "open:", 5) == 0) return openAndHold(role + 5);
 
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        usb3test::namespaceProblem() = tevratest::enterLoopbackNamespace();
-        if (!usb3test::namespaceProblem().empty()) {
-            std::fprintf(stderr, "no loopback-only network namespace (%s): USB3 camera tests skipped\n",
-                         usb3test::namespaceProblem().c_str());
-        }
-    }
+    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "USB3 camera tests");
     return RUN_ALL_TESTS();
 }

@@ -18,7 +18,7 @@
 #include "HostScenario.h"
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 class Usb3ScenarioTest : public Usb3CameraTest, public ::testing::WithParamInterface<ZooCamera> {
@@ -28,10 +28,10 @@ protected:
 
 TEST_P(Usb3ScenarioTest, HostScenario) {
     const ZooCamera& c = GetParam();
-    zootest::runHostScenario(*camera, c, kWidth, kHeight);
+    tevratest::runHostScenario(*camera, c, kWidth, kHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Usb3, Usb3ScenarioTest, ::testing::ValuesIn(kUsb3Cameras), cameraName);
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -6,7 +6,7 @@
 
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 // Half again the simulator's announced maximum response time (100 ms), past
@@ -30,4 +30,4 @@ TEST_F(Usb3SlowCameraTest, SettingsRoundTripThroughPendingAcknowledges) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -13,7 +13,7 @@
 #include "StreamChannel.h"
 #include "U3vProtocol.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 namespace u3v = camsim::usb3;
@@ -218,4 +218,4 @@ TEST(Usb3GencpParseTest, AWriteCarriesItsAddressAndData) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

@@ -10,7 +10,7 @@
 
 #include "Usb3Fixture.h"
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 constexpr double kLostWithinSeconds = 4.0;
@@ -89,4 +89,4 @@ TEST_F(Usb3UnplugTest, SimulatorEndingIsDeviceLost) {
 }
 
 }  // namespace
-}  // namespace usb3test
+}  // namespace tevratest

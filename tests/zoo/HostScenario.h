@@ -22,7 +22,7 @@
 #include "TevraCamera.h"
 #include "ZooCameras.h"
 
-namespace zootest {
+namespace tevratest {
 
 inline void expectMonoPattern(const cv::Mat& image, int width, int height, const std::string& what) {
     ASSERT_EQ(image.type(), CV_8UC1) << what;
@@ -134,4 +134,4 @@ inline void runHostScenario(TevraCamera& camera, const ZooCamera& c, int width, 
     EXPECT_EQ(camera.close(), TevraCamera::OK);
 }
 
-}  // namespace zootest
+}  // namespace tevratest

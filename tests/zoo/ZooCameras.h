@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-namespace zootest {
+namespace tevratest {
 
 enum class Colour {
     None,  // a monochrome camera: RGB8 is refused and the frames stay Mono8
@@ -46,4 +46,4 @@ inline const ZooCamera kGigECameras[] = {
      "IIDC inquiry registers; software trigger available only when on with source Software; RGB8Packed"},
 };
 
-}  // namespace zootest
+}  // namespace tevratest

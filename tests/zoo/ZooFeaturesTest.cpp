@@ -21,7 +21,7 @@
 #include "ZooFixture.h"
 #include "tevracamsdk/StatusCodes.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 using tevra::FeatureAccess;
@@ -272,7 +272,7 @@ TEST_P(ZooFeaturesTest, DescribedAndOpenedByAddress) {
 TEST(ZooWideSeedTest, WidthBeyond16BitsReadsWhole) {
     if (!zooProblem().empty()) GTEST_SKIP() << zooProblem();
     const ZooCamera& c = kGigECameras[0];
-    CamsimProcess simulator;
+    ZooCamsim simulator;
     ASSERT_TRUE(simulator.start(c.name, c.serial, {"Width=999999", "Height=" + std::to_string(kHeight)}))
         << simulator.error();
     auto camera = TevraCamera::createInstance(HaiKang);
@@ -296,4 +296,4 @@ std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
 INSTANTIATE_TEST_SUITE_P(GigE, ZooFeaturesTest, ::testing::ValuesIn(kGigECameras), testName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

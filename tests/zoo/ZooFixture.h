@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "CamsimProcess.h"
 #include "ZooCameras.h"
+#include "ZooCamsim.h"
 
-namespace zootest {
+namespace tevratest {
 
 // Set to a serial, it makes the test binary a second host that opens that
 // camera once and prints the status of TevraCamera::open.
@@ -36,7 +36,7 @@ protected:
             << simulator.error();
     }
 
-    CamsimProcess simulator;
+    ZooCamsim simulator;
 };
 
-}  // namespace zootest
+}  // namespace tevratest

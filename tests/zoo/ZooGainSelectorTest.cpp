@@ -15,7 +15,7 @@
 #include "TevraCamera.h"
 #include "ZooFixture.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kCamera = "Basler-acA1300-60gm";
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(simulator.start(kCamera, kSerial, {})) << simulator.error();
     }
 
-    CamsimProcess simulator;
+    ZooCamsim simulator;
 };
 
 TEST_F(ZooGainSelectorTest, GainGoesUnderAllWhereTheSelectorStartsOnAnalogAll) {
@@ -68,4 +68,4 @@ TEST_F(ZooGainSelectorTest, GainGoesUnderAllWhereTheSelectorStartsOnAnalogAll) {
 }
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "CamsimProcess.h"
 #include "IoChannelClient.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
+#include "ZooCamsim.h"
 #include "ZooFixture.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kCamera = "FLIR-BFS-PGE-23S6C";
@@ -50,7 +50,7 @@ protected:
     void openOnLine0(const std::vector<std::string>& seedLines) {
         std::vector<std::string> seed = {"Width=64", "Height=48"};
         seed.insert(seed.end(), seedLines.begin(), seedLines.end());
-        simulator = std::make_unique<CamsimProcess>();
+        simulator = std::make_unique<ZooCamsim>();
         ASSERT_TRUE(simulator->start(kCamera, kSerial, seed, "127.0.0.1", {"--io", channel})) << simulator->error();
         camera = TevraCamera::createInstance(HaiKang);
         ASSERT_EQ(camera->open(kSerial), TevraCamera::OK);
@@ -62,11 +62,11 @@ protected:
         return tevra::grabFrame(*camera, image, info, timeoutMs);
     }
 
-    std::string io(const std::string& command) { return camsimtest::ioCommand(channel, command); }
+    std::string io(const std::string& command) { return tevratest::ioCommand(channel, command); }
 
     std::string channelDirectory;
     std::string channel;
-    std::unique_ptr<CamsimProcess> simulator;
+    std::unique_ptr<ZooCamsim> simulator;
     std::shared_ptr<TevraCamera> camera;
     cv::Mat image;
 };
@@ -149,4 +149,4 @@ TEST_F(ZooLineTriggerTest, PulsesWhileExposingAreMissedAndCounted) {
 }
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

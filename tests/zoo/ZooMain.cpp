@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "CamsimProcess.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TevraCamera.h"
+#include "ZooCamsim.h"
 #include "ZooFixture.h"
 
 namespace {
@@ -35,16 +36,10 @@ int openOnce(const char* serial) {
 
 int main(int argc, char** argv) {
     // The real interfaces, never the Fake one, and nothing simulated.
-    setenv("TEVRA_PROVIDERS", "aravis", 1);
-    unsetenv("TEVRA_ARAVIS_FAKE");
-    if (const char* serial = std::getenv(zootest::kRoleVariable)) return openOnce(serial);
+    tevratest::chooseProvider(tevratest::Provider::Aravis);
+    if (const char* serial = std::getenv(tevratest::kRoleVariable)) return openOnce(serial);
     ::testing::InitGoogleTest(&argc, argv);
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        std::string& problem = zootest::zooProblem();
-        problem = tevratest::enterLoopbackNamespace();
-        if (!problem.empty()) problem = "no loopback-only network namespace: " + problem;
-        if (problem.empty()) problem = zootest::camsimProblem();
-        if (!problem.empty()) std::fprintf(stderr, "zoo tests skipped: %s\n", problem.c_str());
-    }
+    tevratest::zooProblem() =
+        tevratest::enterTestNetwork(tevratest::Provider::Aravis, "zoo tests", tevratest::camsimProblem);
     return RUN_ALL_TESTS();
 }

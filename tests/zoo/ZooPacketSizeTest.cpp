@@ -26,7 +26,7 @@
 #include "TevraCameraExtensions.h"
 #include "ZooFixture.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 constexpr int kLoopbackDefaultMtu = 65536;
@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override { setLoopbackMtu(kLoopbackDefaultMtu); }
 
-    CamsimProcess simulator;
+    ZooCamsim simulator;
 };
 
 TEST_P(ZooPacketSizeTest, LargestSizeThePathCarriesGivesWholeFrames) {
@@ -107,7 +107,7 @@ TEST(ZooPacketSizeAboveTheMtu, FramesFailWithTheirOwnStatusNotATimeOut) {
     if (!zooProblem().empty()) GTEST_SKIP() << zooProblem();
     const ZooCamera& c = kGigECameras[0];
     ASSERT_EQ(setLoopbackMtu(1500), "");
-    CamsimProcess simulator;
+    ZooCamsim simulator;
     ASSERT_TRUE(
         simulator.start(c.name, c.serial, {"Width=" + std::to_string(kWidth), "Height=" + std::to_string(kHeight)}))
         << simulator.error();
@@ -137,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(GigE, ZooPacketSizeTest,
                          ::testing::Combine(::testing::ValuesIn(kGigECameras), ::testing::ValuesIn(kPaths)), testName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

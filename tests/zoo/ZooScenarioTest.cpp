@@ -26,7 +26,7 @@
 #include "TevraCamera.h"
 #include "ZooFixture.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 std::string ownExecutable() {
@@ -76,4 +76,4 @@ std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
 INSTANTIATE_TEST_SUITE_P(GigE, ZooScenarioTest, ::testing::ValuesIn(kGigECameras), testName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

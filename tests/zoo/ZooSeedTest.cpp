@@ -18,7 +18,7 @@
 #include "CameraModel.h"
 #include "PortDevice.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 constexpr std::int64_t kRgb8 = 0x02180014;  // PFNC RGB8, named RGB8 or RGB8Packed
@@ -228,4 +228,4 @@ std::string seedName(const ::testing::TestParamInfo<SeedCase>& c) {
 INSTANTIATE_TEST_SUITE_P(Zoo, ZooSeedTest, ::testing::ValuesIn(kSeedCases), seedName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

@@ -20,7 +20,7 @@
 #include "ZooFixture.h"
 #include "tevrahost/SettingsFile.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 constexpr const char* kAddress = "127.0.0.1";
@@ -212,4 +212,4 @@ std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
 INSTANTIATE_TEST_SUITE_P(GigE, ZooToolTest, ::testing::ValuesIn(kGigECameras), testName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

@@ -15,11 +15,11 @@
 
 #include <opencv2/core.hpp>
 
-#include "CamsimProcess.h"
 #include "TevraCamera.h"
+#include "ZooCamsim.h"
 #include "ZooFixture.h"
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 struct TriggerTreeCase {
@@ -71,7 +71,7 @@ protected:
             << simulator.error();
     }
 
-    CamsimProcess simulator;
+    ZooCamsim simulator;
 };
 
 TEST_P(ZooTriggerTree, OneSoftwareTriggerGivesOneFrameAndTheOtherTriggerIsOff) {
@@ -106,4 +106,4 @@ std::string caseName(const ::testing::TestParamInfo<TriggerTreeCase>& info) {
 INSTANTIATE_TEST_SUITE_P(GigE, ZooTriggerTree, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace
-}  // namespace zootest
+}  // namespace tevratest

@@ -1,4 +1,4 @@
-#include "CamsimProcess.h"
+#include "ZooCamsim.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zootest {
+namespace tevratest {
 namespace {
 
 std::string readFile(const std::string& path, bool& ok) {
@@ -30,14 +30,14 @@ std::string camsimProblem() {
     return {};
 }
 
-CamsimProcess::~CamsimProcess() {
+ZooCamsim::~ZooCamsim() {
     process.kill();
     if (!seedPath.empty()) std::remove(seedPath.c_str());
 }
 
-bool CamsimProcess::start(const std::string& name, const std::string& serial,
-                          const std::vector<std::string>& extraSeedLines, const std::string& address,
-                          const std::vector<std::string>& extraArguments) {
+bool ZooCamsim::start(const std::string& name, const std::string& serial,
+                      const std::vector<std::string>& extraSeedLines, const std::string& address,
+                      const std::vector<std::string>& extraArguments) {
     bool ok = false;
     std::string seed = readFile(cameraFile(name, ".seed"), ok);
     if (!ok) {
@@ -68,4 +68,4 @@ bool CamsimProcess::start(const std::string& name, const std::string& serial,
     return true;
 }
 
-}  // namespace zootest
+}  // namespace tevratest

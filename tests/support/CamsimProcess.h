@@ -2,7 +2,7 @@
 
 // tevra-camsim run as a camera of its own on a loopback address, for tests
 // and benchmarks that are already inside a loopback-only network namespace
-// (tests/aravis/support/LoopbackNamespace.h). Started with the program's
+// (TestNetwork.h). Started with the program's
 // command line; ready once it prints "ready".
 
 #include <sys/types.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace camsimtest {
+namespace tevratest {
 
 class CamsimProcess {
 public:
@@ -38,4 +38,4 @@ private:
     std::string problem;
 };
 
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace usb3test {
+namespace tevratest {
 
 // Call first in main. Returns only when the process already runs with the
 // test libusb first in LD_LIBRARY_PATH; otherwise executes itself again with
@@ -21,4 +21,4 @@ std::string loadedLibusbPath();
 // Whether that file is the test libusb.
 bool testUsbStackLoaded();
 
-}  // namespace usb3test
+}  // namespace tevratest

@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace camsimtest {
+namespace tevratest {
 
 // Sends `command` to the channel at `socketPath` and returns its answer
 // ("ok", "ok ..." or "error: ..."), or "cannot connect".
 std::string ioCommand(const std::string& socketPath, const std::string& command);
 
-}  // namespace camsimtest
+}  // namespace tevratest

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 std::string realPath(const std::string& path) {
@@ -48,4 +48,4 @@ bool testUsbStackLoaded() {
     return !loaded.empty() && loaded == realPath(std::string(TEVRA_CAMSIM_LIBUSB_DIR) + "/libusb-1.0.so.0");
 }
 
-}  // namespace usb3test
+}  // namespace tevratest

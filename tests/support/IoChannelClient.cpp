@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace camsimtest {
+namespace tevratest {
 
 std::string ioCommand(const std::string& socketPath, const std::string& command) {
     sockaddr_un address{};
@@ -29,4 +29,4 @@ std::string ioCommand(const std::string& socketPath, const std::string& command)
     return answer;
 }
 
-}  // namespace camsimtest
+}  // namespace tevratest

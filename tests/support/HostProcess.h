@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace usb3test {
+namespace tevratest {
 
 class HostProcess {
 public:
@@ -40,4 +40,4 @@ private:
     std::string problem;
 };
 
-}  // namespace usb3test
+}  // namespace tevratest

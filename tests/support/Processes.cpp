@@ -1,7 +1,5 @@
 #include "Processes.h"
 
-#include <arv.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -116,20 +114,6 @@ bool cameraAnswers(unsigned timeoutMs) {
     }
     ::close(fd);
     return answered;
-}
-
-bool setFakeCameraRate(double framesPerSecond) {
-    GError* error = nullptr;
-    ArvCamera* camera = arv_camera_new("127.0.0.1", &error);
-    if (camera == nullptr) {
-        g_clear_error(&error);
-        return false;
-    }
-    arv_camera_set_frame_rate(camera, framesPerSecond, &error);
-    const bool set = error == nullptr;
-    g_clear_error(&error);
-    g_object_unref(camera);
-    return set;
 }
 
 bool FakeCameraProcess::start() {

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace usb3test {
+namespace tevratest {
 
 HostProcess::~HostProcess() {
     if (pid > 0) {
@@ -106,4 +106,4 @@ int HostProcess::finish() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace usb3test
+}  // namespace tevratest

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace usb3test {
+namespace tevratest {
 
 std::string zooPath(const std::string& fileName);
 
@@ -58,4 +58,4 @@ private:
 // nothing of a real USB stack): sets TEVRA_CAMSIM_SOCKETS.
 void exposeSimulators(const std::vector<const Usb3Simulator*>& simulators);
 
-}  // namespace usb3test
+}  // namespace tevratest

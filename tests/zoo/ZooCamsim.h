@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "camsim/support/CamsimProcess.h"
+#include "CamsimProcess.h"
 
-namespace zootest {
+namespace tevratest {
 
-class CamsimProcess {
+class ZooCamsim {
 public:
-    CamsimProcess() = default;
-    ~CamsimProcess();
-    CamsimProcess(const CamsimProcess&) = delete;
-    CamsimProcess& operator=(const CamsimProcess&) = delete;
+    ZooCamsim() = default;
+    ~ZooCamsim();
+    ZooCamsim(const ZooCamsim&) = delete;
+    ZooCamsim& operator=(const ZooCamsim&) = delete;
 
     // Serves tests/cameras/<name>.xml with <name>.seed followed by
     // `extraSeedLines`, reporting `serial`, and waits for its "ready" (it then
@@ -27,7 +27,7 @@ public:
     const std::string& error() const { return problem; }
 
 private:
-    camsimtest::CamsimProcess process;
+    CamsimProcess process;
     std::string seedPath;
     std::string problem;
 };
@@ -35,4 +35,4 @@ private:
 // Why tevra-camsim cannot run here; empty when it can.
 std::string camsimProblem();
 
-}  // namespace zootest
+}  // namespace tevratest

@@ -12,7 +12,7 @@
 
 #include "tevracamsdk/CameraLibrary.h"
 
-namespace listedrecords {
+namespace tevratest {
 
 constexpr unsigned kAllTransports = CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3;
 
@@ -32,4 +32,4 @@ inline std::vector<deviceRecord> listed(unsigned mask = kAllTransports) {
     return records;
 }
 
-}  // namespace listedrecords
+}  // namespace tevratest

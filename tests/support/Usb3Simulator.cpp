@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace usb3test {
+namespace tevratest {
 namespace {
 
 namespace wire = camsim::usb3wire;
@@ -172,4 +172,4 @@ void exposeSimulators(const std::vector<const Usb3Simulator*>& simulators) {
     setenv("TEVRA_CAMSIM_SOCKETS", paths.c_str(), 1);
 }
 
-}  // namespace usb3test
+}  // namespace tevratest

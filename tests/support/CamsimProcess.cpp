@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace camsimtest {
+namespace tevratest {
 
 namespace {
 
@@ -102,4 +102,4 @@ int CamsimProcess::terminate() {
     return reap();
 }
 
-}  // namespace camsimtest
+}  // namespace tevratest

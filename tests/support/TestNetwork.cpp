@@ -1,0 +1,27 @@
+#include "TestNetwork.h"
+
+#include <cstdlib>
+
+#include "LoopbackNamespace.h"
+
+namespace tevratest {
+
+void chooseProvider(Provider provider) {
+    const char* names = provider == Provider::Sim            ? "sim"
+                        : provider == Provider::AravisAndSim ? "aravis,sim"
+                                                             : "aravis";
+    setenv("TEVRA_PROVIDERS", names, 1);
+    if (provider == Provider::AravisFake) {
+        setenv("TEVRA_ARAVIS_FAKE", "1", 1);
+    } else {
+        unsetenv("TEVRA_ARAVIS_FAKE");
+    }
+}
+
+std::string enterLoopbackNetwork(Provider provider) {
+    chooseProvider(provider);
+    const std::string problem = enterLoopbackNamespace();
+    return problem.empty() ? problem : "no loopback-only network namespace: " + problem;
+}
+
+}  // namespace tevratest

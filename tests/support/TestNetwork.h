@@ -1,0 +1,29 @@
+#pragma once
+
+// The one way a test, benchmark or the soak sets up where its cameras come
+// from: which provider the camera library lists (chosen before the library
+// reads the environment), and, for the programs that run GigE Vision
+// discovery, a private network namespace with only loopback first.
+
+#include <string>
+
+namespace tevratest {
+
+enum class Provider {
+    Sim,           // the in-process simulated cameras (TEVRA_PROVIDERS=sim)
+    Aravis,        // the real interfaces through Aravis, never its Fake one
+    AravisFake,    // Aravis's in-process Fake interface alone, no network
+    AravisAndSim,  // both: the real interfaces first, then the simulated cameras
+};
+
+// Sets TEVRA_PROVIDERS (and TEVRA_ARAVIS_FAKE) for this process and the
+// children it starts.
+void chooseProvider(Provider provider);
+
+// Enters a loopback-only network namespace (enterLoopbackNamespace) and
+// chooses `provider`. Call it first thing in main, while the process has one
+// thread. Returns "" on success, otherwise "no loopback-only network
+// namespace: " and the reason; the provider is chosen either way.
+std::string enterLoopbackNetwork(Provider provider);
+
+}  // namespace tevratest
