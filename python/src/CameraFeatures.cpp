@@ -6,6 +6,7 @@
 #include "CameraError.h"
 #include "PyCamera.h"
 #include "TevraCameraExtensions.h"
+#include "tevrahost/FeatureWords.h"
 
 namespace py = pybind11;
 
@@ -38,40 +39,6 @@ del _collections
 
 py::object recordType(const char* name) { return py::module_::import("tevracamera").attr(name); }
 
-const char* typeName(FeatureType type) {
-    switch (type) {
-        case FeatureType::Integer: return "integer";
-        case FeatureType::Float: return "float";
-        case FeatureType::Enumeration: return "enumeration";
-        case FeatureType::Boolean: return "boolean";
-        case FeatureType::String: return "string";
-        case FeatureType::Command: return "command";
-        case FeatureType::Register: return "register";
-        case FeatureType::Category: return "category";
-    }
-    return "register";
-}
-
-const char* accessName(tevra::FeatureAccess access) {
-    switch (access) {
-        case tevra::FeatureAccess::ReadWrite: return "RW";
-        case tevra::FeatureAccess::ReadOnly: return "RO";
-        case tevra::FeatureAccess::WriteOnly: return "WO";
-        case tevra::FeatureAccess::NotAvailable: return "NA";
-    }
-    return "NA";
-}
-
-const char* visibilityName(tevra::FeatureVisibility visibility) {
-    switch (visibility) {
-        case tevra::FeatureVisibility::Beginner: return "beginner";
-        case tevra::FeatureVisibility::Expert: return "expert";
-        case tevra::FeatureVisibility::Guru: return "guru";
-        case tevra::FeatureVisibility::Invisible: return "invisible";
-    }
-    return "invisible";
-}
-
 // A value as read from the camera, typed by its feature.
 struct Held {
     FeatureType type = FeatureType::Integer;
@@ -98,7 +65,7 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
 [[noreturn]] void wrongType(const std::string& operation, const std::string& name, FeatureType type,
                             const char* wanted) {
-    const std::string kind = typeName(type);
+    const std::string kind = tevra::featureTypeName(type);
     const bool vowel = kind[0] == 'i' || kind[0] == 'e';
     throw py::type_error(operation + ": " + name + " is " + (vowel ? "an " : "a ") + kind + " feature; it takes " +
                          wanted);
@@ -158,7 +125,8 @@ void PyFeatures::set(const std::string& name, const py::object& value) {
             throw py::type_error(operation + ": " + name + " is a command; run it with features.execute(" +
                                  quoted(name) + ")");
         default:
-            throw py::type_error(operation + ": " + name + " is a " + typeName(info.type) + ", which has no value");
+            throw py::type_error(operation + ": " + name + " is a " + tevra::featureTypeName(info.type) +
+                                 ", which has no value");
     }
 }
 
@@ -223,8 +191,9 @@ py::object PyFeatures::info(const std::string& name) {
     tevra::FeatureInfo info;
     camera.run("features.info(" + quoted(name) + ")",
                [&](TevraCamera& c) { return tevra::getFeatureInfo(c, name.c_str(), info); });
-    return recordType("FeatureInfo")(info.name, info.displayName, info.category, info.tooltip, typeName(info.type),
-                                     accessName(info.access), visibilityName(info.visibility));
+    return recordType("FeatureInfo")(info.name, info.displayName, info.category, info.tooltip,
+                                     tevra::featureTypeName(info.type), tevra::featureAccessName(info.access),
+                                     tevra::featureVisibilityName(info.visibility));
 }
 
 void PyFeatures::execute(const std::string& name) {

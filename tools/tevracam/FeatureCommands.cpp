@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <TevraCameraExtensions.h>
+#include <tevrahost/FeatureWords.h>
 #include <nlohmann/json.hpp>
 
 #include "CameraSession.h"
@@ -70,9 +71,9 @@ int runFeatures(const CameraTarget& target, bool all, bool json) {
         if (json) {
             nlohmann::json object = {{"name", info.name},
                                      {"category", info.category},
-                                     {"type", typeName(info.type)},
-                                     {"access", accessName(info.access)},
-                                     {"visibility", visibilityName(info.visibility)}};
+                                     {"type", tevra::featureTypeName(info.type)},
+                                     {"access", tevra::featureAccessName(info.access)},
+                                     {"visibility", tevra::featureVisibilityName(info.visibility)}};
             if (!info.displayName.empty()) object["displayName"] = info.displayName;
             if (!info.tooltip.empty()) object["tooltip"] = info.tooltip;
             if (valued) object["value"] = value;
@@ -88,8 +89,8 @@ int runFeatures(const CameraTarget& target, bool all, bool json) {
         std::string line = indent + info.name;
         if (valued) line += " = " + value;
         if (ranged) line += "  " + rangeText(info, range);
-        line +=
-            std::string("  [") + accessName(info.access) + (info.type == FeatureType::Command ? ", command" : "") + "]";
+        line += std::string("  [") + tevra::featureAccessName(info.access) +
+                (info.type == FeatureType::Command ? ", command" : "") + "]";
         std::printf("%s\n", printable(line).c_str());
     }
     if (json) std::printf("%s\n", list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

@@ -4,43 +4,7 @@
 
 namespace tevracam {
 
-using tevra::FeatureAccess;
 using tevra::FeatureType;
-using tevra::FeatureVisibility;
-
-const char* typeName(FeatureType type) {
-    switch (type) {
-        case FeatureType::Integer: return "integer";
-        case FeatureType::Float: return "float";
-        case FeatureType::Enumeration: return "enumeration";
-        case FeatureType::Boolean: return "boolean";
-        case FeatureType::String: return "string";
-        case FeatureType::Command: return "command";
-        case FeatureType::Register: return "register";
-        case FeatureType::Category: return "category";
-    }
-    return "unknown";
-}
-
-const char* accessName(FeatureAccess access) {
-    switch (access) {
-        case FeatureAccess::ReadOnly: return "RO";
-        case FeatureAccess::WriteOnly: return "WO";
-        case FeatureAccess::ReadWrite: return "RW";
-        case FeatureAccess::NotAvailable: break;
-    }
-    return "NA";
-}
-
-const char* visibilityName(FeatureVisibility visibility) {
-    switch (visibility) {
-        case FeatureVisibility::Beginner: return "beginner";
-        case FeatureVisibility::Expert: return "expert";
-        case FeatureVisibility::Guru: return "guru";
-        case FeatureVisibility::Invisible: break;
-    }
-    return "invisible";
-}
 
 std::string rangeText(const tevra::FeatureInfo& info, const tevra::FeatureRange& range) {
     const std::string unit = range.unit.empty() ? "" : " " + range.unit;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Features by name as tevracam shows them: the words for types and access
-// modes, a feature's range or entries as one phrase, and the same as JSON.
+// Features by name as tevracam shows them: a feature's range or entries as
+// one phrase, and the same as JSON (the words for types and access modes are
+// hostsupport's, tevrahost/FeatureWords.h).
 
 #include <string>
 
@@ -9,11 +10,6 @@
 #include <nlohmann/json.hpp>
 
 namespace tevracam {
-
-const char* typeName(tevra::FeatureType type);
-// "RW", "RO", "WO" or "NA".
-const char* accessName(tevra::FeatureAccess access);
-const char* visibilityName(tevra::FeatureVisibility visibility);
 
 // "16..2448 step 8", "0..1e+06 us", "{Off, On}"; empty for other types.
 std::string rangeText(const tevra::FeatureInfo& info, const tevra::FeatureRange& range);
