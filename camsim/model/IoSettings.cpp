@@ -103,9 +103,11 @@ IoConfig readIoConfig(Description& description, IoClock::duration exposure, IoCl
         const std::pair<const char*, TriggerConfig*> triggers[] = {{"AcquisitionStart", &config.acquisitionStart},
                                                                    {"FrameBurstStart", &config.burstStart},
                                                                    {"FrameStart", &config.frameStart}};
-        for (const auto& [entry, trigger] : triggers) {
-            if (!description.hasEntry("TriggerSelector", entry)) continue;
-            underEntry(description, "TriggerSelector", entry, [&] { *trigger = readTrigger(description); });
+        for (const auto& selected : triggers) {
+            // A plain variable: C++17 lambdas cannot capture structured bindings.
+            TriggerConfig* trigger = selected.second;
+            if (!description.hasEntry("TriggerSelector", selected.first)) continue;
+            underEntry(description, "TriggerSelector", selected.first, [&] { *trigger = readTrigger(description); });
         }
         if (config.frameStart.present) {
             std::string overlap;
