@@ -76,6 +76,9 @@ void FrameFileCheck::sweep() {
     for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;  // a write in progress
+        // tevracam's table of the frames it wrote (<serial>-frames.csv) is
+        // not a frame, and tevracam keeps appending to it.
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) continue;
         files.emplace_back(frameIndex(name), it->path());
     }
     std::sort(files.begin(), files.end());
