@@ -309,10 +309,5 @@ BENCHMARK(BM_GrabRGB8)->Apply(frameSizes)->UseRealTime();
 int main(int argc, char** argv) {
     // Only simulated cameras: no discovery on any network.
     tevratest::chooseProvider(tevratest::Provider::Sim);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(ratiosOfTheRun());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv, ratiosOfTheRun());
 }

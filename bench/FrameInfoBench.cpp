@@ -126,10 +126,5 @@ int main(int argc, char** argv) {
     // Only simulated cameras: no discovery on any network.
     tevratest::chooseProvider(tevratest::Provider::Sim);
     setenv("TEVRA_SIM_CAMERAS", simulatedCameras().c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(ratiosOfTheRun());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv, ratiosOfTheRun());
 }

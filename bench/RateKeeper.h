@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +38,23 @@ public:
             }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The library's rates against Aravis's, label by label in a column
+    // `labelWidth` wide: median and best of each, and their ratios.
+    void printRatios(int labelWidth) const {
+        std::printf("  %-*s %17s %17s %15s\n", labelWidth, "", "median", "best", "ratio");
+        std::printf("  %-*s %8s %8s %8s %8s %7s %7s\n", labelWidth, "", "library", "aravis", "library", "aravis",
+                    "median", "best");
+        for (const auto& entry : fps) {
+            if (entry.first.first != "library") continue;
+            const auto aravis = fps.find({"aravis", entry.first.second});
+            if (aravis == fps.end() || aravis->second.median <= 0 || aravis->second.best <= 0) continue;
+            const auto& lib = entry.second;
+            const auto& arv = aravis->second;
+            std::printf("  %-*s %8.1f %8.1f %8.1f %8.1f %7.3f %7.3f\n", labelWidth, entry.first.second.c_str(),
+                        lib.median, arv.median, lib.best, arv.best, lib.median / arv.median, lib.best / arv.best);
+        }
     }
 
     std::map<std::pair<std::string, std::string>, Rates> fps;  // by (path, label)

@@ -82,3 +82,14 @@ private:
     Values medians, singles;            // real time per iteration
     Values medianRatios, singleRatios;  // the "ratio" counters
 };
+
+// Runs the benchmarks that the command line selects with the ratios of
+// `table` after the report; main's exit status.
+inline int runWithRatios(int argc, char** argv, std::vector<Ratio> table) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(std::move(table));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int cameras = camtest::setSimCameras(list);
     require(cameras >= 0, "camera count");
 
-    auto camera = TevraCamera::createInstance(HaiKang);
-    require(camera != nullptr, "createInstance(HaiKang)");
+    auto camera = fuzzsupport::newCamera();
     std::vector<std::string> serials;
     const Status listed = camera->enumerateDevices(serials);
     require(listed == (cameras > 0 ? TevraCamera::OK : TevraCamera::NO_DEVICE), "enumerateDevices status");

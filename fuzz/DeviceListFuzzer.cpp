@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     camtest::setRawDeviceList(count, pointers);
 
-    auto camera = TevraCamera::createInstance(HaiKang);
-    require(camera != nullptr, "createInstance(HaiKang)");
+    auto camera = fuzzsupport::newCamera();
 
     std::vector<std::string> serials{"kept"};
     const Status listed = camera->enumerateDevices(serials);

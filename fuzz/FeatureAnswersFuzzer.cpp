@@ -529,8 +529,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (provider.ConsumeIntegral<std::uint8_t>() % 4 == 0) {
         driveLibrary(provider);
     } else {
-        auto camera = TevraCamera::createInstance(HaiKang);
-        require(camera != nullptr, "createInstance(HaiKang)");
+        auto camera = fuzzsupport::newCamera();
         std::vector<std::string> serials;
         require(camera->enumerateDevices(serials) == TevraCamera::OK && serials.size() == 1, "the one camera listed");
         const Status opened = camera->open(kSerial);

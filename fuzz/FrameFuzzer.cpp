@@ -166,13 +166,12 @@ void checkImage(Status status, const camtest::RawFrame& frame, bool injected, co
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::startInput();
     camtest::setSimCameras(kCameras);
-    FuzzedDataProvider in(data, size);
-
-    auto camera = TevraCamera::createInstance(HaiKang);
-    require(camera != nullptr, "createInstance(HaiKang)");
+    auto camera = fuzzsupport::newCamera();
     require(camera->open(kSerial) == TevraCamera::OK, "open the simulated camera");
     require(camera->setTriggerMode(0) == TevraCamera::OK, "free-running");
     require(camera->startGrabbing() == TevraCamera::OK, "startGrabbing");
+
+    FuzzedDataProvider in(data, size);
 
     cv::Mat image;
     for (int round = 0; round < 16 && in.remaining_bytes() > 0; ++round) {

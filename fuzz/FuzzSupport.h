@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
@@ -40,6 +41,13 @@ inline void startInput(const char* providers = "sim") {
     }();
     (void)once;
     camtest::reset();
+}
+
+// A camera object of the library, as every target makes one.
+inline std::shared_ptr<TevraCamera> newCamera() {
+    auto camera = TevraCamera::createInstance(HaiKang);
+    require(camera != nullptr, "createInstance(HaiKang)");
+    return camera;
 }
 
 // After every camera object is gone, nothing may be left in the camera library.

@@ -133,6 +133,18 @@ void resync(TevraCamera& camera, Session& session) {
     }
 }
 
+// Sets a fuzzed value through `set`: read back as set when taken, refused
+// when not finite.
+TevraCamera::Status setFloat(FuzzedDataProvider& in, TevraCamera& camera,
+                             TevraCamera::Status (TevraCamera::*set)(float), float (TevraCamera::*get)(),
+                             const char* readBack, const char* refused) {
+    const float asked = hostFloat(in);
+    const TevraCamera::Status status = (camera.*set)(asked);
+    if (status == TevraCamera::OK) require((camera.*get)() == asked, readBack);
+    if (!std::isfinite(asked)) require(status != TevraCamera::OK, refused);
+    return status;
+}
+
 void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session, cv::Mat& image, cv::Mat& parent) {
     const auto operation = static_cast<Operation>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(Operation::Last)));
     Status status = TevraCamera::OK;
@@ -237,21 +249,15 @@ void runOperation(FuzzedDataProvider& in, TevraCamera& camera, Session& session,
             break;
         }
         case Operation::GetExposure: (void)camera.getExposureTime(); break;
-        case Operation::SetExposure: {
-            const float asked = hostFloat(in);
-            status = camera.setExposureTime(asked);
-            if (status == TevraCamera::OK) require(camera.getExposureTime() == asked, "the exposure as set");
-            if (!std::isfinite(asked)) require(status != TevraCamera::OK, "a non-finite exposure is refused");
+        case Operation::SetExposure:
+            status = setFloat(in, camera, &TevraCamera::setExposureTime, &TevraCamera::getExposureTime,
+                              "the exposure as set", "a non-finite exposure is refused");
             break;
-        }
         case Operation::TriggerDelay: status = camera.setTriggerDelay(hostInt(in, -1, 1000)); break;
-        case Operation::SetGain: {
-            const float asked = hostFloat(in);
-            status = camera.setGain(asked);
-            if (status == TevraCamera::OK) require(camera.getGain() == asked, "the gain as set");
-            if (!std::isfinite(asked)) require(status != TevraCamera::OK, "a non-finite gain is refused");
+        case Operation::SetGain:
+            status = setFloat(in, camera, &TevraCamera::setGain, &TevraCamera::getGain, "the gain as set",
+                              "a non-finite gain is refused");
             break;
-        }
         case Operation::GetGain: (void)camera.getGain(); break;
         case Operation::GrabFrame: {
             if (!session.frameDue()) break;
@@ -298,8 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     camtest::setSimCameras(kCameras);
     FuzzedDataProvider in(data, size);
     {
-        auto camera = TevraCamera::createInstance(HaiKang);
-        require(camera != nullptr, "createInstance(HaiKang)");
+        auto camera = fuzzsupport::newCamera();
         Session session;
         cv::Mat image;
         cv::Mat parent;

@@ -31,6 +31,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "FrameCounting.h"
 #include "GigESimulator.h"
 #include "RateKeeper.h"
 #include "TestNetwork.h"
@@ -56,11 +57,7 @@ const char* paceName(int pace) { return pace == Link ? "link" : "flat"; }
 const char* formatName(int format) { return format == RGB8 ? "RGB8" : "Mono8"; }
 std::uint32_t pixelFormatOf(int format) { return format == RGB8 ? CAM_PIXEL_RGB8 : CAM_PIXEL_MONO8; }
 
-void record(benchmark::State& state, int format, int pace, std::int64_t frames, std::int64_t failed) {
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["failed"] = static_cast<double>(failed);
-    state.SetLabel(std::string(formatName(format)) + " " + paceName(pace));
-}
+std::string labelOf(int format, int pace) { return std::string(formatName(format)) + " " + paceName(pace); }
 
 tevratest::GigESimulator* simulatorInUse = nullptr;
 
@@ -79,70 +76,27 @@ double packetSizeInUse() {
     return static_cast<double>(value & 0xFFFFu);
 }
 
-struct ArvCameraRef {
-    ArvCamera* camera = nullptr;
-    ArvStream* stream = nullptr;
-    ~ArvCameraRef() {
-        if (stream != nullptr) g_object_unref(stream);
-        if (camera != nullptr) g_object_unref(camera);
-    }
-};
-
 void BM_AravisAlone(benchmark::State& state) {
     const int format = static_cast<int>(state.range(0));
     const int pace = static_cast<int>(state.range(1));
     paceSimulator(format, pace);
+    tevratest::ArvCameraRef ref;
+    if (!tevratest::openAravisCamera(state, ref, tevratest::kSimulatorAddress)) return;
     GError* error = nullptr;
-    ArvCameraRef ref;
-    ref.camera = arv_camera_new(tevratest::kSimulatorAddress, &error);
-    if (ref.camera == nullptr) {
-        state.SkipWithError(error != nullptr ? error->message : "arv_camera_new failed");
-        g_clear_error(&error);
-        return;
-    }
     // The packet size negotiated as the library's open negotiates it.
     arv_camera_gv_auto_packet_size(ref.camera, &error);
     g_clear_error(&error);
     arv_camera_set_pixel_format(ref.camera, pixelFormatOf(format), &error);
     arv_camera_set_string(ref.camera, "TriggerMode", "Off", &error);
     g_clear_error(&error);
-    const gint payload = arv_camera_get_payload(ref.camera, &error);
-    ref.stream = arv_camera_create_stream(ref.camera, nullptr, nullptr, &error);
-    if (ref.stream == nullptr || payload <= 0) {
-        state.SkipWithError("no stream");
-        g_clear_error(&error);
-        return;
-    }
-    g_object_set(ref.stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
-                 kSocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
-    for (int i = 0; i < kPoolSize; ++i)
-        arv_stream_push_buffer(ref.stream, arv_buffer_new_allocate(static_cast<std::size_t>(payload)));
-    arv_camera_start_acquisition(ref.camera, &error);
-    g_clear_error(&error);
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        if (ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000))
-            arv_stream_push_buffer(ref.stream, buffer);
-    }
-
-    std::int64_t frames = 0;
-    std::int64_t failed = 0;
-    for (auto _ : state) {
-        ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000);
-        if (buffer == nullptr) {
-            ++failed;
-            continue;
-        }
-        if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
-            benchmark::DoNotOptimize(arv_buffer_get_image_data(buffer, nullptr));
-            ++frames;
-        } else {
-            ++failed;
-        }
-        arv_stream_push_buffer(ref.stream, buffer);
-    }
-    arv_camera_stop_acquisition(ref.camera, &error);
-    g_clear_error(&error);
-    record(state, format, pace, frames, failed);
+    tevratest::FrameCount count;
+    const bool counted =
+        tevratest::countAravisFrames(state, ref, kPoolSize, kWarmUpFrames, count, [](ArvStream* stream) {
+            g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
+                         kSocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, nullptr);
+        });
+    if (!counted) return;
+    tevratest::record(state, labelOf(format, pace), count);
     state.counters["packet"] = packetSizeInUse();
 }
 
@@ -157,26 +111,10 @@ void BM_Library(benchmark::State& state) {
     }
     camera->setTriggerMode(0);
     camera->setPixelFormat(format);
-    if (camera->startGrabbing() != TevraCamera::OK) {
-        state.SkipWithError("startGrabbing failed");
+    tevratest::FrameCount count;
+    if (!tevratest::countLibraryFrames(state, *camera, kWarmUpFrames, count, [](const cv::Mat&) { return true; }))
         return;
-    }
-    cv::Mat image;
-    for (int i = 0; i < kWarmUpFrames; ++i) camera->grabImage(image);
-
-    std::int64_t frames = 0;
-    std::int64_t failed = 0;
-    for (auto _ : state) {
-        if (camera->grabImage(image) == TevraCamera::OK) {
-            ++frames;
-        } else {
-            ++failed;
-        }
-    }
-    benchmark::DoNotOptimize(image.data);
-    camera->stopGrabbing();
-    camera->close();
-    record(state, format, pace, frames, failed);
+    tevratest::record(state, labelOf(format, pace), count);
     state.counters["packet"] = packetSizeInUse();
 }
 
@@ -218,16 +156,6 @@ int main(int argc, char** argv) {
 
     std::printf("\nGigE Vision simulator, %ux%u, frames per second, library against Aravis alone (target >= 0.95):\n",
                 kWidth, kHeight);
-    std::printf("  %-10s %17s %17s %15s\n", "", "median", "best", "ratio");
-    std::printf("  %-10s %8s %8s %8s %8s %7s %7s\n", "", "library", "aravis", "library", "aravis", "median", "best");
-    for (const auto& entry : reporter.fps) {
-        if (entry.first.first != "library") continue;
-        const auto aravis = reporter.fps.find({"aravis", entry.first.second});
-        if (aravis == reporter.fps.end() || aravis->second.median <= 0 || aravis->second.best <= 0) continue;
-        const auto& lib = entry.second;
-        const auto& arv = aravis->second;
-        std::printf("  %-10s %8.1f %8.1f %8.1f %8.1f %7.3f %7.3f\n", entry.first.second.c_str(), lib.median, arv.median,
-                    lib.best, arv.best, lib.median / arv.median, lib.best / arv.best);
-    }
+    reporter.printRatios(10);
     return 0;
 }

@@ -26,6 +26,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "FrameCounting.h"
 #include "RateKeeper.h"
 #include "TestNetwork.h"
 #include "TestUsbStack.h"
@@ -69,85 +70,35 @@ bool useSimulator(int pace, std::string& error) {
     return true;
 }
 
-void record(benchmark::State& state, int pace, std::int64_t frames, std::int64_t failed) {
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["failed"] = static_cast<double>(failed);
-    state.SetLabel(std::string("Mono8 ") + paceName(pace));
+// The simulator for `pace`, or the benchmark skipped.
+bool simulatorReady(benchmark::State& state, int pace) {
+    std::string problem;
+    if (useSimulator(pace, problem)) return true;
+    state.SkipWithError(problem.c_str());
+    return false;
 }
 
-struct ArvCameraRef {
-    ArvCamera* camera = nullptr;
-    ArvStream* stream = nullptr;
-    ~ArvCameraRef() {
-        if (stream != nullptr) g_object_unref(stream);
-        if (camera != nullptr) g_object_unref(camera);
-    }
-};
+std::string labelOf(int pace) { return std::string("Mono8 ") + paceName(pace); }
 
 void BM_AravisAlone(benchmark::State& state) {
     const int pace = static_cast<int>(state.range(0));
-    std::string problem;
-    if (!useSimulator(pace, problem)) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
+    if (!simulatorReady(state, pace)) return;
     arv_update_device_list();
+    tevratest::ArvCameraRef ref;
+    if (!tevratest::openAravisCamera(state, ref, nullptr)) return;
     GError* error = nullptr;
-    ArvCameraRef ref;
-    ref.camera = arv_camera_new(nullptr, &error);
-    if (ref.camera == nullptr) {
-        state.SkipWithError(error != nullptr ? error->message : "arv_camera_new failed");
-        g_clear_error(&error);
-        return;
-    }
     arv_camera_set_pixel_format(ref.camera, ARV_PIXEL_FORMAT_MONO_8, &error);
     g_clear_error(&error);
     arv_camera_set_string(ref.camera, "TriggerMode", "Off", &error);
     g_clear_error(&error);
-    const gint payload = arv_camera_get_payload(ref.camera, &error);
-    ref.stream = arv_camera_create_stream(ref.camera, nullptr, nullptr, &error);
-    if (ref.stream == nullptr || payload <= 0) {
-        state.SkipWithError("no stream");
-        g_clear_error(&error);
-        return;
-    }
-    for (int i = 0; i < kPoolSize; ++i)
-        arv_stream_push_buffer(ref.stream, arv_buffer_new_allocate(static_cast<std::size_t>(payload)));
-    arv_camera_start_acquisition(ref.camera, &error);
-    g_clear_error(&error);
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        if (ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000))
-            arv_stream_push_buffer(ref.stream, buffer);
-    }
-
-    std::int64_t frames = 0;
-    std::int64_t failed = 0;
-    for (auto _ : state) {
-        ArvBuffer* buffer = arv_stream_timeout_pop_buffer(ref.stream, 1000000);
-        if (buffer == nullptr) {
-            ++failed;
-            continue;
-        }
-        if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
-            benchmark::DoNotOptimize(arv_buffer_get_image_data(buffer, nullptr));
-            ++frames;
-        } else {
-            ++failed;
-        }
-        arv_stream_push_buffer(ref.stream, buffer);
-    }
-    arv_camera_stop_acquisition(ref.camera, &error);
-    g_clear_error(&error);
-    record(state, pace, frames, failed);
+    tevratest::FrameCount count;
+    if (!tevratest::countAravisFrames(state, ref, kPoolSize, kWarmUpFrames, count)) return;
+    tevratest::record(state, labelOf(pace), count);
 }
 
 void BM_Library(benchmark::State& state) {
     const int pace = static_cast<int>(state.range(0));
-    std::string problem;
-    if (!useSimulator(pace, problem)) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
+    if (!simulatorReady(state, pace)) return;
     auto camera = TevraCamera::createInstance(HaiKang);
     if (!camera || camera->open(kSerial) != TevraCamera::OK) {
         state.SkipWithError("the library cannot open the simulated camera");
@@ -155,27 +106,12 @@ void BM_Library(benchmark::State& state) {
     }
     camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF);
     camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8);
-    if (camera->startGrabbing() != TevraCamera::OK) {
-        state.SkipWithError("startGrabbing failed");
-        return;
-    }
-    cv::Mat image;
-    for (int i = 0; i < kWarmUpFrames; ++i) camera->grabImage(image);
-
-    std::int64_t frames = 0;
-    std::int64_t failed = 0;
-    for (auto _ : state) {
-        if (camera->grabImage(image) == TevraCamera::OK && image.cols == static_cast<int>(kWidth) &&
-            image.rows == static_cast<int>(kHeight)) {
-            ++frames;
-        } else {
-            ++failed;
-        }
-    }
-    benchmark::DoNotOptimize(image.data);
-    camera->stopGrabbing();
-    camera->close();
-    record(state, pace, frames, failed);
+    tevratest::FrameCount count;
+    const bool counted = tevratest::countLibraryFrames(state, *camera, kWarmUpFrames, count, [](const cv::Mat& image) {
+        return image.cols == static_cast<int>(kWidth) && image.rows == static_cast<int>(kHeight);
+    });
+    if (!counted) return;
+    tevratest::record(state, labelOf(pace), count);
 }
 
 }  // namespace
@@ -221,16 +157,6 @@ int main(int argc, char** argv) {
         "\nUSB3 Vision simulator (%s), %ux%u Mono8, frames per second, library against Aravis alone "
         "(target >= 0.95):\n",
         kCamera, kWidth, kHeight);
-    std::printf("  %-12s %17s %17s %15s\n", "", "median", "best", "ratio");
-    std::printf("  %-12s %8s %8s %8s %8s %7s %7s\n", "", "library", "aravis", "library", "aravis", "median", "best");
-    for (const auto& entry : reporter.fps) {
-        if (entry.first.first != "library") continue;
-        const auto aravis = reporter.fps.find({"aravis", entry.first.second});
-        if (aravis == reporter.fps.end() || aravis->second.median <= 0 || aravis->second.best <= 0) continue;
-        const auto& lib = entry.second;
-        const auto& arv = aravis->second;
-        std::printf("  %-12s %8.1f %8.1f %8.1f %8.1f %7.3f %7.3f\n", entry.first.second.c_str(), lib.median, arv.median,
-                    lib.best, arv.best, lib.median / arv.median, lib.best / arv.best);
-    }
+    reporter.printRatios(12);
     return 0;
 }

@@ -45,7 +45,7 @@ struct SecondOpen {
 SecondOpen openFromSecondProcess() {
     tevratest::ChildProcess second;
     SecondOpen result;
-    if (!second.start({ownExecutable()}, {std::string(kRoleVariable) + "=open"}, true)) {
+    if (!second.start({ownExecutable()}, tevratest::withEnvironment({std::string(kRoleVariable) + "=open"}))) {
         ADD_FAILURE() << second.error();
         return result;
     }

@@ -86,7 +86,8 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
         << camera.error();
 
     tevratest::ChildProcess holder;
-    ASSERT_TRUE(holder.start({ownExecutable()}, {std::string(kRoleVariable) + "=hold"})) << holder.error();
+    ASSERT_TRUE(holder.start({ownExecutable()}, tevratest::withEnvironment({std::string(kRoleVariable) + "=hold"})))
+        << holder.error();
     const auto waitStart = Clock::now();
     while (!controlled() && millisecondsSince(waitStart) < 20000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

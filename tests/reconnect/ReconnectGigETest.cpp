@@ -21,8 +21,8 @@
 #include <tevrahost/ReconnectingCamera.h>
 #include <opencv2/core.hpp>
 
+#include "ChildProcess.h"
 #include "ReconnectGigEFixture.h"
-#include "SpawnedProcess.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
@@ -82,7 +82,7 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
     // Removed however the test ends.
     const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeOut(
         &out, [](const std::filesystem::path* directory) { std::filesystem::remove_all(*directory); });
-    tevratest::SpawnedProcess tevracam;
+    tevratest::ChildProcess tevracam;
     std::vector<std::string> errorLines;
     std::mutex linesMutex;
     std::condition_variable lineArrived;
@@ -93,7 +93,7 @@ TEST_F(ReconnectGigETest, TevracamGrabWritesTheWholeCountAcrossARestart) {
     });
     ASSERT_TRUE(tevracam.start({TEVRACAM_PATH, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "-n",
                                 "150", "-o", out.string(), "--file-format", "pgm", "-j", "1"},
-                               {"TEVRA_PROVIDERS=aravis"}))
+                               tevratest::capturingBoth({"TEVRA_PROVIDERS=aravis"})))
         << tevracam.error();
     // Killed once frames are being written; started again once tevracam says
     // the camera is lost.

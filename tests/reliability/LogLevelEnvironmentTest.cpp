@@ -5,16 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "ChildProcess.h"
 
 namespace {
 
@@ -24,42 +18,18 @@ struct ProbeRun {
     std::string err;
 };
 
-std::string readWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs the probe with TEVRA_LOG_LEVEL set to `value`, or unset.
 ProbeRun runProbe(const std::optional<std::string>& value) {
-    char pattern[] = "/tmp/tevra-log-level-XXXXXX";
-    const char* directory = ::mkdtemp(pattern);
-    if (directory == nullptr) return {};
-    const std::filesystem::path outFile = std::filesystem::path(directory) / "stdout";
-    const std::filesystem::path errFile = std::filesystem::path(directory) / "stderr";
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (outFd < 0 || errFd < 0) ::_exit(127);
-        ::dup2(outFd, STDOUT_FILENO);
-        ::dup2(errFd, STDERR_FILENO);
-        if (value) {
-            ::setenv("TEVRA_LOG_LEVEL", value->c_str(), 1);
-        } else {
-            ::unsetenv("TEVRA_LOG_LEVEL");
-        }
-        ::execl(TEVRA_LOG_LEVEL_PROBE, TEVRA_LOG_LEVEL_PROBE, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    tevratest::ChildOptions options;
+    options.environment = {value ? "TEVRA_LOG_LEVEL=" + *value : "TEVRA_LOG_LEVEL"};
+    options.err = tevratest::Output::Capture;
+    tevratest::ChildProcess probe;
     ProbeRun run;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readWhole(outFile);
-    run.err = readWhole(errFile);
-    std::filesystem::remove_all(directory);
+    if (!probe.start({TEVRA_LOG_LEVEL_PROBE}, options)) return run;
+    const int status = probe.wait();
+    if (!probe.endedBySignal()) run.exitCode = status;
+    run.out = probe.output();
+    run.err = probe.errorOutput();
     return run;
 }
 

@@ -39,7 +39,6 @@
 #include "ProcessFigures.h"
 #include "Processes.h"
 #include "SimCameraLoad.h"
-#include "SpawnedProcess.h"
 #include "TestNetwork.h"
 #include "tevralog/TevraLog.h"
 
@@ -133,11 +132,12 @@ public:
                                              kLossFraction, "--loss-seed", std::to_string(++starts)};
             if (!args.camsimSeed.empty()) command.insert(command.end(), {"--seed", args.camsimSeed});
             command.push_back(args.camsimXml);
-            const bool started = process.start(command);
+            const bool started = process.start(command, tevratest::capturingBoth());
             if (started && process.waitForLine("ready", std::chrono::seconds(10))) return true;
         } else {
             const bool started = process.start(
-                {tevratest::kFakeCameraProgram, "-i", "127.0.0.1", "-s", kGigESerial, "-r", kLossPerThousand});
+                {tevratest::kFakeCameraProgram, "-i", "127.0.0.1", "-s", kGigESerial, "-r", kLossPerThousand},
+                tevratest::capturingBoth());
             const auto deadline = Clock::now() + std::chrono::seconds(10);
             while (started && Clock::now() < deadline) {
                 if (tevratest::cameraAnswers(100)) return true;
@@ -152,7 +152,7 @@ public:
 private:
     bool useCamsim() const { return !args.camsim.empty(); }
     const Arguments& args;
-    tevratest::SpawnedProcess process;
+    tevratest::ChildProcess process;
     unsigned starts = 0;
 };
 
@@ -305,12 +305,12 @@ int run(const Arguments& args) {
         return 2;
     }
     LineSorter sorter;
-    tevratest::SpawnedProcess tevracam;
+    tevratest::ChildProcess tevracam;
     tevracam.onStderrLine([&sorter](const tevratest::OutputLine& line) { sorter.sort(line); });
     if (!tevracam.start(
             {args.tevracam, "grab", "-s", kGigESerial, "--reconnect", "--trigger", "free", "--format", "mono8", "-n",
              "18446744073709551615", "-o", frames.string(), "--file-format", "pgm", "-j", "2"},
-            {"TEVRA_PROVIDERS=aravis"})) {
+            tevratest::capturingBoth({"TEVRA_PROVIDERS=aravis"}))) {
         std::fprintf(stderr, "soak: %s\n", tevracam.error().c_str());
         return 2;
     }

@@ -6,17 +6,13 @@
 
 namespace tevratest {
 
-GigESimulator::~GigESimulator() {
-    if (simulator != nullptr) g_object_unref(simulator);
-}
-
 bool GigESimulator::start(unsigned width, unsigned height, double framesPerSecond) {
     return start(width, height, framesPerSecond, TEVRA_GIGE_SIM_XML);
 }
 
 bool GigESimulator::start(unsigned width, unsigned height, double framesPerSecond, const char* genicamFile) {
-    simulator = arv_gv_fake_camera_new_full(kSimulatorAddress, kSimulatorSerial, genicamFile);
-    if (simulator == nullptr || !arv_gv_fake_camera_is_running(simulator)) {
+    simulator.reset(arv_gv_fake_camera_new_full(kSimulatorAddress, kSimulatorSerial, genicamFile));
+    if (simulator == nullptr || !arv_gv_fake_camera_is_running(simulator.get())) {
         std::fprintf(stderr, "GigE Vision simulator did not start on %s\n", kSimulatorAddress);
         return false;
     }
@@ -29,7 +25,7 @@ bool GigESimulator::start(unsigned width, unsigned height, double framesPerSecon
     return true;
 }
 
-ArvFakeCamera* GigESimulator::camera() const { return arv_gv_fake_camera_get_fake_camera(simulator); }
+ArvFakeCamera* GigESimulator::camera() const { return arv_gv_fake_camera_get_fake_camera(simulator.get()); }
 
 void GigESimulator::expectedPixel(std::uint32_t pixelFormat, unsigned x, unsigned y, std::uint8_t out[3]) {
     if (pixelFormat == ARV_PIXEL_FORMAT_RGB_8_PACKED) {

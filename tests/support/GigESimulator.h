@@ -11,6 +11,7 @@
 #include <arv.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr const char* kSimulatorAddress = "127.0.0.1";
 class GigESimulator {
 public:
     GigESimulator() = default;
-    ~GigESimulator();
+    // Not moved either: the simulator's thread calls back into this object.
     GigESimulator(const GigESimulator&) = delete;
     GigESimulator& operator=(const GigESimulator&) = delete;
 
@@ -42,12 +43,16 @@ public:
 private:
     static void fill(ArvBuffer* buffer, void* self, guint32 exposureUs, guint32 gain, ArvPixelFormat format);
 
-    ArvGvFakeCamera* simulator = nullptr;
     // The last pattern rendered, reused while the geometry stays the same.
     std::vector<std::uint8_t> pattern;
     std::uint32_t patternFormat = 0;
     unsigned patternWidth = 0;
     unsigned patternHeight = 0;
+    struct Unref {
+        void operator()(ArvGvFakeCamera* camera) const { g_object_unref(camera); }
+    };
+    // Last, so that it goes first: its thread renders into the members above.
+    std::unique_ptr<ArvGvFakeCamera, Unref> simulator;
 };
 
 }  // namespace tevratest

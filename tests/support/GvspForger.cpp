@@ -27,13 +27,9 @@ void put32(Datagram& out, std::uint32_t value) {
 
 }  // namespace
 
-GvspForger::~GvspForger() {
-    if (fd >= 0) ::close(fd);
-}
-
 std::string GvspForger::open() {
-    fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
-    if (fd < 0) return std::string("raw socket: ") + std::strerror(errno);
+    fd.reset(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW));
+    if (fd.get() < 0) return std::string("raw socket: ") + std::strerror(errno);
     return std::string();
 }
 
@@ -56,8 +52,8 @@ bool GvspForger::send(const Endpoint& from, const Endpoint& to, const Datagram& 
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(to.address);
-    return ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) ==
-           static_cast<ssize_t>(packet.size());
+    return ::sendto(fd.get(), packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                    sizeof target) == static_cast<ssize_t>(packet.size());
 }
 
 Datagram gvspPacket(const GvspIds& ids, std::uint8_t contentType, const Datagram& body) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "UniqueFd.h"
+
 namespace tevratest {
 
 using Datagram = std::vector<std::uint8_t>;
@@ -22,19 +24,14 @@ struct Endpoint {
 
 class GvspForger {
 public:
-    GvspForger() = default;
-    ~GvspForger();
-    GvspForger(const GvspForger&) = delete;
-    GvspForger& operator=(const GvspForger&) = delete;
-
     // "" on success, otherwise why the raw socket cannot be had.
     std::string open();
-    bool usable() const { return fd >= 0; }
+    bool usable() const { return fd.get() >= 0; }
     // Sends `payload` as one UDP datagram from `from` to `to`.
     bool send(const Endpoint& from, const Endpoint& to, const Datagram& payload) const;
 
 private:
-    int fd = -1;
+    UniqueFd fd;
 };
 
 // GVSP packets, standard (16-bit block id, 24-bit packet id) or extended

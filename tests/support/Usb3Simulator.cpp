@@ -1,12 +1,8 @@
 #include "Usb3Simulator.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,31 +13,8 @@
 #include "UsbWire.h"
 #include "WireIo.h"
 
-extern char** environ;
-
 namespace tevratest {
-namespace {
-
 namespace wire = camsim::usb3wire;
-
-// Reads the child's stdout until "ready" or the deadline.
-bool waitForReady(int fd, std::chrono::milliseconds limit, std::string& seen) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char buffer[256];
-    while (seen.find("ready") == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd check{fd, POLLIN, 0};
-        if (poll(&check, 1, static_cast<int>(left.count())) <= 0) continue;
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string zooPath(const std::string& fileName) { return std::string(TEVRA_ZOO_DIR) + "/" + fileName; }
 
@@ -82,32 +55,12 @@ bool Usb3Simulator::start(const std::string& description, const std::string& see
     }
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     args.push_back(description);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        problem = std::string("pipe: ") + std::strerror(errno);
+    if (!process.start(args)) {
+        problem = process.error();
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        pid = -1;
-        problem = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
-        return false;
-    }
-    std::string seen;
-    const bool ready = waitForReady(pipeFds[0], std::chrono::seconds(20), seen);
-    close(pipeFds[0]);
-    if (!ready) {
-        problem = "tevra-camsim did not say ready (output: " + seen + ")";
+    if (!process.waitForLine("ready", std::chrono::seconds(20))) {
+        problem = "tevra-camsim did not say ready (output: " + process.output() + ")";
         stop();
         return false;
     }
@@ -115,16 +68,7 @@ bool Usb3Simulator::start(const std::string& description, const std::string& see
 }
 
 void Usb3Simulator::stop() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        pid = -1;
-    }
+    process.stop(SIGTERM, std::chrono::seconds(5));
     if (!path.empty()) unlink(path.c_str());
     if (!directory.empty()) {
         unlink((directory + "/camera.seed").c_str());

@@ -2,13 +2,14 @@
 
 // Simulated USB3 Vision cameras for the tests: tevra-camsim --usb3 processes,
 // each on a socket of its own, reached through the test libusb that the test
-// process loads in place of the real one (TestUsbStack.h).
-
-#include <sys/types.h>
+// process loads in place of the real one (TestUsbStack.h). Each is a
+// ChildProcess with the simulator's arguments and its "ready" line.
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace tevratest {
 
@@ -48,7 +49,7 @@ public:
 private:
     bool admin(unsigned op, unsigned long long arg);
 
-    pid_t pid = -1;
+    ChildProcess process;
     std::string path;
     std::string directory;
     std::string problem;

@@ -22,6 +22,7 @@
 
 #include "CamsimGrab.h"
 #include "CamsimProcess.h"
+#include "ExitCodes.h"
 #include "FramesTable.h"
 #include "ToolRun.h"
 
@@ -36,10 +37,6 @@ namespace {
 
 constexpr const char* kCamera = "Basler-acA1300-60gm";  // 30 frames/s by its seed
 constexpr const char* kSerial = "ZOOGRAB";
-constexpr int kExitSuccess = 0;
-
-std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
-
 std::string cameraFile(const char* extension) { return std::string(TEVRA_ZOO_CAMERAS_DIR) + "/" + kCamera + extension; }
 
 class CamsimGrab : public ::testing::Test {

@@ -12,21 +12,13 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "ExitCodes.h"
 #include "ToolRun.h"
 
 namespace tevratest {
 namespace {
 
 constexpr const char* kCameras = "gige:FT-G:64x48:0:Mono8+RGB8,usb3:FT-U:32x24:0:RGB8";
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCameraFailed = 3;
-constexpr int kExitFileFailed = 4;
-constexpr int kExitSettingsRefused = 8;
-
-std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
 
 ToolRun tevracam(std::vector<std::string> arguments) {
     arguments.push_back("--simulate");
@@ -182,10 +174,10 @@ TEST(TevracamSettings, FilesThatCannotBeReadOrWrittenAreNamed) {
     const auto bad = directory.path() / "bad.txt";
     writeFile(bad, "Width 64\n");
     const ToolRun load = tevracam({"settings", "load", "--serial", "FT-G", bad.string()});
-    EXPECT_EQ(load.exitCode, kExitFileFailed) << describe(load);
+    EXPECT_EQ(load.exitCode, kExitOutputFailed) << describe(load);
     EXPECT_NE(load.err.find("line 1 is not Name<TAB>Value"), std::string::npos) << describe(load);
     const ToolRun save = tevracam({"settings", "save", "--serial", "FT-G", (bad / "under-a-file.txt").string()});
-    EXPECT_EQ(save.exitCode, kExitFileFailed) << describe(save);
+    EXPECT_EQ(save.exitCode, kExitOutputFailed) << describe(save);
     EXPECT_NE(save.err.find("cannot write"), std::string::npos) << describe(save);
 }
 

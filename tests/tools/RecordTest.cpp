@@ -20,6 +20,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "ExitCodes.h"
 #include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
@@ -29,14 +30,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCameraFailed = 3;
-constexpr int kExitWriteFailed = 6;
-constexpr int kExitEarlierFrames = 7;
-constexpr int kExitInterrupted = 130;
 
 // The recording test's camera: full size in the plain build; in sanitized
 // builds the simulator's own pattern writing is instrumented and cannot keep
@@ -48,8 +41,6 @@ constexpr int kRecordHeight = 512;
 constexpr int kRecordWidth = 2448;
 constexpr int kRecordHeight = 2048;
 #endif
-
-std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
 
 std::vector<std::string> filesEndingIn(const std::filesystem::path& directory, const std::string& ending) {
     std::vector<std::string> found;

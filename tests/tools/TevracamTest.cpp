@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "ExitCodes.h"
 #include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
@@ -20,16 +21,6 @@ namespace tevratest {
 namespace {
 
 constexpr const char* kTwoCameras = "gige:SIM-G1:640x480:0,usb3:SIM-U1:320x240:0";
-
-// Exit codes the tool documents in --help.
-constexpr int kExitSuccess = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCameraFailed = 3;
-constexpr int kExitOutputFailed = 4;
-constexpr int kExitGaveUp = 5;
-
-std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
 
 std::vector<std::string> pngFiles(const std::filesystem::path& directory) {
     std::vector<std::string> pngs;

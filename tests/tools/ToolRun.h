@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs the installed tevracam binary as a child process and collects what it
-// printed and how it ended, so the tests see the tool exactly as a user does.
+// Runs the installed tevracam binary as a child process (ChildProcess) and
+// collects what it printed and how it ended, so the tests see the tool exactly
+// as a user does.
 
 #include <sys/types.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ChildProcess.h"
+#include "TempDir.h"
 
 namespace tevratest {
 
@@ -36,6 +40,9 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<Env
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::vector<EnvSetting>& environment = {});
 
+// What it printed, for a failure's message.
+inline std::string describe(const ToolRun& run) { return "stdout:\n" + run.out + "\nstderr:\n" + run.err; }
+
 // Where the installed tevracam is.
 const char* toolPath();
 
@@ -45,14 +52,13 @@ ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
 
 // tevracam started in the background, for commands that run until told to
 // stop (view, a long grab). The environment is set up as for runTool; stdout
-// and stderr go to files. The destructor kills a child still running.
+// and stderr are read as they come. The destructor kills a child still running.
 class ToolProcess {
 public:
     ToolProcess(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {},
                 const std::filesystem::path& workingDirectory = {});
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
-    ~ToolProcess();
 
     pid_t pid() const { return child; }
     // Waits up to `timeout` for the child to exit: its exit code, -1 after a
@@ -67,24 +73,13 @@ public:
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
 
 private:
-    std::filesystem::path captureDirectory;
-    pid_t child = -1;
+    ChildProcess process;
+    pid_t child = -1;  // kept after the end, for the caller's messages
     bool reaped = false;
     int exitCode = -1;
 };
 
-// A fresh directory, removed with its contents at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    const std::filesystem::path& path() const { return directory; }
-
-private:
-    std::filesystem::path directory;
-};
+inline std::string describe(const ToolProcess& tool) { return "stdout:\n" + tool.out() + "\nstderr:\n" + tool.err(); }
 
 // File names directly in `directory`, sorted; empty when it does not exist.
 std::vector<std::string> fileNames(const std::filesystem::path& directory);

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "ExitCodes.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 #include "XServer.h"
@@ -23,9 +24,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitNoDisplay = 2;
-
 // A camera larger than the window's default 1024x768 box: shown at
 // 768 / 2048 = 0.375, 918x768.
 constexpr const char* kCamera = "gige:VIEW1:2448x2048:30";
@@ -35,8 +33,6 @@ constexpr std::chrono::seconds kWindowWait{60};
 constexpr double kScale = 0.375;
 constexpr int kShownWidth = 918;
 constexpr int kShownHeight = 768;
-
-std::string describe(const ToolProcess& tool) { return "stdout:\n" + tool.out() + "\nstderr:\n" + tool.err(); }
 
 // Presses `key` until the viewer's stdout shows `answer`: a window that has
 // just appeared may not take keys yet, and a frame may not have arrived.

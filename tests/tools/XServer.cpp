@@ -1,11 +1,6 @@
 #include "XServer.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,21 +20,6 @@ namespace {
 constexpr auto kServerStartTimeout = std::chrono::seconds(15);
 constexpr int kStartAttempts = 3;
 
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return text;
-        }
-    }
-}
-
 }  // namespace
 
 XServer::XServer(int width, int height) {
@@ -52,49 +32,23 @@ XServer::XServer(int width, int height) {
 }
 
 bool XServer::start(int width, int height) {
-    int numberPipe[2];
-    if (::pipe(numberPipe) != 0) {
-        why = "pipe failed";
-        return false;
-    }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(numberPipe[1]);
-    server = ::fork();
-    if (server == 0) {
-        // The server goes with the test, even when the test is killed.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        ::close(numberPipe[0]);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        ::dup2(nullFd, STDIN_FILENO);
-        ::dup2(nullFd, STDOUT_FILENO);
-        ::dup2(nullFd, STDERR_FILENO);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(numberPipe[1]);
-    if (server < 0) {
-        ::close(numberPipe[0]);
-        why = "fork failed";
+    // The server goes with the test, even when the test is killed.
+    ChildOptions options;
+    options.input = Input::Null;
+    options.err = Output::Discard;
+    options.endWithParent = true;
+    // Xvfb writes the display number on its stdout once it accepts connections.
+    if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, options)) {
+        why = server.error();
         return false;
     }
-    // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + kServerStartTimeout;
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{numberPipe[0], POLLIN, 0};
-        if (::poll(&waiting, 1, 100) <= 0) continue;
-        char buffer[32];
-        const ssize_t got = ::read(numberPipe[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        number.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(numberPipe[0]);
-    if (number.find('\n') == std::string::npos) {
+    const std::string number = server.readLine(kServerStartTimeout);
+    if (number.empty()) {
         why = "Xvfb did not start (is the Debian package xvfb installed?)";
         return false;
     }
-    const std::string name = ":" + number.substr(0, number.find('\n'));
+    const std::string name = ":" + number;
     Display* connection = XOpenDisplay(name.c_str());
     if (connection == nullptr) {
         why = "Xvfb on " + name + " accepts no connection";
@@ -105,41 +59,21 @@ bool XServer::start(int width, int height) {
     return true;
 }
 
-void XServer::stop() {
-    if (server > 0) {
-        ::kill(server, SIGTERM);
-        ::waitpid(server, nullptr, 0);
-    }
-    server = -1;
-}
+void XServer::stop() { server.stop(SIGTERM, std::chrono::seconds(10)); }
 
 XServer::~XServer() { stop(); }
 
 ClientRun runClient(const std::string& display, const std::vector<std::string>& arguments) {
     ClientRun run;
-    int outPipe[2];
-    if (arguments.empty() || ::pipe(outPipe) != 0) return run;
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(outPipe[0]);
-        ::dup2(outPipe[1], STDOUT_FILENO);
-        const int nullFd = ::open("/dev/null", O_RDWR);
-        ::dup2(nullFd, STDIN_FILENO);
-        ::dup2(nullFd, STDERR_FILENO);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    run.out = readAll(outPipe[0]);
-    ::close(outPipe[0]);
-    int waitStatus = 0;
-    if (child > 0 && ::waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus)) {
-        run.exitCode = WEXITSTATUS(waitStatus);
-    }
+    ChildOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.input = Input::Null;
+    options.err = Output::Discard;
+    ChildProcess client;
+    if (arguments.empty() || !client.start(arguments, options)) return run;
+    const int status = client.wait();
+    if (!client.endedBySignal()) run.exitCode = status;
+    run.out = client.output();
     return run;
 }
 

@@ -4,13 +4,13 @@
 // drive it with: xdotool to find windows and press keys, ImageMagick's import
 // for screenshots. Nothing of the caller's display is touched.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
+
+#include "ChildProcess.h"
 
 namespace tevratest {
 
@@ -33,7 +33,7 @@ private:
     bool start(int width, int height);
     void stop();
 
-    pid_t server = -1;
+    ChildProcess server;
     std::string displayName;
     std::string why;
 };

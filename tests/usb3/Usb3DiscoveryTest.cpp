@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-#include "HostProcess.h"
+#include "ChildProcess.h"
 #include "Usb3Fixture.h"
 #include "ZooCamsim.h"
 #include "tevracamsdk/CameraLibrary.h"
@@ -81,8 +81,8 @@ TEST_F(Usb3DiscoveryTest, AnUnpluggedCameraIsNotListed) {
 }
 
 TEST_F(Usb3DiscoveryTest, TevracamListShowsThemWithTheirTransport) {
-    HostProcess tool;
-    ASSERT_TRUE(tool.start({TEVRA_TEVRACAM_PROGRAM, "list"}, {})) << tool.error();
+    ChildProcess tool;
+    ASSERT_TRUE(tool.start({TEVRA_TEVRACAM_PROGRAM, "list"}, withEnvironment({}, Input::Pipe))) << tool.error();
     EXPECT_EQ(tool.finish(), 0);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NE(tool.output().find(std::string(kUsb3Cameras[i].serial) + "\tUSB3"), std::string::npos)
@@ -92,7 +92,7 @@ TEST_F(Usb3DiscoveryTest, TevracamListShowsThemWithTheirTransport) {
 
 TEST_F(Usb3DiscoveryTest, PythonListsThem) {
     if (std::string(TEVRA_PYTHON_MODULE_DIR).empty()) GTEST_SKIP() << "the Python module is not built";
-    HostProcess python;
+    ChildProcess python;
     std::vector<std::string> environment = {std::string("PYTHONPATH=") + TEVRA_PYTHON_MODULE_DIR,
                                             "PYTHONDONTWRITEBYTECODE=1"};
     if (!std::string(TEVRA_PYTHON_PRELOAD).empty()) {
@@ -101,7 +101,7 @@ TEST_F(Usb3DiscoveryTest, PythonListsThem) {
     }
     ASSERT_TRUE(python.start(
         {TEVRA_PYTHON_PROGRAM, "-c", "import tevracamera\nfor s in sorted(tevracamera.list_cameras()): print(s)"},
-        environment))
+        withEnvironment(environment, Input::Pipe)))
         << python.error();
     EXPECT_EQ(python.finish(), 0) << python.output();
     std::vector<std::string> expected = {kUsb3Cameras[0].serial, kUsb3Cameras[1].serial};

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HostProcess.h"
+#include "ChildProcess.h"
 #include "Usb3Fixture.h"
 
 namespace tevratest {
@@ -15,14 +15,16 @@ protected:
     void SetUp() override { startCamera(kUsb3Cameras[0]); }
 
     // The test binary as a second host that opens the camera and holds it.
-    bool startSecondHost(HostProcess& host) {
-        return host.start({"/proc/self/exe"}, {std::string(kRoleVariable) + "=open:" + kUsb3Cameras[0].serial});
+    bool startSecondHost(ChildProcess& host) {
+        return host.start(
+            {"/proc/self/exe"},
+            withEnvironment({std::string(kRoleVariable) + "=open:" + kUsb3Cameras[0].serial}, Input::Pipe));
     }
 };
 
 TEST_F(Usb3ExclusiveTest, AnotherProcessIsRefusedWhileThisOneHoldsTheCamera) {
     ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
-    HostProcess second;
+    ChildProcess second;
     ASSERT_TRUE(startSecondHost(second)) << second.error();
     const std::string line = second.readLine(std::chrono::seconds(60));
     EXPECT_EQ(line, "status " + std::to_string(TevraCamera::OPEN_FAILED));
@@ -30,7 +32,7 @@ TEST_F(Usb3ExclusiveTest, AnotherProcessIsRefusedWhileThisOneHoldsTheCamera) {
 }
 
 TEST_F(Usb3ExclusiveTest, ThisProcessIsRefusedWhileAnotherHoldsTheCameraAndServedAfter) {
-    HostProcess second;
+    ChildProcess second;
     ASSERT_TRUE(startSecondHost(second)) << second.error();
     ASSERT_EQ(second.readLine(std::chrono::seconds(60)), "status 0");
     EXPECT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OPEN_FAILED);

@@ -17,7 +17,7 @@
 
 #include <dirent.h>
 
-#include "HostProcess.h"
+#include "ChildProcess.h"
 #include "IoChannelClient.h"
 #include "TevraCameraExtensions.h"
 #include "Usb3Fixture.h"
@@ -163,10 +163,10 @@ TEST_F(Usb3LineTriggerTest, FourCamerasOnOneChannelTakeOneFramePerPulseInStep) {
 // pulses, writes nothing before the first and exactly one frame per pulse.
 TEST_F(Usb3LineTriggerTest, TevracamGrabWritesOneFramePerPulseAndNoneBefore) {
     const std::string frames = channelDirectory + "/frames";
-    HostProcess tool;
+    ChildProcess tool;
     ASSERT_TRUE(tool.start({TEVRA_TEVRACAM_PROGRAM, "grab", "--serial", kCameras[0].serial, "--trigger", "line0",
                             "--count", "5", "--out", frames},
-                           {}))
+                           withEnvironment({}, Input::Pipe)))
         << tool.error();
     // The camera acquires once tevracam has set it up and started grabbing.
     const std::string acquiring = std::string(kCameras[0].serial) + " triggers=0 missed=0 acquiring=1";

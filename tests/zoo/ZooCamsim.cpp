@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,11 +29,6 @@ std::string camsimProblem() {
     return {};
 }
 
-ZooCamsim::~ZooCamsim() {
-    process.kill();
-    if (!seedPath.empty()) std::remove(seedPath.c_str());
-}
-
 bool ZooCamsim::start(const std::string& name, const std::string& serial,
                       const std::vector<std::string>& extraSeedLines, const std::string& address,
                       const std::vector<std::string>& extraArguments) {
@@ -46,16 +40,13 @@ bool ZooCamsim::start(const std::string& name, const std::string& serial,
     }
     seed += "\n# the test's own settings\n";
     for (const auto& line : extraSeedLines) seed += line + "\n";
-    char path[] = "/tmp/tevra-zoo-seed-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) {
-        problem = "cannot make a temporary seed file";
-        return false;
-    }
-    seedPath = path;
-    const bool written = ::write(fd, seed.data(), seed.size()) == static_cast<ssize_t>(seed.size());
-    ::close(fd);
-    if (!written) {
+    process.kill();
+    scratch = std::make_unique<TempDir>();
+    const std::string seedPath = (scratch->path() / (name + ".seed")).string();
+    std::ofstream seedFile(seedPath);
+    seedFile << seed;
+    seedFile.close();
+    if (!seedFile) {
         problem = "cannot write " + seedPath;
         return false;
     }

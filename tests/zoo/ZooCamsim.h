@@ -4,20 +4,17 @@
 // test. Start it only inside a loopback-only network namespace
 // (LoopbackNamespace.h): the child inherits it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CamsimProcess.h"
+#include "TempDir.h"
 
 namespace tevratest {
 
 class ZooCamsim {
 public:
-    ZooCamsim() = default;
-    ~ZooCamsim();
-    ZooCamsim(const ZooCamsim&) = delete;
-    ZooCamsim& operator=(const ZooCamsim&) = delete;
-
     // Serves tests/cameras/<name>.xml with <name>.seed followed by
     // `extraSeedLines`, reporting `serial`, and waits for its "ready" (it then
     // answers discovery). False, with the reason in error().
@@ -27,8 +24,8 @@ public:
     const std::string& error() const { return problem; }
 
 private:
+    std::unique_ptr<TempDir> scratch;  // the seed file; it outlives the process
     CamsimProcess process;
-    std::string seedPath;
     std::string problem;
 };
 

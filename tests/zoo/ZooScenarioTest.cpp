@@ -38,7 +38,7 @@ std::string ownExecutable() {
 // TevraCamera::open of `serial` from a second host process.
 Status openFromSecondHost(const std::string& serial) {
     tevratest::ChildProcess second;
-    if (!second.start({ownExecutable()}, {std::string(kRoleVariable) + "=" + serial}, true)) {
+    if (!second.start({ownExecutable()}, tevratest::withEnvironment({std::string(kRoleVariable) + "=" + serial}))) {
         ADD_FAILURE() << second.error();
         return TevraCamera::OK;
     }

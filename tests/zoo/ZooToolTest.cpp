@@ -43,7 +43,7 @@ ToolResult runTevracam(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) command += " " + quoted(argument);
     tevratest::ChildProcess child;
     ToolResult result;
-    if (!child.start({"sh", "-c", command + " 2>&1"}, {}, true)) {
+    if (!child.start({"sh", "-c", command + " 2>&1"})) {
         ADD_FAILURE() << child.error();
         return result;
     }
