@@ -135,11 +135,10 @@ void resync(TevraCamera& camera, Session& session) {
 
 // Sets a fuzzed value through `set`: read back as set when taken, refused
 // when not finite.
-TevraCamera::Status setFloat(FuzzedDataProvider& in, TevraCamera& camera,
-                             TevraCamera::Status (TevraCamera::*set)(float), float (TevraCamera::*get)(),
-                             const char* readBack, const char* refused) {
+Status setFloat(FuzzedDataProvider& in, TevraCamera& camera, Status (TevraCamera::*set)(float),
+                float (TevraCamera::*get)(), const char* readBack, const char* refused) {
     const float asked = hostFloat(in);
-    const TevraCamera::Status status = (camera.*set)(asked);
+    const Status status = (camera.*set)(asked);
     if (status == TevraCamera::OK) require((camera.*get)() == asked, readBack);
     if (!std::isfinite(asked)) require(status != TevraCamera::OK, refused);
     return status;

@@ -139,11 +139,8 @@ BENCHMARK(BM_AravisAlone)->Args({RGB8, Flat})->Iterations(400)->Apply(frameCount
 BENCHMARK(BM_Library)->Args({RGB8, Flat})->Iterations(400)->Apply(frameCounts);
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-aravis: %s; not run\n", problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::Aravis, "tevra-bench-aravis"))
+        return tevratest::kNotRun;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

@@ -228,11 +228,8 @@ bool sideBySide(const char* load) {
 }  // namespace
 
 int main() {
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "no loopback-only network namespace (%s): benchmark not run\n", problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::Aravis, "tevra-bench-loss"))
+        return tevratest::kNotRun;
     const std::string seed = "/tmp/tevra-bench-loss-" + std::to_string(::getpid()) + ".seed";
     std::ofstream(seed) << "Width=" << kWidth << "\nHeight=" << kHeight
                         << "\nPixelFormat=Mono8\nAcquisitionFrameRate=" << kFramesPerSecond << "\n";

@@ -175,12 +175,8 @@ std::string writeSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-trigger: no loopback-only network namespace (%s); not run\n",
-                     problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::Aravis, "tevra-bench-trigger"))
+        return tevratest::kNotRun;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

@@ -412,11 +412,8 @@ double copyMs(std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::AravisAndSim);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-gst: %s; not run\n", problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::AravisAndSim, "tevra-bench-gst"))
+        return tevratest::kNotRun;
     setenv("TEVRA_SIM_CAMERAS", kSimCameras, 1);
     gst_init(&argc, &argv);
     GError* error = nullptr;

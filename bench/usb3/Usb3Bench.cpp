@@ -140,11 +140,8 @@ int main(int argc, char** argv) {
                      tevratest::loadedLibusbPath().c_str());
         return 1;
     }
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-usb3: %s; not run\n", problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::Aravis, "tevra-bench-usb3"))
+        return tevratest::kNotRun;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

@@ -19,13 +19,11 @@ namespace {
 using tevratest::BrokenDescription;
 using tevratest::TemporaryDescription;
 
-class BrokenDescriptionTest : public ::testing::Test {
+class BrokenDescriptionTest : public LoopbackTest {
 protected:
     void SetUp() override {
-        if (!tevratest::namespaceProblem().empty()) {
-            GTEST_SKIP() << "no loopback-only network namespace: " << tevratest::namespaceProblem();
-        }
-        ASSERT_EQ(tevratest::networkInterfaces(), "lo");
+        LoopbackTest::SetUp();
+        if (setUpFailed()) return;
         camtest::reset();
         sound = tevratest::readTextFile(dataFile("tevra-gige-sim.xml"));
         ASSERT_FALSE(sound.empty());

@@ -114,16 +114,13 @@ private:
 };
 
 // A test on the simulator described by genicamFile() (empty: Aravis's own).
-class GenICamFileTest : public ::testing::Test {
+class GenICamFileTest : public tevratest::LoopbackTest {
 protected:
     virtual std::string genicamFile() const = 0;
 
     void SetUp() override {
-        if (!tevratest::namespaceProblem().empty()) {
-            GTEST_SKIP() << tevratest::namespaceProblem();
-        }
-        // Discovery only where loopback is all there is.
-        ASSERT_EQ(tevratest::networkInterfaces(), "lo");
+        LoopbackTest::SetUp();
+        if (setUpFailed()) return;
         camtest::reset();
         ASSERT_TRUE(simulator.start(genicamFile())) << "the simulator did not start with '" << genicamFile() << "'";
         camera = TevraCamera::createInstance(HaiKang);

@@ -14,6 +14,7 @@
 
 #include "GigESimulator.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
 
@@ -22,12 +23,6 @@ namespace tevratest {
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 480;
 constexpr double kFramesPerSecond = 200;
-
-// Why no loopback-only namespace could be had; empty when inside one.
-inline std::string& namespaceProblem() {
-    static std::string problem = "main did not set up the network namespace";
-    return problem;
-}
 
 // The image TevraCamera must return for a frame of the simulator's pattern:
 // Mono8 as it is, RGB8 in blue-green-red order.
@@ -51,12 +46,11 @@ inline cv::Mat expectedImage(std::uint32_t pixelFormat, unsigned width, unsigned
     return image;
 }
 
-class AravisGigETest : public ::testing::Test {
+class AravisGigETest : public LoopbackTest {
 protected:
     void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
-        // Belt and braces: discovery only where loopback is all there is.
-        ASSERT_EQ(tevratest::networkInterfaces(), "lo");
+        LoopbackTest::SetUp();
+        if (setUpFailed()) return;
         camtest::reset();
         ASSERT_TRUE(simulator.start(kWidth, kHeight, kFramesPerSecond));
         camera = TevraCamera::createInstance(HaiKang);

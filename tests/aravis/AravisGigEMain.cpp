@@ -16,13 +16,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The real interfaces, never the Fake one, and nothing simulated.
-    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE Vision tests", [] {
-        // Stream as an ordinary user does: through UDP sockets, which lose
-        // frames unless the provider sets a large receive buffer, rather than
-        // the packet socket that only root gets.
-        const std::string capability = tevratest::dropRawSocketCapability();
-        if (!capability.empty()) std::fprintf(stderr, "keeping CAP_NET_RAW: %s\n", capability.c_str());
-        return std::string();
-    });
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE Vision tests",
+                                                            tevratest::streamAsAnOrdinaryUser);
     return RUN_ALL_TESTS();
 }

@@ -27,12 +27,6 @@
 namespace tevratest {
 namespace {
 
-std::string ownExecutable() {
-    char path[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 struct SecondOpen {
     Status status = 0;         // TevraCamera::open
     double milliseconds = -1;  // of TevraCamera::open, discovery included

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Description.h"
+#include "ModelPort.h"
 #include "SimPattern.h"
 #include "SimulatedCamera.h"
 #include "tevracamsdk/PixelFormats.h"
@@ -28,19 +29,6 @@ using namespace std::chrono_literals;
 
 const std::string kSimFile = TEVRA_CAMSIM_SIM_XML;
 const std::string kFlea3File = std::string(TEVRA_CAMSIM_CAMERAS_DIR) + "/PGR_Flea3_GE_28S4C.xml";
-
-// A host's accesses, through the model as a front end passes them.
-class HostPort : public camsim::RegisterPort {
-public:
-    explicit HostPort(camsim::CameraModel& cameraModel) : model(cameraModel) {}
-    void readPort(std::uint64_t address, void* out, std::size_t length) override { model.read(address, out, length); }
-    void writePort(std::uint64_t address, const void* data, std::size_t length) override {
-        model.write(address, data, length);
-    }
-
-private:
-    camsim::CameraModel& model;
-};
 
 std::string writeTempFile(const std::string& name, const std::string& text) {
     const std::string path = ::testing::TempDir() + name + std::to_string(::getpid());
@@ -79,7 +67,7 @@ protected:
     }
 
     SimulatedCamera camera;
-    HostPort port{camera};
+    tevratest::ModelPort port{camera};
     std::unique_ptr<Description> host;
 };
 
@@ -281,7 +269,7 @@ TEST_P(CameraFromTheZoo, StartsWithAUsableImageAndStreamsTheHostsFrames) {
     ASSERT_TRUE(camera.load(options, error)) << error;
     camsim::DescriptionFile parsed;
     ASSERT_TRUE(camsim::readDescriptionFile(options.descriptionPath, parsed, error)) << error;
-    HostPort port(camera);
+    tevratest::ModelPort port(camera);
     auto host = Description::parse(parsed.xml, &port, error);
     ASSERT_TRUE(host) << error;
 

@@ -40,23 +40,8 @@ struct Received {
     std::vector<Status> failures;
 };
 
-class FrameInfoTest : public CamsimGigETest {
+class FrameInfoTest : public CamsimHostTest {
 protected:
-    void openFreeRunning(const std::string& serial) {
-        host = TevraCamera::createInstance(HaiKang);
-        ASSERT_NE(host, nullptr);
-        ASSERT_EQ(host->open(serial.c_str()), TevraCamera::OK);
-        ASSERT_EQ(host->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
-        ASSERT_EQ(host->startGrabbing(), TevraCamera::OK);
-    }
-
-    void TearDown() override {
-        if (host) {
-            EXPECT_EQ(host->close(), TevraCamera::OK);
-        }
-        host.reset();
-    }
-
     // `count` fetches with their information; frames refused are counted.
     Received grab(int count) {
         Received received;
@@ -72,8 +57,6 @@ protected:
         }
         return received;
     }
-
-    std::shared_ptr<TevraCamera> host;
 };
 
 TEST_F(FrameInfoTest, IdsRiseByOneAndTimestampsFollowTheCamerasClock) {

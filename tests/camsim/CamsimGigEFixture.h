@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,12 @@
 
 #include "CamsimProcess.h"
 #include "LoopbackNamespace.h"
+#include "TestMain.h"
+#include "TevraCamera.h"
 
 namespace tevratest {
 
 constexpr const char* kCameraAddress = "127.0.0.2";
-
-inline std::string& namespaceProblem() {
-    static std::string problem = "main did not set up the network namespace";
-    return problem;
-}
 
 // A seed file written for one test.
 inline std::string seedFile(const std::string& text) {
@@ -47,13 +45,8 @@ inline long mono8PatternErrors(const cv::Mat& image) {
     return wrong;
 }
 
-class CamsimGigETest : public ::testing::Test {
+class CamsimGigETest : public LoopbackTest {
 protected:
-    void SetUp() override {
-        if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
-        ASSERT_EQ(tevratest::networkInterfaces(), "lo");
-    }
-
     // Starts the camera with the simulator's own description and `extra`
     // options; `serial` is the one it reports.
     void startCamera(const std::string& serial, const std::vector<std::string>& extra = {},
@@ -64,6 +57,27 @@ protected:
     }
 
     CamsimProcess camera;
+};
+
+// One host of the camera through the public interface, closed at the end.
+class CamsimHostTest : public CamsimGigETest {
+protected:
+    void openFreeRunning(const std::string& serial) {
+        host = TevraCamera::createInstance(HaiKang);
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->open(serial.c_str()), TevraCamera::OK);
+        ASSERT_EQ(host->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
+        ASSERT_EQ(host->startGrabbing(), TevraCamera::OK);
+    }
+
+    void TearDown() override {
+        if (host) {
+            EXPECT_EQ(host->close(), TevraCamera::OK);
+            host.reset();
+        }
+    }
+
+    std::shared_ptr<TevraCamera> host;
 };
 
 }  // namespace tevratest

@@ -14,11 +14,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevra-camsim tests", [] {
-        // Stream through ordinary UDP sockets, as an ordinary user does.
-        const std::string capability = tevratest::dropRawSocketCapability();
-        if (!capability.empty()) std::fprintf(stderr, "keeping CAP_NET_RAW: %s\n", capability.c_str());
-        return std::string();
-    });
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "tevra-camsim tests",
+                                                            tevratest::streamAsAnOrdinaryUser);
     return RUN_ALL_TESTS();
 }

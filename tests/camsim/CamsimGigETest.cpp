@@ -41,23 +41,8 @@ constexpr int kHeight = 480;
 const std::string kMono8Seed = "Width=640\nHeight=480\nPixelFormat=Mono8\nAcquisitionFrameRate=60\n";
 
 // One host of the camera through the public interface.
-class HostTest : public CamsimGigETest {
+class HostTest : public CamsimHostTest {
 protected:
-    void openFreeRunning(const std::string& serial) {
-        host = TevraCamera::createInstance(HaiKang);
-        ASSERT_NE(host, nullptr);
-        ASSERT_EQ(host->open(serial.c_str()), TevraCamera::OK);
-        ASSERT_EQ(host->setTriggerMode(0), TevraCamera::OK);
-        ASSERT_EQ(host->startGrabbing(), TevraCamera::OK);
-    }
-
-    void TearDown() override {
-        if (host) {
-            EXPECT_EQ(host->close(), TevraCamera::OK);
-            host.reset();
-        }
-    }
-
     // Grabs `count` frames; how many came complete with the pattern, and the
     // statuses of those that did not.
     int grabPatterned(int count, std::vector<Status>& failures) {
@@ -78,8 +63,6 @@ protected:
         }
         return good;
     }
-
-    std::shared_ptr<TevraCamera> host;
 };
 
 TEST_F(HostTest, OpensByItsSerialAndGrabsPatternedFrames) {

@@ -62,6 +62,14 @@ private:
 };
 
 // Status values of the camera library as the interface reports them.
+// The value the simulated camera `serial` holds for the feature `name`; -1,
+// and a failure, when it has none.
+inline double feature(const char* serial, const char* name) {
+    double value = -1;
+    EXPECT_TRUE(camtest::simFeatureValue(serial, name, value)) << name;
+    return value;
+}
+
 inline Status asStatus(int libraryCode) { return static_cast<Status>(libraryCode); }
 
 class CameraTest : public ::testing::Test {

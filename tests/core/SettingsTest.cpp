@@ -6,16 +6,6 @@
 
 using tevralog::Level;
 
-namespace {
-
-double feature(const char* serial, const char* name) {
-    double value = -1;
-    EXPECT_TRUE(camtest::simFeatureValue(serial, name, value)) << name;
-    return value;
-}
-
-}  // namespace
-
 TEST_F(CameraTest, InitCameraAppliesTheDefaultSetUp) {
     openGige();
     camtest::recordCalls(true);

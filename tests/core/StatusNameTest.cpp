@@ -7,16 +7,6 @@
 
 #include "CameraFixture.h"
 
-namespace {
-
-double feature(const char* serial, const char* name) {
-    double value = -1;
-    EXPECT_TRUE(camtest::simFeatureValue(serial, name, value)) << name;
-    return value;
-}
-
-}  // namespace
-
 TEST(StatusNameTest, EveryNamedStatusHasItsName) {
     const std::pair<Status, std::string> named[] = {
         {TevraCamera::OK, "OK"},

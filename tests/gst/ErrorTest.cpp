@@ -46,6 +46,17 @@ public:
         gst_message_unref(message);
         return text;
     }
+    // The text of the next warning, "" if none came.
+    std::string nextWarning() {
+        GstMessage* message = gst_bus_timed_pop_filtered(bus, kWait, GST_MESSAGE_WARNING);
+        if (message == nullptr) return "";
+        GError* error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        std::string text = error->message;
+        g_clear_error(&error);
+        gst_message_unref(message);
+        return text;
+    }
     bool waitForBuffers(const char* sinkName, int count) {
         GstElement* sink = byName(sinkName);
         bool all = true;
@@ -83,13 +94,9 @@ TEST_F(ErrorTest, WithReconnectALostCameraIsWarnedWaitedForAndResumed) {
     ASSERT_NE(pipeline.play(), GST_STATE_CHANGE_FAILURE);
     ASSERT_TRUE(pipeline.waitForBuffers("sink", 3));
     ASSERT_EQ(camtest::setCameraLost("L1", true), CAM_OK);
-    GstMessage* warning = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
-    ASSERT_NE(warning, nullptr);
-    GError* error = nullptr;
-    gst_message_parse_warning(warning, &error, nullptr);
-    EXPECT_NE(std::string(error->message).find("lost"), std::string::npos) << error->message;
-    g_clear_error(&error);
-    gst_message_unref(warning);
+    const std::string warning = pipeline.nextWarning();
+    ASSERT_FALSE(warning.empty()) << "no warning";
+    EXPECT_NE(warning.find("lost"), std::string::npos) << warning;
     camtest::reset();  // the camera comes back as a fresh one, in Mono8 until told otherwise
     ASSERT_EQ(camtest::setSimCameras("gige:L1:64x48:100:Mono8+RGB8"), 1);
     GstElement* sink = pipeline.byName("sink");
@@ -225,13 +232,9 @@ TEST_F(ErrorTest, IncompleteFramesAreCountedWarnedAndMarkTheGap) {
     g_object_get(src, "incomplete", &incomplete, nullptr);
     gst_object_unref(src);
     EXPECT_EQ(incomplete, 1u);
-    GstMessage* warning = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
-    ASSERT_NE(warning, nullptr);
-    GError* error = nullptr;
-    gst_message_parse_warning(warning, &error, nullptr);
-    EXPECT_NE(std::string(error->message).find("1 incomplete"), std::string::npos) << error->message;
-    g_clear_error(&error);
-    gst_message_unref(warning);
+    const std::string warning = pipeline.nextWarning();
+    ASSERT_FALSE(warning.empty()) << "no warning";
+    EXPECT_NE(warning.find("1 incomplete"), std::string::npos) << warning;
 }
 
 // A downstream that takes no frame for a while: the element keeps the newest
@@ -297,18 +300,6 @@ TEST_F(ErrorTest, TimeOutsAreCountedAndFatalOnlyWhenAsked) {
     if (error != nullptr) gst_message_unref(error);
 }
 
-// The text of the next warning on the bus, "" if none came.
-std::string nextWarning(Pipeline& pipeline) {
-    GstMessage* message = gst_bus_timed_pop_filtered(pipeline.bus, kWait, GST_MESSAGE_WARNING);
-    if (message == nullptr) return "";
-    GError* error = nullptr;
-    gst_message_parse_warning(message, &error, nullptr);
-    std::string text = error->message;
-    g_clear_error(&error);
-    gst_message_unref(message);
-    return text;
-}
-
 // A value between -1 and 0 is no "leave the camera's setting" (GObject
 // itself refuses those below -1): the element refuses to start with it,
 // until a usable value replaces it.
@@ -333,7 +324,7 @@ TEST_F(ErrorTest, OutOfRangeSettingsFailTheStart) {
         double kept = 0;
         g_object_get(src, c.property, &kept, nullptr);
         EXPECT_EQ(kept, -1);  // not taken
-        EXPECT_NE(nextWarning(pipeline).find(c.named), std::string::npos);
+        EXPECT_NE(pipeline.nextWarning().find(c.named), std::string::npos);
         EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
         EXPECT_NE(pipeline.nextError().find(c.named), std::string::npos);
         // A usable value clears the refusal.
@@ -400,7 +391,7 @@ TEST_F(ErrorTest, MalformedFeaturesAreRefusedUntilReplaced) {
         g_object_get(src, "features", &kept, nullptr);
         EXPECT_STREQ(kept, "");  // not taken
         g_free(kept);
-        EXPECT_NE(nextWarning(pipeline).find("features: "), std::string::npos);
+        EXPECT_NE(pipeline.nextWarning().find("features: "), std::string::npos);
         EXPECT_EQ(pipeline.play(), GST_STATE_CHANGE_FAILURE);
         EXPECT_NE(pipeline.nextError().find("features: "), std::string::npos);
         gst_element_set_state(pipeline.pipeline, GST_STATE_NULL);
@@ -420,7 +411,7 @@ TEST_F(ErrorTest, SettingsChangedWhileStreamingAreRefusedWithAWarning) {
     ASSERT_TRUE(pipeline.waitForBuffers("sink", 2));
     GstElement* src = pipeline.byName("src");
     g_object_set(src, "exposure", 5000.0, nullptr);
-    const std::string warning = nextWarning(pipeline);
+    const std::string warning = pipeline.nextWarning();
     EXPECT_NE(warning.find("'exposure' cannot change while the camera streams"), std::string::npos) << warning;
     double exposure = 0;
     g_object_get(src, "exposure", &exposure, nullptr);

@@ -13,6 +13,7 @@
 
 #include "CamsimProcess.h"
 #include "GvspForger.h"
+#include "TestMain.h"
 
 namespace tevratest {
 
@@ -27,8 +28,7 @@ constexpr std::uint32_t kHostIp = 0x7F000001;  // where Aravis binds the stream 
 constexpr const char* kRoleVariable = "TEVRA_HOSTILE_ROLE";
 constexpr const char* kHeldSerial = "HEARTBEAT";
 
-// Set by main: why the suite cannot run ("" when it can), and the sender.
-std::string& suiteProblem();
+// Set up by main: the sender (and suiteProblem(), TestMain.h).
 tevratest::GvspForger& forger();
 
 }  // namespace tevratest

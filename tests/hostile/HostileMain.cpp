@@ -21,11 +21,6 @@
 
 namespace tevratest {
 
-std::string& suiteProblem() {
-    static std::string problem = "main did not set up the network namespace";
-    return problem;
-}
-
 tevratest::GvspForger& forger() {
     static tevratest::GvspForger sender;
     return sender;

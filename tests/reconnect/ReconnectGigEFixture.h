@@ -11,22 +11,17 @@
 
 #include "LoopbackNamespace.h"
 #include "Processes.h"
+#include "TestMain.h"
 
 namespace tevratest {
 
 constexpr const char* kGigESerial = "GV-RECONNECT";
 
-// Why the tests cannot run here; empty when they can.
-inline std::string& gigeProblem() {
-    static std::string problem = "main did not set up the network namespace";
-    return problem;
-}
-
-class ReconnectGigETest : public ::testing::Test {
+class ReconnectGigETest : public LoopbackTest {
 protected:
     void SetUp() override {
-        if (!gigeProblem().empty()) GTEST_SKIP() << gigeProblem();
-        ASSERT_EQ(tevratest::networkInterfaces(), "lo");  // discovery only where loopback is all there is
+        LoopbackTest::SetUp();
+        if (setUpFailed()) return;
         ASSERT_TRUE(simulator.start()) << simulator.error();
     }
 

@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The real interfaces, never the Fake one, and nothing simulated.
-    tevratest::gigeProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE reconnect tests", [] {
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "GigE reconnect tests", [] {
         return tevratest::runCommand({tevratest::kFakeCameraProgram, "--help"}) == 0
                    ? std::string()
                    : std::string(tevratest::kFakeCameraProgram) + " does not run (Debian package aravis-tools)";

@@ -12,14 +12,8 @@ bool CamsimProcess::start(const std::string& program, const std::string& address
     std::vector<std::string> argv = {program, "--gige", address};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(descriptionFile);
-    if (!process.start(argv)) {
-        problem = process.error();
-        return false;
-    }
-    if (!process.waitForLine("ready", std::chrono::seconds(30))) {
-        const std::string seen = process.output();
-        process.kill();
-        problem = program + " did not print ready (its output: '" + seen + "'; its errors are above)";
+    if (!process.startUntilLine(argv, "ready", std::chrono::seconds(30))) {
+        problem = process.error() + "; its errors are above";
         return false;
     }
     return true;

@@ -72,6 +72,12 @@ int openNull() { return ::open("/dev/null", O_RDWR); }
 
 }  // namespace
 
+std::string ownExecutable() {
+    char path[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
 ChildProcess::~ChildProcess() {
     kill();
     stopReader();
@@ -193,6 +199,16 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const ChildOption
         closeFd(wakeFds[1]);
     }
     return true;
+}
+
+bool ChildProcess::startUntilLine(const std::vector<std::string>& argv, const std::string& ready,
+                                  std::chrono::milliseconds timeout, const ChildOptions& options) {
+    if (!start(argv, options)) return false;
+    if (waitForLine(ready, timeout)) return true;
+    const std::string seen = output();
+    kill();
+    problem = argv[0] + " did not print " + ready + " (its output: '" + seen + "')";
+    return false;
 }
 
 void ChildProcess::append(Stream& stream, const char* data, std::size_t size) {

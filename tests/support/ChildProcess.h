@@ -50,6 +50,9 @@ struct ChildOptions {
     bool endWithParent = false;
 };
 
+// The path of this program, to run it again as a second process.
+std::string ownExecutable();
+
 // Options that change only the environment and stdin.
 inline ChildOptions withEnvironment(std::vector<std::string> environment, Input input = Input::Inherit) {
     ChildOptions options;
@@ -82,6 +85,10 @@ public:
     // Starts `argv` (argv[0] looked up in PATH when it has no slash). False,
     // with the reason in error(), when it cannot start or cannot be executed.
     bool start(const std::vector<std::string>& argv, const ChildOptions& options = {});
+    // start(), then waits up to `timeout` for the stdout line `ready`. False,
+    // the child killed and what it printed in error(), when none comes.
+    bool startUntilLine(const std::vector<std::string>& argv, const std::string& ready,
+                        std::chrono::milliseconds timeout, const ChildOptions& options = {});
     pid_t pid() const { return child; }
     bool running() const { return child > 0; }  // started and not yet reaped
     void signal(int number) const;

@@ -1,5 +1,6 @@
 #include "TestNetwork.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "LoopbackNamespace.h"
@@ -22,6 +23,13 @@ std::string enterLoopbackNetwork(Provider provider) {
     chooseProvider(provider);
     const std::string problem = enterLoopbackNamespace();
     return problem.empty() ? problem : "no loopback-only network namespace: " + problem;
+}
+
+bool enterLoopbackNetworkOrSay(Provider provider, const char* program) {
+    const std::string problem = enterLoopbackNetwork(provider);
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "%s: %s; not run\n", program, problem.c_str());
+    return false;
 }
 
 }  // namespace tevratest

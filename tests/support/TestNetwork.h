@@ -26,4 +26,10 @@ void chooseProvider(Provider provider);
 // namespace: " and the reason; the provider is chosen either way.
 std::string enterLoopbackNetwork(Provider provider);
 
+// The same for a program that does not run without it (a benchmark): false,
+// after saying on stderr that `program` is not run and why; main then
+// returns kNotRun.
+constexpr int kNotRun = 77;
+bool enterLoopbackNetworkOrSay(Provider provider, const char* program);
+
 }  // namespace tevratest

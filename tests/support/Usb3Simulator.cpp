@@ -55,12 +55,8 @@ bool Usb3Simulator::start(const std::string& description, const std::string& see
     }
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     args.push_back(description);
-    if (!process.start(args)) {
+    if (!process.startUntilLine(args, "ready", std::chrono::seconds(20))) {
         problem = process.error();
-        return false;
-    }
-    if (!process.waitForLine("ready", std::chrono::seconds(20))) {
-        problem = "tevra-camsim did not say ready (output: " + process.output() + ")";
         stop();
         return false;
     }

@@ -22,7 +22,7 @@
 
 #include "CamsimGrab.h"
 #include "CamsimProcess.h"
-#include "ExitCodes.h"
+#include "ExitCode.h"
 #include "FramesTable.h"
 #include "ToolRun.h"
 
@@ -34,6 +34,9 @@ std::string& camsimProblem() {
 }
 
 namespace {
+
+// The exit codes as the tool defines them; its --help lists them.
+using namespace tevracam;
 
 constexpr const char* kCamera = "Basler-acA1300-60gm";  // 30 frames/s by its seed
 constexpr const char* kSerial = "ZOOGRAB";

@@ -12,11 +12,14 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "ExitCodes.h"
+#include "ExitCode.h"
 #include "ToolRun.h"
 
 namespace tevratest {
 namespace {
+
+// The exit codes as the tool defines them; its --help lists them.
+using namespace tevracam;
 
 constexpr const char* kCameras = "gige:FT-G:64x48:0:Mono8+RGB8,usb3:FT-U:32x24:0:RGB8";
 

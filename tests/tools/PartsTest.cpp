@@ -23,26 +23,13 @@
 #include "FrameQueue.h"
 #include "FramesCsv.h"
 #include "PartialFiles.h"
+#include "TempDir.h"
 #include "WriterPool.h"
 
 namespace tevracam {
 namespace {
 
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tevracam-parts-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) directory = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-    const std::filesystem::path& path() const { return directory; }
-
-private:
-    std::filesystem::path directory;
-};
+using ScratchDirectory = tevratest::TempDir;
 
 std::vector<std::string> namesIn(const std::filesystem::path& directory) {
     std::vector<std::string> names;
@@ -285,7 +272,16 @@ std::string textOf(const std::filesystem::path& file) {
 
 std::string rowOf(std::uint64_t index) { return "f" + std::to_string(index) + "\n"; }
 
-TEST(TevracamPartsFramesCsv, ARowHoldsTheFrameIdTimestampsFormatAndLoss) {
+// A frames table in a directory of its own.
+class TevracamPartsFramesCsv : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+    const std::filesystem::path file = scratch.path() / "C-frames.csv";
+    FramesCsv csv;
+    std::string why;
+};
+
+TEST_F(TevracamPartsFramesCsv, ARowHoldsTheFrameIdTimestampsFormatAndLoss) {
     tevra::FrameInfo info;
     info.frameId = 65537;
     info.hasDeviceTimestamp = true;
@@ -305,11 +301,7 @@ TEST(TevracamPartsFramesCsv, ARowHoldsTheFrameIdTimestampsFormatAndLoss) {
 
 // Encoders finish in any order; the rows come out in frame order, each as
 // soon as every earlier frame is out or known to have no file.
-TEST(TevracamPartsFramesCsv, RowsGoOutInFrameOrderWhateverOrderTheyComeIn) {
-    ScratchDirectory scratch;
-    const auto file = scratch.path() / "C-frames.csv";
-    FramesCsv csv;
-    std::string why;
+TEST_F(TevracamPartsFramesCsv, RowsGoOutInFrameOrderWhateverOrderTheyComeIn) {
     ASSERT_TRUE(csv.create(file, why)) << why;
     EXPECT_EQ(textOf(file), framesCsvHeader());
     ASSERT_TRUE(csv.add(3, rowOf(3), why));
@@ -327,11 +319,7 @@ TEST(TevracamPartsFramesCsv, RowsGoOutInFrameOrderWhateverOrderTheyComeIn) {
     EXPECT_EQ(csv.rows(), 5u);
 }
 
-TEST(TevracamPartsFramesCsv, RowsFromManyThreadsComeOutWholeAndInOrder) {
-    ScratchDirectory scratch;
-    const auto file = scratch.path() / "C-frames.csv";
-    FramesCsv csv;
-    std::string why;
+TEST_F(TevracamPartsFramesCsv, RowsFromManyThreadsComeOutWholeAndInOrder) {
     ASSERT_TRUE(csv.create(file, why)) << why;
     constexpr unsigned kThreads = 4;
     constexpr std::uint64_t kFrames = 400;
@@ -355,16 +343,12 @@ TEST(TevracamPartsFramesCsv, RowsFromManyThreadsComeOutWholeAndInOrder) {
     EXPECT_EQ(textOf(file), expected);
 }
 
-TEST(TevracamPartsFramesCsv, ACsvThatCannotBeWrittenSaysWhy) {
-    ScratchDirectory scratch;
-    FramesCsv csv;
-    std::string why;
+TEST_F(TevracamPartsFramesCsv, ACsvThatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(csv.create(scratch.path() / "missing" / "C-frames.csv", why));
     EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
 
     // Removed under the run (its directory gone): the next row fails, and
     // so does every later call.
-    const auto file = scratch.path() / "C-frames.csv";
     FramesCsv removed;
     ASSERT_TRUE(removed.create(file, why)) << why;
     std::filesystem::remove(file);

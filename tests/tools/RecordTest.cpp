@@ -20,13 +20,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "ExitCodes.h"
+#include "ExitCode.h"
 #include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 
 namespace tevratest {
 namespace {
+
+// The exit codes as the tool defines them; its --help lists them.
+using namespace tevracam;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;

@@ -12,13 +12,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "ExitCodes.h"
+#include "ExitCode.h"
 #include "FramesTable.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 
 namespace tevratest {
 namespace {
+
+// The exit codes as the tool defines them; its --help lists them.
+using namespace tevracam;
 
 constexpr const char* kTwoCameras = "gige:SIM-G1:640x480:0,usb3:SIM-U1:320x240:0";
 

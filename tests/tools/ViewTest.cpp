@@ -13,13 +13,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "ExitCodes.h"
+#include "ExitCode.h"
 #include "Pattern.h"
 #include "ToolRun.h"
 #include "XServer.h"
 
 namespace tevratest {
 namespace {
+
+// The exit codes as the tool defines them; its --help lists them.
+using namespace tevracam;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;

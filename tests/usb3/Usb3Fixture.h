@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "TestMain.h"
 #include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "Usb3Simulator.h"
@@ -22,12 +23,6 @@ namespace tevratest {
 
 using tevratest::Colour;
 using tevratest::ZooCamera;
-
-// Why tests that list cameras cannot run here; empty when they can.
-inline std::string& namespaceProblem() {
-    static std::string problem = "main did not set up the network namespace";
-    return problem;
-}
 
 // The variable that makes the test binary a second host process: "open:SERIAL"
 // opens that camera through a camera object, prints "status <Status>", waits
@@ -65,7 +60,7 @@ inline std::string cameraName(const ::testing::TestParamInfo<ZooCamera>& info) {
 // Skips the test where cameras cannot be listed, and checks that the process
 // talks to simulated USB only.
 inline void requireTestUsbStack() {
-    if (!namespaceProblem().empty()) GTEST_SKIP() << namespaceProblem();
+    if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
     ASSERT_TRUE(testUsbStackLoaded()) << "libusb comes from " << loadedLibusbPath();
 }
 

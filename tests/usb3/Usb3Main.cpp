@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
     if (role != nullptr && std::strncmp(role, "open:", 5) == 0) return openAndHold(role + 5);
 
     ::testing::InitGoogleTest(&argc, argv);
-    tevratest::namespaceProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "USB3 camera tests");
+    tevratest::suiteProblem() = tevratest::enterTestNetwork(tevratest::Provider::Aravis, "USB3 camera tests");
     return RUN_ALL_TESTS();
 }

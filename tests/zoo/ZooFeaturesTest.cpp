@@ -16,6 +16,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "TestNames.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
 #include "ZooFixture.h"
@@ -286,14 +287,7 @@ TEST(ZooWideSeedTest, WidthBeyond16BitsReadsWhole) {
     EXPECT_EQ(camera->close(), TevraCamera::OK);
 }
 
-std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
-    std::string name = camera.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(GigE, ZooFeaturesTest, ::testing::ValuesIn(kGigECameras), testName);
+INSTANTIATE_TEST_SUITE_P(GigE, ZooFeaturesTest, ::testing::ValuesIn(kGigECameras), CaseName());
 
 }  // namespace
 }  // namespace tevratest

@@ -22,6 +22,7 @@
 #include <opencv2/core.hpp>
 
 #include "HostScenario.h"
+#include "TestNames.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
 #include "ZooFixture.h"
@@ -126,9 +127,7 @@ TEST(ZooPacketSizeAboveTheMtu, FramesFailWithTheirOwnStatusNotATimeOut) {
 }
 
 std::string testName(const ::testing::TestParamInfo<std::tuple<ZooCamera, PathCase>>& info) {
-    std::string name = std::get<0>(info.param).name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
+    const std::string name = testNameOf(std::get<0>(info.param).name);
     const PathCase path = std::get<1>(info.param);
     return name + "_mtu" + std::to_string(path.mtu) + (path.testPacket ? "_testPacket" : "_noTestPacket");
 }

@@ -23,17 +23,12 @@
 
 #include "HostScenario.h"
 #include "Processes.h"
+#include "TestNames.h"
 #include "TevraCamera.h"
 #include "ZooFixture.h"
 
 namespace tevratest {
 namespace {
-
-std::string ownExecutable() {
-    char path[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
 
 // TevraCamera::open of `serial` from a second host process.
 Status openFromSecondHost(const std::string& serial) {
@@ -66,14 +61,7 @@ TEST_P(ZooScenarioTest, SecondHostIsRefusedWhileTheFirstHoldsTheCamera) {
     EXPECT_EQ(openFromSecondHost(c.serial), TevraCamera::OK) << "released, the camera opens from another host";
 }
 
-std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
-    std::string name = camera.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(GigE, ZooScenarioTest, ::testing::ValuesIn(kGigECameras), testName);
+INSTANTIATE_TEST_SUITE_P(GigE, ZooScenarioTest, ::testing::ValuesIn(kGigECameras), CaseName());
 
 }  // namespace
 }  // namespace tevratest

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "CameraModel.h"
+#include "ModelPort.h"
 #include "PortDevice.h"
+#include "TestNames.h"
 
 namespace tevratest {
 namespace {
@@ -45,19 +47,6 @@ const SeedCase kSeedCases[] = {
     {"PGR_GS3_PGE_23S6C", 1920, 1200, "BayerRG8", true, "ExposureTime", "Gain", "AcquisitionFrameRate"},
     {"PGR_GS3_U3_51S5C", 2448, 2048, "BayerRG8", true, "ExposureTime", "Gain", "AcquisitionFrameRate"},
     {"FLIR_FL3_U3_13S2C", 1288, 964, "BayerRG8", true, "ExposureTime", "Gain", "AcquisitionFrameRate"},
-};
-
-// The host's side: register accesses go to the camera model.
-class ModelPort final : public camsim::RegisterPort {
-public:
-    explicit ModelPort(camsim::CameraModel& model) : camera(model) {}
-    void readPort(std::uint64_t address, void* out, std::size_t length) override { camera.read(address, out, length); }
-    void writePort(std::uint64_t address, const void* data, std::size_t length) override {
-        camera.write(address, data, length);
-    }
-
-private:
-    camsim::CameraModel& camera;
 };
 
 // The description as a host evaluates it; every read asserts that Aravis
@@ -218,14 +207,7 @@ TEST_P(ZooSeedTest, SeedGivesTheCamerasOwnCapabilities) {
     EXPECT_LE(rate, host.number(c.frameRate, arv_gc_float_get_max, arv_gc_integer_get_max));
 }
 
-std::string seedName(const ::testing::TestParamInfo<SeedCase>& c) {
-    std::string name = c.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Zoo, ZooSeedTest, ::testing::ValuesIn(kSeedCases), seedName);
+INSTANTIATE_TEST_SUITE_P(Zoo, ZooSeedTest, ::testing::ValuesIn(kSeedCases), CaseName());
 
 }  // namespace
 }  // namespace tevratest

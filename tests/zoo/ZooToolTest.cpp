@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Processes.h"
+#include "TestNames.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
 #include "ZooFixture.h"
@@ -202,14 +203,7 @@ TEST_P(ZooToolTest, ARegionOutsideTheSensorIsRefusedNamingTheRange) {
     std::filesystem::remove_all(directory);
 }
 
-std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
-    std::string name = camera.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(GigE, ZooToolTest, ::testing::ValuesIn(kGigECameras), testName);
+INSTANTIATE_TEST_SUITE_P(GigE, ZooToolTest, ::testing::ValuesIn(kGigECameras), CaseName());
 
 }  // namespace
 }  // namespace tevratest
