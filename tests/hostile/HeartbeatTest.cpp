@@ -97,23 +97,19 @@ TEST(HeartbeatTest, BusyHostKeepsTheCameraAndAKilledHostsCameraOpensSoon) {
 
     // Listed before the kill, so that the open meets the camera still held
     // and has to wait for it to let go.
-    void* handle = nullptr;
-    for (const deviceRecord& record : tevratest::listed(CAM_TRANSPORT_GIGE)) {
-        if (tevratest::serialOf(record) != kHeldSerial) continue;
-        ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
-    }
+    const tevratest::Handle handle = tevratest::handleFor(kHeldSerial, CAM_TRANSPORT_GIGE);
     ASSERT_NE(handle, nullptr);
-    std::unique_ptr<void, int (*)(void*)> destroy(handle, MV_CC_DestroyHandle);
     holder.kill();
     start = Clock::now();
-    EXPECT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK) << "the killed holder's camera stays held";
+    EXPECT_EQ(MV_CC_OpenDevice(handle.get(), CAM_ACCESS_EXCLUSIVE, 0), CAM_OK)
+        << "the killed holder's camera stays held";
     const double abandonedMs = millisecondsSince(start);
-    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
+    EXPECT_EQ(MV_CC_CloseDevice(handle.get()), CAM_OK);
 
     start = Clock::now();
-    EXPECT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
+    EXPECT_EQ(MV_CC_OpenDevice(handle.get(), CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
     const double freeMs = millisecondsSince(start);
-    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
+    EXPECT_EQ(MV_CC_CloseDevice(handle.get()), CAM_OK);
     EXPECT_LT(abandonedMs, freeMs + 1500) << "more than about a second beyond a free open";
     std::printf(
         "[figures] heartbeat %u ms: busy holder kept the camera (second TevraCamera::open refused in %.0f ms, "

@@ -384,19 +384,14 @@ TEST(PayloadSizeTest, AboveFourGibibytesIsRefusedBeforeAnyAllocation) {
     ASSERT_TRUE(
         camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, {"--serial", serial, "--seed", seed}))
         << camera.error();
-    void* handle = nullptr;
-    for (const deviceRecord& record : tevratest::listed(CAM_TRANSPORT_GIGE)) {
-        if (tevratest::serialOf(record) != serial) continue;
-        ASSERT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK);
-    }
+    const tevratest::Handle handle = tevratest::handleFor(serial, CAM_TRANSPORT_GIGE);
     ASSERT_NE(handle, nullptr);
-    std::unique_ptr<void, int (*)(void*)> destroy(handle, MV_CC_DestroyHandle);
-    ASSERT_EQ(MV_CC_OpenDevice(handle, CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
+    ASSERT_EQ(MV_CC_OpenDevice(handle.get(), CAM_ACCESS_EXCLUSIVE, 0), CAM_OK);
     std::int64_t payload = 0;
-    ASSERT_EQ(MV_CC_GetIntValueEx(handle, "PayloadSize", &payload), CAM_OK);
+    ASSERT_EQ(MV_CC_GetIntValueEx(handle.get(), "PayloadSize", &payload), CAM_OK);
     ASSERT_EQ(payload, (std::int64_t{1} << 32) + 131072) << "the camera's payload is not the one this case needs";
-    EXPECT_EQ(MV_CC_StartGrabbing(handle), CAM_E_RESOURCE);
-    EXPECT_EQ(MV_CC_CloseDevice(handle), CAM_OK);
+    EXPECT_EQ(MV_CC_StartGrabbing(handle.get()), CAM_E_RESOURCE);
+    EXPECT_EQ(MV_CC_CloseDevice(handle.get()), CAM_OK);
 }
 
 }  // namespace

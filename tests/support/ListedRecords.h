@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ inline std::vector<deviceRecord> listed(unsigned mask = kAllTransports) {
     std::vector<deviceRecord> records;
     for (std::uint32_t i = 0; i < list.deviceCount && i < CAM_MAX_DEVICES; ++i) records.push_back(*list.devices[i]);
     return records;
+}
+
+// A camera-library handle, destroyed with it.
+using Handle = std::unique_ptr<void, int (*)(void*)>;
+
+// A handle on the camera listed with `serial` among `mask`'s transports;
+// empty, with a failure, when none is listed or no handle is made.
+inline Handle handleFor(const std::string& serial, unsigned mask = kAllTransports) {
+    for (const deviceRecord& record : listed(mask)) {
+        if (serialOf(record) != serial) continue;
+        void* handle = nullptr;
+        EXPECT_EQ(MV_CC_CreateHandle(&handle, &record), CAM_OK) << serial;
+        if (handle != nullptr) return Handle(handle, MV_CC_DestroyHandle);
+    }
+    ADD_FAILURE() << "no handle on " << serial;
+    return Handle(nullptr, MV_CC_DestroyHandle);
 }
 
 }  // namespace tevratest

@@ -78,6 +78,13 @@ protected:
         ASSERT_NE(camera, nullptr);
     }
 
+    // startCamera, then the camera object opens it.
+    void startAndOpen(const ZooCamera& zoo) {
+        startCamera(zoo);
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(camera->open(zoo.serial), TevraCamera::OK);
+    }
+
     void TearDown() override {
         if (camera) camera->close();
         camera.reset();

@@ -18,9 +18,8 @@ namespace {
 using Usb3FrameInfoTest = Usb3CameraTest;
 
 TEST_F(Usb3FrameInfoTest, IdsRiseByOneAndDeviceTimestampsRise) {
-    startCamera(kUsb3Cameras[0]);
+    startAndOpen(kUsb3Cameras[0]);
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
     ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
     ASSERT_EQ(camera->startGrabbing(), TevraCamera::OK);
     cv::Mat image;

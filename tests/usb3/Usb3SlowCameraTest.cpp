@@ -16,9 +16,8 @@ constexpr std::chrono::milliseconds kSlowAnswer(150);
 class Usb3SlowCameraTest : public Usb3CameraTest {
 protected:
     void SetUp() override {
-        startCamera(kUsb3Cameras[0]);
+        startAndOpen(kUsb3Cameras[0]);
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
         ASSERT_TRUE(simulator.setResponseDelay(kSlowAnswer)) << simulator.error();
     }
 };

@@ -20,9 +20,8 @@ constexpr double kPromptSeconds = 0.5;
 class Usb3UnplugTest : public Usb3CameraTest {
 protected:
     void SetUp() override {
-        startCamera(kUsb3Cameras[0]);
+        startAndOpen(kUsb3Cameras[0]);
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(camera->open(kUsb3Cameras[0].serial), TevraCamera::OK);
         ASSERT_EQ(camera->initCamera(), TevraCamera::OK);
         ASSERT_EQ(camera->setTriggerMode(TevraCamera::TRIGGER_MODE_OFF), TevraCamera::OK);
         ASSERT_EQ(camera->setPixelFormat(TevraCamera::PIXEL_FORMAT_MONO8), TevraCamera::OK);
