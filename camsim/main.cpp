@@ -29,6 +29,7 @@ struct Options {
     std::uint16_t firstBlockId = 1;
     std::string ioSocket;
     bool noTestPacket = false;
+    std::uint16_t hiddenSourcePort = 0;
 };
 
 // Starts the I/O channel the options name; it lives as long as the process.
@@ -62,6 +63,7 @@ int runGigE(const Options& options) {
     gige.loss.droppedFramesPath = options.droppedFramesPath;
     gige.firstBlockId = options.firstBlockId;
     gige.testPackets = !options.noTestPacket;
+    gige.hiddenSourcePort = options.hiddenSourcePort;
     return camsim::gige::runGigECamera(gige);
 }
 
@@ -137,6 +139,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 65535));
     app.add_flag("--no-test-packet", options.noTestPacket,
                  "send no test packet when the host asks for one (as a camera without GevSCPSFireTestPacket)");
+    app.add_option("--hidden-source-port", options.hiddenSourcePort,
+                   "stream from this UDP port and leave the stream source port register 0, as a camera that does not "
+                   "report the port it streams from")
+        ->check(CLI::Range(1, 65535));
     CLI11_PARSE(app, argc, argv);
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);
