@@ -30,6 +30,8 @@ struct Options {
     std::string ioSocket;
     bool noTestPacket = false;
     std::uint16_t hiddenSourcePort = 0;
+    std::uint64_t manifestSize = 0;
+    bool manifestSizeGiven = false;
 };
 
 // Starts the I/O channel the options name; it lives as long as the process.
@@ -74,6 +76,7 @@ int runUsb3(const Options& options) {
     usb3.seedPath = options.seedPath;
     usb3.serial = options.serial;
     usb3.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
+    if (options.manifestSizeGiven) usb3.manifestSize = options.manifestSize;
     return camsim::usb3::runUsb3Camera(usb3);
 }
 
@@ -143,7 +146,12 @@ int main(int argc, char** argv) {
                    "stream from this UDP port and leave the stream source port register 0, as a camera that does not "
                    "report the port it streams from")
         ->check(CLI::Range(1, 65535));
+    auto* manifestSize = app.add_option("--manifest-size", options.manifestSize,
+                                        "USB3: the description file's size that the manifest announces instead of "
+                                        "the file's own (0, or far more, as a broken device)");
+    manifestSize->needs(usb3);
     CLI11_PARSE(app, argc, argv);
+    options.manifestSizeGiven = manifestSize->count() > 0;
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);
     std::fprintf(stderr,

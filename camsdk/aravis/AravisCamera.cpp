@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "NetworkPath.h"
 #include "PacketSize.h"
+#include "UsbManifest.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -78,6 +79,19 @@ int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
         "taken",
         entry.deviceId.c_str(), quotedForLog(*url, 128).c_str(), static_cast<unsigned long long>(*size),
         genicam::kMaxDescriptionBytes);
+    return CAM_E_BAD_DESCRIPTION;
+}
+
+// CAM_E_BAD_DESCRIPTION when the USB3 Vision camera's manifest announces a
+// description of no bytes or larger than any camera's (UsbManifest.h);
+// CAM_OK otherwise, also when the manifest cannot be read.
+int checkManifestSize(const AravisDevice& entry) {
+    const std::optional<std::uint64_t> size = usbDescriptionSize(entry.deviceId);
+    if (!size || (*size != 0 && *size <= genicam::kMaxDescriptionBytes)) return CAM_OK;
+    logWarning(
+        "aravis: %s has a broken description, not opened: its manifest announces a file of %llu bytes (1 to %zu "
+        "taken)",
+        entry.deviceId.c_str(), static_cast<unsigned long long>(*size), genicam::kMaxDescriptionBytes);
     return CAM_E_BAD_DESCRIPTION;
 }
 
@@ -215,6 +229,12 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     const std::string address = entry->gigEVision ? entry->address() : std::string();
     if (!address.empty()) {
         if (int status = checkUncontrolled(*entry, address)) {
+            entry->unclaim();
+            return status;
+        }
+    }
+    if (entry->transportType == CAM_TRANSPORT_USB3) {
+        if (int status = checkManifestSize(*entry)) {
             entry->unclaim();
             return status;
         }
