@@ -163,9 +163,10 @@ std::string refusalReason(const std::string& address) {
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }
 
-// The GigE Vision device at `address`, or null with `error`.
-ArvDevice* openAtAddress(const std::string& address, ErrorSlot& error) {
-    const std::string local = localAddressFor(address);
+// The GigE Vision device at `address`, reached from the host's `from`
+// address (empty: the one the routing picks), or null with `error`.
+ArvDevice* openAtAddress(const std::string& address, const std::string& from, ErrorSlot& error) {
+    const std::string local = from.empty() ? localAddressFor(address) : from;
     if (local.empty()) return nullptr;
     GObjectRef<GInetAddress> interfaceAddress(g_inet_address_new_from_string(local.c_str()));
     GObjectRef<GInetAddress> deviceAddress(g_inet_address_new_from_string(address.c_str()));
@@ -243,8 +244,9 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     GObjectRef<ArvDevice> device;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
-        if (direct) {
-            device.reset(openAtAddress(address, error));
+        const std::string from = entry->gigEVision ? entry->reachedFrom() : std::string();
+        if (direct || !from.empty()) {
+            device.reset(openAtAddress(address, from, error));
         } else {
             device.reset(arv_open_device(entry->deviceId.c_str(), error.out()));
         }
