@@ -84,7 +84,8 @@ void BM_OpenAbandoned(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         tevratest::ChildProcess holder;
-        if (!holder.start({"/proc/self/exe"}, {std::string(kRoleVariable) + "=hold"})) {
+        if (!holder.start({tevratest::ownExecutable()},
+                          tevratest::withEnvironment({std::string(kRoleVariable) + "=hold"}))) {
             state.SkipWithError(("the holder did not start: " + holder.error()).c_str());
             return;
         }
@@ -112,12 +113,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (const char* role = std::getenv(kRoleVariable)) return std::string(role) == "hold" ? hold() : 2;
-    const std::string problem = tevratest::enterLoopbackNetwork(tevratest::Provider::Aravis);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "tevra-bench-heartbeat: no loopback-only network namespace (%s); not run\n",
-                     problem.c_str());
-        return 77;
-    }
+    if (!tevratest::enterLoopbackNetworkOrSay(tevratest::Provider::Aravis, "tevra-bench-heartbeat"))
+        return tevratest::kNotRun;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
