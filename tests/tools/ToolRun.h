@@ -52,13 +52,14 @@ ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
 
 // tevracam started in the background, for commands that run until told to
 // stop (view, a long grab). The environment is set up as for runTool; stdout
-// and stderr are read as they come. The destructor kills a child still running.
+// and stderr go to files. The destructor kills a child still running.
 class ToolProcess {
 public:
     ToolProcess(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {},
                 const std::filesystem::path& workingDirectory = {});
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
+    ~ToolProcess();
 
     pid_t pid() const { return child; }
     // Waits up to `timeout` for the child to exit: its exit code, -1 after a
@@ -73,8 +74,8 @@ public:
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
 
 private:
-    ChildProcess process;
-    pid_t child = -1;  // kept after the end, for the caller's messages
+    std::filesystem::path captureDirectory;
+    pid_t child = -1;
     bool reaped = false;
     int exitCode = -1;
 };

@@ -38,8 +38,11 @@ bool XServer::start(int width, int height) {
     options.input = Input::Null;
     options.err = Output::Discard;
     options.endWithParent = true;
-    // Xvfb writes the display number on its stdout once it accepts connections.
-    if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, options)) {
+    // Xvfb writes the display number to descriptor 3, our pipe, once it
+    // accepts connections, and then closes it. Not its stdout: a client's
+    // socket would then take descriptor 1, and what Xvfb prints would go there.
+    const char* command = "exec Xvfb -displayfd 3 -screen 0 \"$0\" -nolisten tcp 3>&1 >/dev/null";
+    if (!server.start({"sh", "-c", command, screen}, options)) {
         why = server.error();
         return false;
     }
