@@ -1,7 +1,8 @@
 """Run by test_frame_info.py inside a loopback-only network namespace: serves
 a zoo camera with tevra-camsim on 127.0.0.1 and grabs frames from it with
 grab_frame() through the Aravis provider. Prints one JSON line: the frames'
-ids, lost counts and device timestamps, and the failed grabs' statuses.
+ids, lost counts and device timestamps, the failed grabs' statuses, and the
+datagrams the kernel dropped for want of receive buffer.
 
     camsim_grab_frames.py PROGRAM DESCRIPTION SEED SERIAL COUNT [CAMSIM OPTION ...]
 """
@@ -17,6 +18,14 @@ os.environ.pop("TEVRA_ARAVIS_FAKE", None)
 os.environ.setdefault("TEVRA_LOG_LEVEL", "off")
 
 import tevracamera  # noqa: E402
+
+
+def receive_buffer_drops():
+    """Datagrams the kernel dropped in this network namespace because a
+    socket's receive buffer was full: loss the simulator did not cause."""
+    with open("/proc/net/snmp") as snmp:
+        rows = [line.split() for line in snmp if line.startswith("Udp:")]
+    return int(rows[1][rows[0].index("RcvbufErrors")])
 
 
 def serve(program, description, seed, serial, options):
@@ -52,7 +61,7 @@ def main():
                 frames.append({"id": frame.frame_id, "lost": frame.lost, "device_ns": frame.device_timestamp_ns,
                                "host_ns": frame.host_timestamp_ns, "shape": list(frame.image.shape),
                                "pixel_format": frame.pixel_format})
-        print(json.dumps({"frames": frames, "failures": failures}))
+        print(json.dumps({"frames": frames, "failures": failures, "receive_buffer_drops": receive_buffer_drops()}))
     finally:
         camera.kill()
         camera.wait()

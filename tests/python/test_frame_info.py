@@ -128,4 +128,8 @@ def test_under_loss_without_resend_the_id_gaps_are_the_frames_the_simulator_drop
     dropped = {int(word) for word in dropped_path.read_text().split()}
     dropped = {frame_id for frame_id in dropped if ids[0] < frame_id < ids[-1]}
     assert dropped, "the loss injection took no frame: the test proves nothing"
-    assert missing == dropped
+    # Named on failure: gaps the simulator did not cause, and whether the
+    # kernel dropped datagrams for want of receive buffer meanwhile.
+    assert missing == dropped, (f"gaps not dropped by the simulator: {sorted(missing - dropped)}; "
+                                f"receive-buffer drops: {result['receive_buffer_drops']}; "
+                                f"failed grabs: {result['failures']}")
