@@ -1,0 +1,150 @@
+#include "ChunkData.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace camsim {
+
+namespace {
+
+// Far above any device register (GigE Vision addresses are 32-bit), one
+// span of 4 GiB per chunk port.
+constexpr std::uint64_t kChunkBase = 0x4000000000000000ull;
+constexpr std::uint64_t kChunkSpan = 0x100000000ull;
+// A chunk larger than this is a description's mistake, not data to send.
+constexpr std::uint64_t kLargestChunk = 1 << 20;
+
+void putTag(std::uint8_t* at, std::uint32_t id, std::uint32_t length, bool bigEndian) {
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 8 * (3 - i) : 8 * i;
+        at[i] = static_cast<std::uint8_t>(id >> shift);
+        at[4 + i] = static_cast<std::uint8_t>(length >> shift);
+    }
+}
+
+bool isFrameIdChunk(const std::string& entry) {
+    return entry == "FrameID" || entry == "FrameCounter" || entry == "Framecounter";
+}
+
+}  // namespace
+
+void ChunkData::Recorder::readPort(std::uint64_t address, void* out, std::size_t length) {
+    if (recording && address >= kChunkBase) touched.push_back(address);
+    target->readPort(address, out, length);
+}
+
+void ChunkData::Recorder::writePort(std::uint64_t address, const void* data, std::size_t length) {
+    target->writePort(address, data, length);
+}
+
+std::unique_ptr<ChunkData> ChunkData::create(const std::string& xml, Description& camera, RegisterPort* port,
+                                             std::string& error) {
+    error.clear();
+    const std::vector<ChunkPort> chunkPorts = camera.chunkPorts();
+    if (chunkPorts.empty() || !camera.isEnumeration("ChunkSelector")) return nullptr;
+    std::unique_ptr<ChunkData> chunks(new ChunkData(port));
+    // Without their ChunkID the ports are the device's: the copy reaches
+    // their registers in the camera's memory.
+    static const std::regex chunkId("<ChunkID>[^<]*</ChunkID>");
+    chunks->copy = Description::parse(std::regex_replace(xml, chunkId, ""), &chunks->recorder, error);
+    if (!chunks->copy) return nullptr;
+    for (std::size_t i = 0; i < chunkPorts.size(); ++i) {
+        Port moved;
+        moved.chunk = chunkPorts[i];
+        moved.base = kChunkBase + i * kChunkSpan;
+        chunks->copy->movePortRegisters(moved.chunk.name, moved.base);
+        std::uint64_t end = 0;
+        for (const RegisterRange& range : chunks->copy->portRanges(moved.chunk.name))
+            if (range.address >= moved.base && range.address - moved.base < kLargestChunk)
+                end = std::max(end, std::min(range.address - moved.base + range.length, kLargestChunk));
+        moved.bytes = static_cast<std::size_t>((end + 3) / 4 * 4);
+        chunks->ports.push_back(moved);
+    }
+    for (const std::string& entry : camera.entries("ChunkSelector"))
+        chunks->entryPorts.emplace_back(entry, chunks->portOf("Chunk" + entry));
+    return chunks;
+}
+
+int ChunkData::portOf(const std::string& feature) {
+    // Reading the feature shows which chunk registers hold it.
+    recorder.touched.clear();
+    recorder.recording = true;
+    double value = 0;
+    std::int64_t integer = 0;
+    if (!copy->number(feature, value)) copy->integer(feature, integer);
+    recorder.recording = false;
+    for (const std::uint64_t address : recorder.touched) {
+        const std::uint64_t index = (address - kChunkBase) / kChunkSpan;
+        // The image is chunk 1 already (a description may give it a port too).
+        if (index < ports.size() && ports[index].bytes > 0 && ports[index].chunk.id != kImageChunkId)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void ChunkData::setValue(const std::string& feature, std::int64_t value) {
+    // An integer chunk exactly; a float one as near as a double comes.
+    if (!copy->setInteger(feature, value)) copy->setNumber(feature, static_cast<double>(value));
+}
+
+ChunkLayout ChunkData::layout(Description& camera) const {
+    ChunkLayout chosen;
+    std::int64_t active = 0;
+    if (!camera.integer("ChunkModeActive", active) || active == 0) return chosen;
+    std::string selected;
+    const bool restore = camera.entry("ChunkSelector", selected);
+    const bool perEntry = camera.has("ChunkEnable");
+    for (const auto& [entry, port] : entryPorts) {
+        if (port < 0) continue;
+        std::string why;
+        std::int64_t enabled = 1;
+        if (perEntry && (!camera.setFromString("ChunkSelector", entry, why) || !camera.integer("ChunkEnable", enabled)))
+            enabled = 0;
+        const auto index = static_cast<std::size_t>(port);
+        if (enabled != 0 && std::find(chosen.ports.begin(), chosen.ports.end(), index) == chosen.ports.end())
+            chosen.ports.push_back(index);
+    }
+    // A chunk goes whole: every value it holds is filled in.
+    for (const auto& [entry, port] : entryPorts)
+        if (port >= 0 &&
+            std::find(chosen.ports.begin(), chosen.ports.end(), static_cast<std::size_t>(port)) != chosen.ports.end())
+            chosen.entries.push_back(entry);
+    if (restore) {
+        std::string why;
+        camera.setFromString("ChunkSelector", selected, why);
+    }
+    if (chosen.ports.empty()) return chosen;
+    chosen.bytes = 8;  // the image's tag
+    for (const std::size_t index : chosen.ports) chosen.bytes += ports[index].bytes + 8;
+    return chosen;
+}
+
+void ChunkData::append(const ChunkLayout& layout, const Description& camera, const ChunkStamp& stamp,
+                       std::vector<std::uint8_t>& data) {
+    if (layout.ports.empty()) return;
+    for (const std::string& entry : layout.entries) {
+        const std::string feature = "Chunk" + entry;
+        if (entry == "Timestamp") {
+            setValue(feature, static_cast<std::int64_t>(stamp.timestampTicks));
+        } else if (isFrameIdChunk(entry)) {
+            setValue(feature, static_cast<std::int64_t>(stamp.frameId));
+        } else if (std::int64_t integer = 0; !camera.isFloat(entry) && camera.integer(entry, integer)) {
+            setValue(feature, integer);
+        } else if (double value = 0; camera.number(entry, value)) {
+            copy->setNumber(feature, value);
+        }
+    }
+    const std::size_t imageBytes = data.size();
+    data.resize(imageBytes + layout.bytes);
+    std::uint8_t* at = data.data() + imageBytes;
+    putTag(at, kImageChunkId, static_cast<std::uint32_t>(imageBytes), stamp.bigEndianTags);
+    at += 8;
+    for (const std::size_t index : layout.ports) {
+        const Port& port = ports[index];
+        recorder.target->readPort(port.base, at, port.bytes);
+        putTag(at + port.bytes, port.chunk.id, static_cast<std::uint32_t>(port.bytes), stamp.bigEndianTags);
+        at += port.bytes + 8;
+    }
+}
+
+}  // namespace camsim
