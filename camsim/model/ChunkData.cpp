@@ -1,6 +1,7 @@
 #include "ChunkData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 namespace camsim {
@@ -20,6 +21,15 @@ void putTag(std::uint8_t* at, std::uint32_t id, std::uint32_t length, bool bigEn
         at[i] = static_cast<std::uint8_t>(id >> shift);
         at[4 + i] = static_cast<std::uint8_t>(length >> shift);
     }
+}
+
+// The camera feature whose value chunk `entry` carries: the entry's name, or
+// an older name of it (ExposureTimeAbs, GainRaw); "" when the camera has none.
+std::string featureOf(const Description& camera, const std::string& entry) {
+    const std::string stem = entry == "GainAll" ? "Gain" : entry;
+    for (const std::string& name : {entry, stem, stem + "Abs", stem + "Raw"})
+        if (camera.has(name)) return name;
+    return {};
 }
 
 bool isFrameIdChunk(const std::string& entry) {
@@ -84,7 +94,28 @@ int ChunkData::portOf(const std::string& feature) {
 
 void ChunkData::setValue(const std::string& feature, std::int64_t value) {
     // An integer chunk exactly; a float one as near as a double comes.
-    if (!copy->setInteger(feature, value)) copy->setNumber(feature, static_cast<double>(value));
+    if (!copy->setInteger(feature, value)) setNumber(feature, static_cast<double>(value));
+}
+
+void ChunkData::setNumber(const std::string& feature, double value) {
+    if (copy->setNumber(feature, value)) return;
+    // A formula (a SwissKnife: read-only) over one raw register: taken as
+    // linear, as the scales of chunk values are, and solved for the raw
+    // value from two points, once per feature.
+    auto found = formulas.find(feature);
+    if (found == formulas.end()) {
+        constexpr std::int64_t kStep = 1 << 16;
+        Formula formula;
+        formula.variable = copy->formulaVariable(feature);
+        double atStep = 0;
+        const bool solvable = !formula.variable.empty() && copy->setInteger(formula.variable, 0) &&
+                              copy->number(feature, formula.atZero) && copy->setInteger(formula.variable, kStep) &&
+                              copy->number(feature, atStep) && atStep != formula.atZero;
+        formula.slope = solvable ? (atStep - formula.atZero) / kStep : 0;
+        found = formulas.emplace(feature, formula).first;
+    }
+    const Formula& formula = found->second;
+    if (formula.slope != 0) copy->setInteger(formula.variable, std::llround((value - formula.atZero) / formula.slope));
 }
 
 ChunkLayout ChunkData::layout(Description& camera) const {
@@ -124,14 +155,16 @@ void ChunkData::append(const ChunkLayout& layout, const Description& camera, con
     if (layout.ports.empty()) return;
     for (const std::string& entry : layout.entries) {
         const std::string feature = "Chunk" + entry;
-        if (entry == "Timestamp") {
-            setValue(feature, static_cast<std::int64_t>(stamp.timestampTicks));
-        } else if (isFrameIdChunk(entry)) {
-            setValue(feature, static_cast<std::int64_t>(stamp.frameId));
-        } else if (std::int64_t integer = 0; !camera.isFloat(entry) && camera.integer(entry, integer)) {
+        if (entry == "Timestamp" || isFrameIdChunk(entry)) {
+            const std::uint64_t value = entry == "Timestamp" ? stamp.timestampTicks : stamp.frameId;
+            setValue(feature, static_cast<std::int64_t>(value));
+            continue;
+        }
+        const std::string source = featureOf(camera, entry);
+        if (std::int64_t integer = 0; !camera.isFloat(source) && camera.integer(source, integer)) {
             setValue(feature, integer);
-        } else if (double value = 0; camera.number(entry, value)) {
-            copy->setNumber(feature, value);
+        } else if (double value = 0; camera.number(source, value)) {
+            setNumber(feature, value);
         }
     }
     const std::size_t imageBytes = data.size();

@@ -16,13 +16,17 @@
 // Values: Timestamp is the frame's timestamp in the transport's ticks,
 // FrameID (FrameCounter, Framecounter) the frame's id, and any other chunk
 // the value of the camera feature of the same name without "Chunk"
-// (ChunkExposureTime: ExposureTime). Chunks without such a feature are sent
-// with zeros. Not thread-safe: the camera model guards it.
+// (ChunkExposureTime: ExposureTime, else ExposureTimeAbs or ExposureTimeRaw;
+// ChunkGainAll: Gain or GainRaw). Chunks without such a feature are sent
+// with zeros. A chunk value that the description computes with a formula of
+// one raw register is solved for that register, the formula taken as linear. Not thread-safe: the camera model guards
+// it.
 
 #include "CameraModel.h"
 #include "Description.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,11 +79,19 @@ private:
     // The port that chunk feature `feature` reads, as an index; -1 when none.
     int portOf(const std::string& feature);
     void setValue(const std::string& feature, std::int64_t value);
+    void setNumber(const std::string& feature, double value);
 
     Recorder recorder;
     std::unique_ptr<Description> copy;
     std::vector<Port> ports;
     std::vector<std::pair<std::string, int>> entryPorts;  // ChunkSelector entry, its port (-1: none)
+    // A chunk value computed from one raw register: value = atZero + slope x raw.
+    struct Formula {
+        std::string variable;
+        double atZero = 0;
+        double slope = 0;  // 0: not solvable
+    };
+    std::map<std::string, Formula> formulas;
 };
 
 }  // namespace camsim

@@ -391,6 +391,35 @@ std::vector<RegisterRange> Description::portRanges(const std::string& port) cons
     return ranges;
 }
 
+namespace {
+
+// The nodes that `node`'s properties of `type` link to.
+std::vector<ArvGcNode*> linked(void* node, ArvGcPropertyNodeType type) {
+    std::vector<ArvGcNode*> nodes;
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(node)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child))
+        if (ARV_IS_GC_PROPERTY_NODE(child) && arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == type)
+            nodes.push_back(arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child)));
+    return nodes;
+}
+
+}  // namespace
+
+std::string Description::formulaVariable(const std::string& name) const {
+    void* found = node(name);
+    // A bounded walk: checkDescription refused cycles, but a chain stays short.
+    for (int hops = 0; hops < 16 && ARV_IS_GC_FEATURE_NODE(found); ++hops) {
+        if (ARV_IS_GC_SWISS_KNIFE(found)) {
+            const auto variables = linked(found, ARV_GC_PROPERTY_NODE_TYPE_P_VARIABLE);
+            return variables.size() == 1 && ARV_IS_GC_FEATURE_NODE(variables[0]) ? nameOf(variables[0]) : "";
+        }
+        const auto values = linked(found, ARV_GC_PROPERTY_NODE_TYPE_P_VALUE);
+        if (values.size() != 1) return {};
+        found = values[0];
+    }
+    return {};
+}
+
 std::vector<ChunkPort> Description::chunkPorts() const {
     std::vector<ChunkPort> ports;
     visitNodes(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam))), [&](ArvDomNode* found) {

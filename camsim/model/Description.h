@@ -86,6 +86,10 @@ public:
     // Those of the registers on port `port` only.
     std::vector<RegisterRange> portRanges(const std::string& port) const;
 
+    // Where the feature's value is a formula of one variable (a SwissKnife
+    // at the end of its pValue links), that variable's name; "" otherwise.
+    std::string formulaVariable(const std::string& name) const;
+
     // The ports that carry a ChunkID, in the description's order.
     std::vector<ChunkPort> chunkPorts() const;
     // Moves every register on port `port` by `offset` (an Address element

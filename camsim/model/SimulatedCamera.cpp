@@ -159,7 +159,10 @@ void SimulatedCamera::offerStandardFeatures() {
                                     "ExposureAuto",
                                     "ExposureTime",
                                     "ExposureTimeAbs",
-                                    "GevSCPSPacketSize"};
+                                    "GevSCPSPacketSize",
+                                    "ChunkModeActive",
+                                    "ChunkSelector",
+                                    "ChunkEnable"};
     for (const char* name : features) description->offer(name);
     for (const std::string& name : ioFeatureNames()) description->offer(name);
     description->offer("PixelFormat", {"Mono8"});

@@ -61,10 +61,6 @@ const char* const kChunkNodes = R"(
     <Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
     <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
   </IntReg>
-  <IntReg Name="PayloadSize" NameSpace="Standard">
-    <Address>0x2070</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
 
   <Port Name="FrameChunk"><ChunkID>A01</ChunkID></Port>
   <IntReg Name="ChunkTimestamp" NameSpace="Standard">
@@ -99,15 +95,24 @@ const char* const kChunkNodes = R"(
   </IntReg>
 )";
 
+const char* const kPayloadSizeRegister = R"(
+  <IntReg Name="PayloadSize" NameSpace="Standard">
+    <Address>0x2070</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
+  </IntReg>
+)";
+
 // The simulator's own description with the chunk features, and PayloadSize a
-// register the camera keeps (its formula knows no chunks).
-std::string chunkDescription() {
+// register the camera keeps; with `formulaPayload`, PayloadSize stays the
+// description's formula, which knows no chunks.
+std::string chunkDescription(bool formulaPayload = false) {
     const std::string sound = readTextFile(TEVRA_CAMSIM_SIM_XML);
     const std::string renamed =
         replacedOnce(sound, "<IntSwissKnife Name=\"PayloadSize\"", "<IntSwissKnife Name=\"ImagePayloadSize\"");
     if (renamed.empty()) return {};
     const std::string path = seedFile("") + ".xml";
-    std::ofstream(path) << withNodes(renamed, kChunkNodes);
+    std::ofstream(path) << (formulaPayload ? withNodes(sound, kChunkNodes)
+                                           : withNodes(renamed, std::string(kChunkNodes) + kPayloadSizeRegister));
     return path;
 }
 
@@ -183,6 +188,10 @@ TEST_F(ChunkTest, ChunksReadBackTheSettingsTheFrameIdAndTheDeviceTimestamp) {
     ASSERT_EQ(host->setExposureTime(4000.0f), TevraCamera::OK);
     ASSERT_EQ(host->setGain(6.5f), TevraCamera::OK);
     enableChunks(true, {"Timestamp", "FrameID", "ExposureTime", "Gain", "LineStatusAll"});
+    // The image, its tag, and three chunks of 16, 12 and 4 bytes with theirs.
+    std::int64_t payload = 0;
+    ASSERT_EQ(tevra::getIntFeature(*host, "PayloadSize", payload), TevraCamera::OK);
+    EXPECT_EQ(payload, 160 * 120 + 8 + (16 + 8) + (12 + 8) + (4 + 8));
     const auto frames = grab(5);
     ASSERT_EQ(frames.size(), 5u);
     for (const auto& info : frames) {
@@ -250,6 +259,20 @@ TEST_F(ChunkTest, OnlyTheEnabledChunksWhileChunkModeIsActive) {
             }
         }
     }
+}
+
+// A PayloadSize formula that leaves no room for chunks: the frames go
+// without them, whole, rather than overrunning the host's buffers.
+TEST_F(ChunkTest, APayloadSizeWithoutRoomForChunksGetsWholeFramesWithoutThem) {
+    description = chunkDescription(true);
+    open("CSIM-NOROOM");
+    enableChunks(true, {"Timestamp", "FrameID", "ExposureTime", "Gain", "LineStatusAll"});
+    std::int64_t payload = 0;
+    ASSERT_EQ(tevra::getIntFeature(*host, "PayloadSize", payload), TevraCamera::OK);
+    EXPECT_EQ(payload, 160 * 120);
+    const auto frames = grab(3);
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& info : frames) EXPECT_EQ(chunkNames(info), std::vector<std::string>{});
 }
 
 }  // namespace
