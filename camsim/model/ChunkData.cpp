@@ -103,19 +103,32 @@ void ChunkData::setNumber(const std::string& feature, double value) {
     // linear, as the scales of chunk values are, and solved for the raw
     // value from two points, once per feature.
     auto found = formulas.find(feature);
-    if (found == formulas.end()) {
-        constexpr std::int64_t kStep = 1 << 16;
-        Formula formula;
-        formula.variable = copy->formulaVariable(feature);
-        double atStep = 0;
-        const bool solvable = !formula.variable.empty() && copy->setInteger(formula.variable, 0) &&
-                              copy->number(feature, formula.atZero) && copy->setInteger(formula.variable, kStep) &&
-                              copy->number(feature, atStep) && atStep != formula.atZero;
-        formula.slope = solvable ? (atStep - formula.atZero) / kStep : 0;
-        found = formulas.emplace(feature, formula).first;
-    }
+    if (found == formulas.end()) found = formulas.emplace(feature, solveFormula(feature)).first;
     const Formula& formula = found->second;
-    if (formula.slope != 0) copy->setInteger(formula.variable, std::llround((value - formula.atZero) / formula.slope));
+    if (formula.slope == 0) return;
+    const double raw = std::round((value - formula.atZero) / formula.slope);
+    // A value the register cannot hold is left out rather than wrapped.
+    if (std::isfinite(raw) && std::fabs(raw) < 9.0e18)
+        copy->setInteger(formula.variable, static_cast<std::int64_t>(raw));
+}
+
+ChunkData::Formula ChunkData::solveFormula(const std::string& feature) {
+    constexpr std::int64_t kStep = 1 << 16;
+    Formula formula;
+    formula.variable = copy->formulaVariable(feature);
+    double atStep = 0;
+    double atTwoSteps = 0;
+    const bool read = !formula.variable.empty() && copy->setInteger(formula.variable, 0) &&
+                      copy->number(feature, formula.atZero) && copy->setInteger(formula.variable, kStep) &&
+                      copy->number(feature, atStep) && copy->setInteger(formula.variable, 2 * kStep) &&
+                      copy->number(feature, atTwoSteps);
+    copy->setInteger(formula.variable, 0);
+    const double rise = atStep - formula.atZero;
+    // Linear: the second step rises as the first (a logarithm, say, does not).
+    const bool linear = read && std::isfinite(formula.atZero) && std::isfinite(atTwoSteps) && rise != 0 &&
+                        std::fabs(atTwoSteps - atStep - rise) <= 1e-9 * std::fabs(rise);
+    formula.slope = linear ? rise / kStep : 0;
+    return formula;
 }
 
 ChunkLayout ChunkData::layout(Description& camera) const {

@@ -18,8 +18,9 @@
 // the value of the camera feature of the same name without "Chunk"
 // (ChunkExposureTime: ExposureTime, else ExposureTimeAbs or ExposureTimeRaw;
 // ChunkGainAll: Gain or GainRaw). Chunks without such a feature are sent
-// with zeros. A chunk value that the description computes with a formula of
-// one raw register is solved for that register, the formula taken as linear. Not thread-safe: the camera model guards
+// with zeros. A chunk value that the description computes with a linear
+// formula of one raw register is solved for that register; other formulas
+// (a 64-bit value of two registers, a logarithm) stay zeros. Not thread-safe: the camera model guards
 // it.
 
 #include "CameraModel.h"
@@ -92,6 +93,7 @@ private:
         double slope = 0;  // 0: not solvable
     };
     std::map<std::string, Formula> formulas;
+    Formula solveFormula(const std::string& feature);
 };
 
 }  // namespace camsim

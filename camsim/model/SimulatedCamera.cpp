@@ -166,6 +166,11 @@ void SimulatedCamera::offerStandardFeatures() {
     for (const char* name : features) description->offer(name);
     for (const std::string& name : ioFeatureNames()) description->offer(name);
     description->offer("PixelFormat", {"Mono8"});
+    // A camera powers up with chunk mode off; offering may have set bits of a
+    // register that chunk mode shares with the inquiry bits (Basler's does).
+    std::int64_t chunkMode = 0;
+    if (description->integer("ChunkModeActive", chunkMode) && chunkMode != 0)
+        description->setNumber("ChunkModeActive", 0);
 }
 
 void SimulatedCamera::applyStartupDefaults() {
