@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 namespace camsim {
 
@@ -32,6 +31,22 @@ std::string featureOf(const Description& camera, const std::string& entry) {
     return {};
 }
 
+std::string withoutChunkIds(const std::string& xml) {
+    static const std::string open = "<ChunkID>";
+    static const std::string close = "</ChunkID>";
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t from = 0;
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, from)) {
+        const std::size_t end = xml.find(close, at);
+        if (end == std::string::npos) break;
+        out.append(xml, from, at - from);
+        from = end + close.size();
+    }
+    out.append(xml, from, std::string::npos);
+    return out;
+}
+
 bool isFrameIdChunk(const std::string& entry) {
     return entry == "FrameID" || entry == "FrameCounter" || entry == "Framecounter";
 }
@@ -55,8 +70,7 @@ std::unique_ptr<ChunkData> ChunkData::create(const std::string& xml, Description
     std::unique_ptr<ChunkData> chunks(new ChunkData(port));
     // Without their ChunkID the ports are the device's: the copy reaches
     // their registers in the camera's memory.
-    static const std::regex chunkId("<ChunkID>[^<]*</ChunkID>");
-    chunks->copy = Description::parse(std::regex_replace(xml, chunkId, ""), &chunks->recorder, error);
+    chunks->copy = Description::parse(withoutChunkIds(xml), &chunks->recorder, error);
     if (!chunks->copy) return nullptr;
     for (std::size_t i = 0; i < chunkPorts.size(); ++i) {
         Port moved;
