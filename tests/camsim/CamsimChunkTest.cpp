@@ -14,8 +14,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "BrokenDescriptions.h"
 #include "CamsimGigEFixture.h"
+#include "ChunkDescription.h"
 #include "TevraCamera.h"
 #include "TevraCameraExtensions.h"
 
@@ -28,93 +28,6 @@ namespace {
 const std::string kSeed =
     "Width=160\nHeight=120\nPixelFormat=Mono8\nAcquisitionFrameRate=30\n"
     "0x093c=0\n0x0940=125000000\n";
-
-// Three chunks: the frame's (timestamp and frame id), the exposure's
-// (exposure time as a double, gain in hundredths of a dB behind a
-// converter) and the lines' (LineStatusAll).
-const char* const kChunkNodes = R"(
-  <Boolean Name="ChunkModeActive" NameSpace="Standard">
-    <pValue>ChunkModeActiveRegister</pValue>
-  </Boolean>
-  <IntReg Name="ChunkModeActiveRegister">
-    <Address>0x2040</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-  <Enumeration Name="ChunkSelector" NameSpace="Standard">
-    <EnumEntry Name="Timestamp" NameSpace="Standard"><Value>0</Value></EnumEntry>
-    <EnumEntry Name="FrameID" NameSpace="Standard"><Value>1</Value></EnumEntry>
-    <EnumEntry Name="ExposureTime" NameSpace="Standard"><Value>2</Value></EnumEntry>
-    <EnumEntry Name="Gain" NameSpace="Standard"><Value>3</Value></EnumEntry>
-    <EnumEntry Name="LineStatusAll" NameSpace="Standard"><Value>4</Value></EnumEntry>
-    <pValue>ChunkSelectorRegister</pValue>
-    <pSelected>ChunkEnable</pSelected>
-  </Enumeration>
-  <IntReg Name="ChunkSelectorRegister">
-    <Address>0x2044</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-  <Boolean Name="ChunkEnable" NameSpace="Standard">
-    <pValue>ChunkEnableRegister</pValue>
-  </Boolean>
-  <IntReg Name="ChunkEnableRegister">
-    <Address>0x2050</Address><pIndex Offset="4">ChunkSelectorRegister</pIndex>
-    <Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-
-  <Port Name="FrameChunk"><ChunkID>A01</ChunkID></Port>
-  <IntReg Name="ChunkTimestamp" NameSpace="Standard">
-    <Address>0</Address><Length>8</Length><AccessMode>RO</AccessMode><pPort>FrameChunk</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-  <IntReg Name="ChunkFrameID" NameSpace="Standard">
-    <Address>8</Address><Length>8</Length><AccessMode>RO</AccessMode><pPort>FrameChunk</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-
-  <Port Name="ExposureChunk"><ChunkID>A02</ChunkID></Port>
-  <FloatReg Name="ChunkExposureTime" NameSpace="Standard">
-    <Address>0</Address><Length>8</Length><AccessMode>RO</AccessMode><pPort>ExposureChunk</pPort>
-    <Endianess>BigEndian</Endianess>
-  </FloatReg>
-  <Converter Name="ChunkGain" NameSpace="Standard">
-    <FormulaTo>FROM * 100</FormulaTo>
-    <FormulaFrom>TO / 100</FormulaFrom>
-    <pValue>ChunkGainRaw</pValue>
-    <Slope>Increasing</Slope>
-  </Converter>
-  <IntReg Name="ChunkGainRaw">
-    <Address>8</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>ExposureChunk</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-
-  <Port Name="LineChunk"><ChunkID>A03</ChunkID></Port>
-  <IntReg Name="ChunkLineStatusAll" NameSpace="Standard">
-    <Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>LineChunk</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-)";
-
-const char* const kPayloadSizeRegister = R"(
-  <IntReg Name="PayloadSize" NameSpace="Standard">
-    <Address>0x2070</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
-    <Sign>Unsigned</Sign><Endianess>BigEndian</Endianess>
-  </IntReg>
-)";
-
-// The simulator's own description with the chunk features, and PayloadSize a
-// register the camera keeps; with `formulaPayload`, PayloadSize stays the
-// description's formula, which knows no chunks.
-std::string chunkDescription(bool formulaPayload = false) {
-    const std::string sound = readTextFile(TEVRA_CAMSIM_SIM_XML);
-    const std::string renamed =
-        replacedOnce(sound, "<IntSwissKnife Name=\"PayloadSize\"", "<IntSwissKnife Name=\"ImagePayloadSize\"");
-    if (renamed.empty()) return {};
-    const std::string path = seedFile("") + ".xml";
-    std::ofstream(path) << (formulaPayload ? withNodes(sound, kChunkNodes)
-                                           : withNodes(renamed, std::string(kChunkNodes) + kPayloadSizeRegister));
-    return path;
-}
 
 const tevra::ChunkValue* chunkOf(const tevra::FrameInfo& info, const std::string& name) {
     for (const auto& chunk : info.chunks)
@@ -259,20 +172,6 @@ TEST_F(ChunkTest, OnlyTheEnabledChunksWhileChunkModeIsActive) {
             }
         }
     }
-}
-
-// A PayloadSize formula that leaves no room for chunks: the frames go
-// without them, whole, rather than overrunning the host's buffers.
-TEST_F(ChunkTest, APayloadSizeWithoutRoomForChunksGetsWholeFramesWithoutThem) {
-    description = chunkDescription(true);
-    open("CSIM-NOROOM");
-    enableChunks(true, {"Timestamp", "FrameID", "ExposureTime", "Gain", "LineStatusAll"});
-    std::int64_t payload = 0;
-    ASSERT_EQ(tevra::getIntFeature(*host, "PayloadSize", payload), TevraCamera::OK);
-    EXPECT_EQ(payload, 160 * 120);
-    const auto frames = grab(3);
-    ASSERT_EQ(frames.size(), 3u);
-    for (const auto& info : frames) EXPECT_EQ(chunkNames(info), std::vector<std::string>{});
 }
 
 }  // namespace
