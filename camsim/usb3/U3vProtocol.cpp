@@ -70,7 +70,7 @@ std::vector<std::uint8_t> leaderPacket(const LeaderFields& fields) {
     putLe(p, stream::kLeaderPrefix, 4);
     putLe(p + 6, stream::kLeaderSize, 2);
     putLe(p + 8, fields.blockId, 8);
-    putLe(p + 18, stream::kPayloadImage, 2);
+    putLe(p + 18, fields.payloadType, 2);
     putLe(p + 20, fields.timestampNs, 8);
     putLe(p + 28, fields.pixelFormat, 4);
     putLe(p + 32, fields.width, 4);

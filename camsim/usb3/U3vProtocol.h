@@ -119,6 +119,8 @@ constexpr std::uint32_t kTrailerPrefix = 0x54563355;  // "U3VT"
 constexpr std::size_t kLeaderSize = 52;
 constexpr std::size_t kTrailerSize = 32;
 constexpr std::uint16_t kPayloadImage = 0x0001;
+// Image data followed by chunks (extended chunk mode), little-endian tags.
+constexpr std::uint16_t kPayloadImageExtendedChunk = 0x4001;
 constexpr std::uint16_t kStatusOk = 0x0000;
 constexpr std::uint16_t kStatusDataOverrun = 0xa101;
 }  // namespace stream
@@ -131,6 +133,7 @@ struct LeaderFields {
     std::uint32_t height = 0;
     std::uint32_t offsetX = 0;
     std::uint32_t offsetY = 0;
+    std::uint16_t payloadType = stream::kPayloadImage;
 };
 
 std::vector<std::uint8_t> leaderPacket(const LeaderFields& fields);
