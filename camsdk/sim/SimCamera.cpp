@@ -107,7 +107,7 @@ int SimCamera::execute(const char* name) {
     const int status = features.command(name, which);
     // Accepted whatever the state; it yields a frame only while grabbing with
     // TriggerMode On and TriggerSource Software.
-    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware, true);
+    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(CAM_TRIGGER_SOURCE_SOFTWARE, true);
     if (status == CAM_OK && which == FeatureId::TimestampLatch) {
         features.store(FeatureId::TimestampLatchValue, static_cast<std::int64_t>(deviceTicks(Clock::now())));
     }
