@@ -38,6 +38,19 @@ bool pixelTypeOf(int format, unsigned& pixelType) {
     return false;
 }
 
+// One write of a setting; a refusal is logged as an error naming the feature.
+int setEnumLogged(HaiKangDevice& device, const char* feature, unsigned value) {
+    const int status = device.setEnumValue(feature, value);
+    if (status != CAM_OK) logLine(LogLevel::Error, "set %s error , ret = %d", feature, status);
+    return status;
+}
+
+int setFloatLogged(HaiKangDevice& device, const char* feature, float value) {
+    const int status = device.setFloatValue(feature, value);
+    if (status != CAM_OK) logLine(LogLevel::Error, "set %s error , ret = %d", feature, status);
+    return status;
+}
+
 }  // namespace
 
 Status CameraHaiKangImp::initCamera() {
@@ -83,45 +96,23 @@ float CameraHaiKangImp::getExposureTime() {
 }
 
 Status CameraHaiKangImp::setExposureTime(float value) {
-    int status = device.setEnumValue(kExposureModeFeature, CAM_EXPOSURE_MODE_TIMED);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureMode error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setEnumValue(kExposureAutoFeature, CAM_AUTO_OFF);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureAuto error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setFloatValue(kExposureTimeFeature, value);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureTime error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    return OK;
+    int status = setEnumLogged(device, kExposureModeFeature, CAM_EXPOSURE_MODE_TIMED);
+    if (status == CAM_OK) status = setEnumLogged(device, kExposureAutoFeature, CAM_AUTO_OFF);
+    if (status == CAM_OK) status = setFloatLogged(device, kExposureTimeFeature, value);
+    return libraryStatus(status);
 }
 
 Status CameraHaiKangImp::setTriggerDelay(int milliseconds) {
     // Formed in floating point, so that no int overflows; the camera refuses
     // what is outside its range.
     const float microseconds = static_cast<float>(milliseconds * kMicrosecondsPerMillisecond);
-    int status = device.setFloatValue(kTriggerDelayFeature, microseconds);
-    if (status != CAM_OK) logLine(LogLevel::Error, "set TriggerDelay error , ret = %d", status);
-    return libraryStatus(status);
+    return libraryStatus(setFloatLogged(device, kTriggerDelayFeature, microseconds));
 }
 
 Status CameraHaiKangImp::setGain(float value) {
-    int status = device.setEnumValue(kGainAutoFeature, CAM_AUTO_OFF);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set GainAuto error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setFloatValue(kGainFeature, value);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set Gain error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    return OK;
+    int status = setEnumLogged(device, kGainAutoFeature, CAM_AUTO_OFF);
+    if (status == CAM_OK) status = setFloatLogged(device, kGainFeature, value);
+    return libraryStatus(status);
 }
 
 float CameraHaiKangImp::getGain() {
