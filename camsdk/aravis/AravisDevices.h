@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "ExclusiveClaim.h"
+
 namespace camsdk::aravis {
 
 struct AravisDevice {
@@ -24,13 +26,11 @@ struct AravisDevice {
     std::string address() const;
     void setAddress(std::string value);
 
-    // One handle at a time: true when it got the camera.
-    bool claim();
-    void unclaim();
+    // One handle at a time has the camera open.
+    ExclusiveClaim access;
 
 private:
     mutable std::mutex mutex;
-    bool claimed = false;
     std::string lastAddress;
 };
 

@@ -37,17 +37,14 @@ DeviceInfo SimCamera::info() const {
 
 // --- Access ----------------------------------------------------------------
 
-bool SimCamera::claim() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (claimed) return false;
-    claimed = true;
-    return true;
-}
+bool SimCamera::claim() { return access.claim(); }
 
 void SimCamera::release() {
-    std::lock_guard<std::mutex> lock(mutex);
-    stream.reset();  // the lent buffers go with it
-    claimed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stream.reset();  // the lent buffers go with it
+    }
+    access.release();
 }
 
 std::size_t SimCamera::buffersLent() const {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ExclusiveClaim.h"
 #include "FrameIds.h"
 #include "Provider.h"
 #include "SimCameraList.h"
@@ -157,7 +158,7 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable frameArrived;  // a trigger or an injected frame
-    bool claimed = false;
+    ExclusiveClaim access;
     std::atomic<bool> unplugged{false};
     Features features;
     int optimalPacket = kDefaultOptimalPacketSize;
