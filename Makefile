@@ -169,6 +169,14 @@ bench-trigger: build
 bench-loss: build
 	$(or $(DEFAULT_DIR),build/default)/bench/camsim/tevra-bench-loss
 
+# An open of a tevra-camsim camera that a killed host left held, against an
+# open of the same camera free: both medians and their difference (the
+# heartbeat time-out and one poll, about a second). Same namespace rule as
+# bench-aravis.
+.PHONY: bench-heartbeat
+bench-heartbeat: build
+	$(or $(DEFAULT_DIR),build/default)/bench/camsim/tevra-bench-heartbeat
+
 # A Python grab loop (grab() and grab(out=)) against the same loop in C++
 # (BM_GrabRGB8), side by side in one run.
 .PHONY: bench-python

@@ -29,6 +29,9 @@ struct Options {
     std::uint16_t firstBlockId = 1;
     std::string ioSocket;
     bool noTestPacket = false;
+    std::uint16_t hiddenSourcePort = 0;
+    std::uint64_t manifestSize = 0;
+    bool manifestSizeGiven = false;
 };
 
 // Starts the I/O channel the options name; it lives as long as the process.
@@ -62,6 +65,7 @@ int runGigE(const Options& options) {
     gige.loss.droppedFramesPath = options.droppedFramesPath;
     gige.firstBlockId = options.firstBlockId;
     gige.testPackets = !options.noTestPacket;
+    gige.hiddenSourcePort = options.hiddenSourcePort;
     return camsim::gige::runGigECamera(gige);
 }
 
@@ -72,6 +76,7 @@ int runUsb3(const Options& options) {
     usb3.seedPath = options.seedPath;
     usb3.serial = options.serial;
     usb3.onLoaded = [&options](camsim::CameraModel& model) { return startIo(options, model); };
+    if (options.manifestSizeGiven) usb3.manifestSize = options.manifestSize;
     return camsim::usb3::runUsb3Camera(usb3);
 }
 
@@ -137,7 +142,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 65535));
     app.add_flag("--no-test-packet", options.noTestPacket,
                  "send no test packet when the host asks for one (as a camera without GevSCPSFireTestPacket)");
+    app.add_option("--hidden-source-port", options.hiddenSourcePort,
+                   "stream from this UDP port and leave the stream source port register 0, as a camera that does not "
+                   "report the port it streams from")
+        ->check(CLI::Range(1, 65535));
+    auto* manifestSize = app.add_option("--manifest-size", options.manifestSize,
+                                        "USB3: the description file's size that the manifest announces instead of "
+                                        "the file's own (0, or far more, as a broken device)");
+    manifestSize->needs(usb3);
     CLI11_PARSE(app, argc, argv);
+    options.manifestSizeGiven = manifestSize->count() > 0;
     if (gige->count() > 0) return runGigE(options);
     if (options.usb3) return runUsb3(options);
     std::fprintf(stderr,

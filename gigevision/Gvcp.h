@@ -66,6 +66,19 @@ inline std::array<std::uint8_t, kReadRegisterBytes> readRegisterCommand(std::uin
     return command;
 }
 
+// DISCOVERY, acknowledge required, as discovery tools send it: request id
+// 0xffff, which the acknowledges carry back. `broadcastAck` lets the camera
+// answer by broadcast (kExtendedIds has that meaning on DISCOVERY).
+inline std::array<std::uint8_t, kHeaderBytes> discoveryCommand(bool broadcastAck = false) {
+    std::array<std::uint8_t, kHeaderBytes> command{};
+    command[0] = kCommandKey;
+    command[1] = static_cast<std::uint8_t>(kAckRequired | (broadcastAck ? kExtendedIds : 0));
+    put16(command.data() + 2, kDiscovery);
+    put16(command.data() + 4, 0);
+    put16(command.data() + 6, 0xffff);
+    return command;
+}
+
 }  // namespace gvcp
 
 // The bootstrap registers, 32-bit words; the text fields are as many bytes

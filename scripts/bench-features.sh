@@ -3,8 +3,9 @@
 # doing the same read or write, on one tevra-camsim GigE Vision camera (a zoo
 # camera's description and seed) on 127.0.0.1: info, get Width and set Width,
 # each by serial (discovery first) and by address (no discovery). Prints the
-# median wall time of RUNS runs of each and the ratio tevracam / arv-tool; the
-# target is at most 1.1.
+# median wall time of RUNS runs of each, the two tools taking turns, and the
+# ratio tevracam / arv-tool of the medians (the target is at most 1.1), with
+# the load average the machine had before and after.
 #
 # Everything runs inside a private network namespace with only loopback, since
 # GigE Vision discovery broadcasts on every interface: as root, or an ordinary
@@ -14,7 +15,7 @@
 # usage: bench-features.sh BUILD-DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: bench-features.sh BUILD-DIR [RUNS]}
-runs=${2:-5}
+runs=${2:-9}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ ${TEVRA_BENCH_IN_NAMESPACE:-} != 1 ]]; then
@@ -48,34 +49,47 @@ grep -q ready "$work/camsim.out" || { echo "bench-features: tevra-camsim did not
 
 export TEVRA_PROVIDERS=aravis TEVRA_LOG_LEVEL=off
 
-# Median wall time in milliseconds of `runs` runs of a command; a failed run
-# stops the benchmark.
-median_ms() {
-    local times=()
-    for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>"$work/last.err" || { echo "bench-features: failed: $*" >&2; cat "$work/last.err" >&2; exit 1; }
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+# Wall time of one run of a command, in milliseconds; a failed run stops the
+# benchmark.
+run_ms() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>"$work/last.err" || { echo "bench-features: failed: $*" >&2; cat "$work/last.err" >&2; exit 1; }
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
 }
+
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 
 # Aravis names a device by its id, or by its address.
 arv_id=$(arv-tool-0.8 | grep -m1 "$serial" | sed -E 's/ \(.*//')
 [[ -n $arv_id ]] || { echo "bench-features: arv-tool-0.8 does not see $serial" >&2; exit 1; }
 
-printf '%-30s %10s %10s %7s\n' "operation ($runs runs, median)" "tevracam" "arv-tool" "ratio"
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "load average before: $(load) ($(nproc) cores)"
+printf '%-27s %11s %11s %7s\n' "operation ($runs runs each)" "tevracam" "arv-tool" "ratio"
+worst=0
+worst_label=
+# The two tools take turns, run by run, so that a change of the machine's
+# load meets both alike; each row prints their medians and the ratio
+# tevracam / arv-tool of the medians.
 compare() {
-    local label=$1 ours theirs
+    local label=$1 split ours=() theirs=()
     shift
-    local split
     for ((split = 1; split <= $#; split++)); do [[ ${!split} == -- ]] && break; done
-    ours=$(median_ms "${@:1:split-1}")
-    theirs=$(median_ms "${@:split+1}")
-    local hundredths=$((theirs > 0 ? (ours * 100 + theirs / 2) / theirs : 0))
-    printf '%-30s %8s ms %8s ms %4d.%02d\n' "$label" "$ours" "$theirs" $((hundredths / 100)) $((hundredths % 100))
+    for _ in $(seq "$runs"); do
+        ours+=("$(run_ms "${@:1:split-1}")")
+        theirs+=("$(run_ms "${@:split+1}")")
+    done
+    local a b
+    a=$(median "${ours[@]}")
+    b=$(median "${theirs[@]}")
+    local hundredths=$((b > 0 ? (a * 100 + b / 2) / b : 0))
+    printf '%-27s %8s ms %8s ms %4d.%02d\n' "$label" "$a" "$b" $((hundredths / 100)) $((hundredths % 100))
+    if ((hundredths > worst)); then
+        worst=$hundredths
+        worst_label=$label
+    fi
 }
 
 compare "info, by serial" "$tool" info --serial "$serial" -- arv-tool-0.8 -n "$arv_id" control Width
@@ -86,3 +100,5 @@ compare "set Width=640, by serial" "$tool" set --serial "$serial" Width=640 -- \
     arv-tool-0.8 -n "$arv_id" control Width=640
 compare "set Width=640, by address" "$tool" set --address "$address" Width=640 -- \
     arv-tool-0.8 -a "$address" control Width=640
+printf 'highest ratio: %d.%02d (%s); target at most 1.10\n' $((worst / 100)) $((worst % 100)) "$worst_label"
+echo "load average after: $(load)"

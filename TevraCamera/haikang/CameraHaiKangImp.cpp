@@ -70,7 +70,9 @@ Status CameraHaiKangImp::open(const char* serial) {
 
     auto list = std::make_shared<deviceList>();
     std::memset(list.get(), 0, sizeof *list);
-    int status = HaiKangDevice::enumerate(kDiscoveredTransports, list.get());
+    // Discovery ends where the camera of that serial answers; without one the
+    // list is the whole listing, which tells NO_DEVICE from NOT_FOUND.
+    int status = HaiKangDevice::enumerateUntil(kDiscoveredTransports, serial, list.get());
     if (status != CAM_OK || list->deviceCount == 0) return NO_DEVICE;
 
     const deviceRecord* record = nullptr;

@@ -13,6 +13,9 @@ HaiKangDevice::~HaiKangDevice() {
 }
 
 int HaiKangDevice::enumerate(unsigned layers, deviceList* list) { return MV_CC_EnumDevices(layers, list); }
+int HaiKangDevice::enumerateUntil(unsigned layers, const char* serial, deviceList* list) {
+    return MV_CC_EnumDevicesUntil(layers, serial, list);
+}
 
 int HaiKangDevice::open(const deviceRecord* record) {
     if (record == nullptr) return CAM_E_PARAMETER;

@@ -19,6 +19,8 @@ public:
     HaiKangDevice& operator=(const HaiKangDevice&) = delete;
 
     static int enumerate(unsigned layers, deviceList* list);
+    // The listing up to the first camera of that serial (MV_CC_EnumDevicesUntil).
+    static int enumerateUntil(unsigned layers, const char* serial, deviceList* list);
 
     // Creates a handle for `record` and opens the device exclusively. On a
     // refused open the handle is destroyed again. CAM_E_CALL_ORDER when a handle

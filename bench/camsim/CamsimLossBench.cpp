@@ -218,9 +218,9 @@ bool sideBySide(const char* load) {
     const bool ok = ours >= theirs;
     std::printf(
         "%-9s arv-fake-gv-camera 100 fps, 1 %% data packets dropped, whole frames in 2 s (min/median/max of %d "
-        "interleaved runs): library %s (given %s), Aravis alone %s, ratio %.2f  [%s]\n",
+        "interleaved runs): library %s (given %s), Aravis alone %s (given %s), ratio %.2f  [%s]\n",
         load, kSideBySideRounds, spread(run.library).c_str(), spread(run.librarySeen).c_str(),
-        spread(run.aravis).c_str(), ratio, ok ? "target met" : "TARGET MISSED");
+        spread(run.aravis).c_str(), spread(run.aravisSeen).c_str(), ratio, ok ? "target met" : "TARGET MISSED");
     std::fflush(stdout);
     return ok;
 }

@@ -52,15 +52,16 @@ void libraryRun(double& whole, double& seen) {
     camera->close();
 }
 
-// Aravis alone, as aravissrc streams: whole frames in the run.
-double aravisRun() {
+// Aravis alone, as aravissrc streams: whole frames in the run, and every
+// frame the stream handed out (whole or not).
+void aravisRun(double& whole, double& seen) {
+    whole = seen = 0;
     GError* error = nullptr;
     ArvCamera* camera = arv_camera_new("127.0.0.1", &error);
     if (camera == nullptr) {
         g_clear_error(&error);
-        return 0;
+        return;
     }
-    double whole = 0;
     const gint payload = arv_camera_get_payload(camera, nullptr);
     ArvStream* stream = arv_camera_create_stream(camera, nullptr, nullptr, &error);
     if (stream != nullptr && payload > 0) {
@@ -71,6 +72,7 @@ double aravisRun() {
         while (secondsSince(start) < kRunSeconds) {
             ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream, 100000);
             if (buffer == nullptr) continue;
+            ++seen;
             if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) ++whole;
             arv_stream_push_buffer(stream, buffer);
         }
@@ -79,7 +81,6 @@ double aravisRun() {
     g_clear_error(&error);
     if (stream != nullptr) g_object_unref(stream);
     g_object_unref(camera);
-    return whole;
 }
 
 }  // namespace
@@ -106,7 +107,9 @@ SideBySide fakeCameraUnderLoss(int rounds, const char* probability) {
         libraryRun(whole, seen);
         result.library.push_back(whole);
         result.librarySeen.push_back(seen);
-        result.aravis.push_back(aravisRun());
+        aravisRun(whole, seen);
+        result.aravis.push_back(whole);
+        result.aravisSeen.push_back(seen);
     }
     tevratest::runCommand(dropRule("-D", probability));
     tevratest::runCommand({"ip", "link", "set", "lo", "mtu", std::to_string(kLoopbackMtu)});

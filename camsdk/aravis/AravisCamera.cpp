@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "NetworkPath.h"
 #include "PacketSize.h"
+#include "UsbManifest.h"
 
 namespace camsdk::aravis {
 namespace {
@@ -78,6 +79,19 @@ int checkAnnouncedSize(const AravisDevice& entry, GvcpProbe& probe) {
         "taken",
         entry.deviceId.c_str(), quotedForLog(*url, 128).c_str(), static_cast<unsigned long long>(*size),
         genicam::kMaxDescriptionBytes);
+    return CAM_E_BAD_DESCRIPTION;
+}
+
+// CAM_E_BAD_DESCRIPTION when the USB3 Vision camera's manifest announces a
+// description of no bytes or larger than any camera's (UsbManifest.h);
+// CAM_OK otherwise, also when the manifest cannot be read.
+int checkManifestSize(const AravisDevice& entry) {
+    const std::optional<std::uint64_t> size = usbDescriptionSize(entry.deviceId);
+    if (!size || (*size != 0 && *size <= genicam::kMaxDescriptionBytes)) return CAM_OK;
+    logWarning(
+        "aravis: %s has a broken description, not opened: its manifest announces a file of %llu bytes (1 to %zu "
+        "taken)",
+        entry.deviceId.c_str(), static_cast<unsigned long long>(*size), genicam::kMaxDescriptionBytes);
     return CAM_E_BAD_DESCRIPTION;
 }
 
@@ -149,9 +163,10 @@ std::string refusalReason(const std::string& address) {
     return "another application holds it (" + holderOf(probe, privilege) + ")";
 }
 
-// The GigE Vision device at `address`, or null with `error`.
-ArvDevice* openAtAddress(const std::string& address, ErrorSlot& error) {
-    const std::string local = localAddressFor(address);
+// The GigE Vision device at `address`, reached from the host's `from`
+// address (empty: the one the routing picks), or null with `error`.
+ArvDevice* openAtAddress(const std::string& address, const std::string& from, ErrorSlot& error) {
+    const std::string local = from.empty() ? localAddressFor(address) : from;
     if (local.empty()) return nullptr;
     GObjectRef<GInetAddress> interfaceAddress(g_inet_address_new_from_string(local.c_str()));
     GObjectRef<GInetAddress> deviceAddress(g_inet_address_new_from_string(address.c_str()));
@@ -219,12 +234,19 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
             return status;
         }
     }
+    if (entry->transportType == CAM_TRANSPORT_USB3) {
+        if (int status = checkManifestSize(*entry)) {
+            entry->unclaim();
+            return status;
+        }
+    }
     ErrorSlot error;
     GObjectRef<ArvDevice> device;
     {
         std::lock_guard<std::mutex> lock(deviceListLock());
-        if (direct) {
-            device.reset(openAtAddress(address, error));
+        const std::string from = entry->gigEVision ? entry->reachedFrom() : std::string();
+        if (direct || !from.empty()) {
+            device.reset(openAtAddress(address, from, error));
         } else {
             device.reset(arv_open_device(entry->deviceId.c_str(), error.out()));
         }

@@ -45,7 +45,8 @@ namespace camsdk::aravis {
 class AravisCamera final : public Device {
 public:
     // Opens the camera of `entry` into `out`; `direct`: a GigE Vision camera
-    // reached at its address alone, without Aravis's discovery.
+    // reached at its address alone, without Aravis's discovery (so is one
+    // that our own discovery found: AravisDevice::reachedFrom).
     static int open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct = false);
 
     ~AravisCamera() override;

@@ -31,6 +31,16 @@ void AravisDevice::setAddress(std::string value) {
     lastAddress = std::move(value);
 }
 
+std::string AravisDevice::reachedFrom() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return interfaceAddress;
+}
+
+void AravisDevice::setReachedFrom(std::string value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    interfaceAddress = std::move(value);
+}
+
 std::shared_ptr<AravisDevice> deviceForId(const std::string& deviceId, std::uint32_t transportType, bool gigEVision) {
     auto& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);

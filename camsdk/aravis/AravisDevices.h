@@ -25,6 +25,12 @@ struct AravisDevice {
     // empty otherwise).
     std::string address() const;
     void setAddress(std::string value);
+    // The host's address that the camera answered our own discovery on
+    // (GigEDiscovery.h); empty when Aravis's listing found it. A camera with
+    // one is opened at its address from there, as Aravis does after its
+    // discovery, without asking Aravis's device list.
+    std::string reachedFrom() const;
+    void setReachedFrom(std::string interfaceAddress);
 
     // One handle at a time has the camera open.
     ExclusiveClaim access;
@@ -32,6 +38,7 @@ struct AravisDevice {
 private:
     mutable std::mutex mutex;
     std::string lastAddress;
+    std::string interfaceAddress;
 };
 
 // The entry for an Aravis device id, made on first sight.

@@ -9,6 +9,10 @@
 //   as GigE (it has GevSCPSPacketSize, like a GigE camera); serial, model and
 //   vendor as Aravis reads them. A serial longer than the record's array is cut
 //   by the front and the cut is logged here, once per serial;
+// - a search for one serial (enumerateUntil) that ends where the camera
+//   answers: USB3 Vision cameras listed by Aravis's USB3 interface alone, while
+//   the answers to our own GigE Vision discovery (GigEDiscovery.h) arrive,
+//   then those answers until the camera's, which is opened at its address;
 // - exclusive open, with a fast refusal of a GigE Vision camera that another
 //   application holds (AravisCamera.h), range and access checks on;
 // - lost cameras: Aravis's control-lost signal and a watch of our own on GigE
@@ -32,6 +36,7 @@
 
 #include "AravisCamera.h"
 #include "AravisDevices.h"
+#include "GigEDiscovery.h"
 #include "GvcpProbe.h"
 #include "Log.h"
 #include "Provider.h"
@@ -90,6 +95,60 @@ void readBootstrapText(GvcpProbe& probe, std::uint32_t address, std::size_t size
     out = bytes.substr(0, bytes.find('\0'));
 }
 
+// The serial as the camera's record holds it: cut to the record's array.
+std::string recordSerial(const DeviceInfo& info) {
+    const std::size_t limit = info.transportType == CAM_TRANSPORT_USB3 ? CAM_USB3_SERIAL_SIZE : CAM_GIGE_SERIAL_SIZE;
+    return info.serial.substr(0, limit);
+}
+
+// A camera that answered our own discovery, reached from the interface it
+// answered on.
+DeviceInfo discoveredInfo(const DiscoveredCamera& camera) {
+    auto entry = deviceForAddress(camera.address);
+    entry->setReachedFrom(camera.interfaceAddress);
+    DeviceInfo info;
+    info.transportType = CAM_TRANSPORT_GIGE;
+    info.deviceKey = entry->key;
+    info.serial = camera.serial;
+    info.model = camera.model;
+    info.vendor = camera.vendor;
+    info.userName = camera.userName;
+    info.address = camera.address;
+    info.macAddress = camera.macAddress;
+    info.firmwareVersion = camera.firmwareVersion;
+    reportLongSerial(info, camera.address);
+    return info;
+}
+
+// Aravis's USB3 Vision cameras, listed by its USB3 interface alone (Aravis's
+// whole listing would run its GigE Vision discovery too), in its order, up
+// to the one of `serial`; true when that one was listed.
+bool listUsb3Until(const std::string& serial, std::vector<DeviceInfo>& out) {
+#if ARAVIS_HAS_USB
+    ArvInterface* usb = arv_uv_interface_get_instance();
+    arv_interface_update_device_list(usb);
+    const unsigned count = arv_interface_get_n_devices(usb);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string deviceId = text(arv_interface_get_device_id(usb, i));
+        if (deviceId.empty()) continue;
+        auto entry = deviceForId(deviceId, CAM_TRANSPORT_USB3, false);
+        DeviceInfo info;
+        info.transportType = CAM_TRANSPORT_USB3;
+        info.deviceKey = entry->key;
+        info.serial = text(arv_interface_get_device_serial_nbr(usb, i));
+        info.model = text(arv_interface_get_device_model(usb, i));
+        info.vendor = text(arv_interface_get_device_vendor(usb, i));
+        reportLongSerial(info, deviceId);
+        out.push_back(std::move(info));
+        if (recordSerial(out.back()) == serial) return true;
+    }
+#else
+    (void)serial;
+    (void)out;
+#endif
+    return false;
+}
+
 // A listed camera names its table entry, which outlives any re-listing.
 class AravisListedCamera final : public ListedCamera {
 public:
@@ -138,6 +197,23 @@ public:
             info.vendor = text(arv_get_device_vendor(i));
             reportLongSerial(info, deviceId);
             out.push_back(std::move(info));
+        }
+        return CAM_OK;
+    }
+
+    int enumerateUntil(std::uint32_t transportMask, const std::string& serial, std::vector<DeviceInfo>& out) override {
+        if ((transportMask & (CAM_TRANSPORT_GIGE | CAM_TRANSPORT_USB3)) == 0) return CAM_OK;
+        if (fakeOnly()) return enumerate(transportMask, out);
+        std::lock_guard<std::mutex> lock(deviceListLock());
+        const bool gige = (transportMask & CAM_TRANSPORT_GIGE) != 0;
+        GigEDiscovery discovery;
+        if (gige) discovery.send();  // the answers arrive while USB3 lists, as Aravis lists USB3 first
+        if ((transportMask & CAM_TRANSPORT_USB3) != 0 && listUsb3Until(serial, out)) return CAM_OK;
+        if (gige) {
+            discovery.collect([&](const DiscoveredCamera& camera) {
+                out.push_back(discoveredInfo(camera));
+                return recordSerial(out.back()) == serial;
+            });
         }
         return CAM_OK;
     }

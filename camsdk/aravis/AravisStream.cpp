@@ -5,12 +5,17 @@
 //   pushes a pool of buffers of that size (as many as StreamPool.h gives for
 //   the frame rate and a memory bound) and starts acquisition. GigE streams
 //   get a fixed socket receive buffer of kGigESocketBufferBytes (from the
-//   first frame on; the system caps it at net.core.rmem_max), packet resend
-//   and a frame retention of kGigEFrameRetentionUs: without a large buffer,
-//   ordinary (non-packet) sockets drop packets of any frame bigger than a few
-//   hundred kilobytes, a dropped packet is asked for again rather than losing
-//   the frame, and a frame whose packets pause is waited for. What the stream
-//   expects and the kernel filter on a GigE stream's socket: StreamGuard.h.
+//   first frame on; the system caps it at net.core.rmem_max) and a frame
+//   retention of kGigEFrameRetentionUs: without a large buffer, ordinary
+//   (non-packet) sockets drop packets of any frame bigger than a few hundred
+//   kilobytes, and a frame whose packets pause is waited for. Packet resend
+//   is left as Aravis sets it from the camera's GVCP capabilities: on where
+//   the camera offers it, so that a dropped packet is asked for again rather
+//   than losing the frame; off where it does not, so that a damaged frame is
+//   refused as soon as the next one begins instead of being held for the
+//   whole retention, with every whole frame behind it (Aravis hands frames
+//   out in order). What the stream expects and the kernel filter on a GigE
+//   stream's socket: StreamGuard.h.
 // - fetch pops a buffer with the time-out. A complete buffer is lent in place:
 //   frameOut points into the Aravis buffer's own memory, no copy. Buffers that
 //   are not a complete, dense image of the payload's size are pushed straight
@@ -60,12 +65,18 @@ void presizeReceiveBuffer(ArvGvStream* stream) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
+// Packet resend is not set here: Aravis turns it off on a camera without the
+// capability, and forcing it on made such a camera's damaged frames wait out
+// the retention for resends that never come.
 void configureGigEStream(ArvStream* stream) {
     if (!ARV_IS_GV_STREAM(stream)) return;
     g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED, "socket-buffer-size",
-                 kGigESocketBufferBytes, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, "frame-retention",
-                 kGigEFrameRetentionUs, nullptr);
+                 kGigESocketBufferBytes, "frame-retention", kGigEFrameRetentionUs, nullptr);
     presizeReceiveBuffer(ARV_GV_STREAM(stream));
+    ArvGvStreamPacketResend resend = ARV_GV_STREAM_PACKET_RESEND_NEVER;
+    g_object_get(stream, "packet-resend", &resend, nullptr);
+    logDebug("aravis: packet resend %s",
+             resend == ARV_GV_STREAM_PACKET_RESEND_NEVER ? "off (the camera has none)" : "on");
 }
 
 }  // namespace

@@ -1,15 +1,7 @@
 #include "PacketSize.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <vector>
 
 #include "AravisStatus.h"
 #include "GObjectRef.h"
@@ -17,6 +9,7 @@
 #include "Gvsp.h"
 #include "Log.h"
 #include "NetworkPath.h"
+#include "TestPacketPort.h"
 #include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk::aravis {
@@ -24,7 +17,6 @@ namespace {
 
 namespace reg = gigevision::reg;
 constexpr const char* kPacketSizeFeature = "GevSCPSPacketSize";
-constexpr const char* kFireTestFeature = "GevSCPSFireTestPacket";
 constexpr std::int64_t kLargestPacketField = 0xFFFF;  // the register's 16 bits
 
 struct PacketRange {
@@ -53,100 +45,16 @@ bool readRange(ArvDevice* device, PacketRange& range) {
     return range.largest >= range.smallest;
 }
 
-bool hasTestPacket(ArvDevice* device) {
-    ArvGcNode* node = arv_device_get_feature(device, kFireTestFeature);
-    return ARV_IS_GC_COMMAND(node) || ARV_IS_GC_BOOLEAN(node);
-}
-
-bool readWord(ArvDevice* device, std::uint32_t address, std::uint32_t& value) {
-    ErrorSlot error;
-    guint32 read = 0;
-    if (!arv_device_read_register(device, address, &read, error.out()) || error) return false;
-    value = read;
-    return true;
-}
-
-bool writeWord(ArvDevice* device, std::uint32_t address, std::uint32_t value) {
-    ErrorSlot error;
-    return arv_device_write_register(device, address, value, error.out()) && !error;
-}
-
 // Writes the stream channel's own register: `size` (0: the size it holds)
 // with the do-not-fragment bit; whether the camera keeps the bit.
 bool setStreamChannel(ArvDevice* device, std::uint32_t size) {
     std::uint32_t word = 0;
-    if (!readWord(device, reg::kStreamPacketSize, word)) return false;
+    if (!readRegisterWord(device, reg::kStreamPacketSize, word)) return false;
     word = (word | gigevision::kPacketSizeDoNotFragment) & ~gigevision::kPacketSizeFireTest;
     if (size != 0) word = (word & ~0xFFFFu) | (size & 0xFFFFu);
-    if (!writeWord(device, reg::kStreamPacketSize, word)) return false;
-    return readWord(device, reg::kStreamPacketSize, word) && (word & gigevision::kPacketSizeDoNotFragment) != 0;
+    if (!writeRegisterWord(device, reg::kStreamPacketSize, word)) return false;
+    return readRegisterWord(device, reg::kStreamPacketSize, word) && (word & gigevision::kPacketSizeDoNotFragment) != 0;
 }
-
-// A UDP socket for test packets on the host's interface to the camera, with
-// the camera's stream channel pointed at it for as long as it lives.
-class TestPacketPort {
-public:
-    TestPacketPort(ArvDevice* cameraDevice, const std::string& cameraAddress) : device(cameraDevice) {
-        const std::string local = localAddressFor(cameraAddress);
-        sockaddr_in bound{};
-        bound.sin_family = AF_INET;
-        if (local.empty() || inet_pton(AF_INET, local.c_str(), &bound.sin_addr) != 1) return;
-        socketFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        socklen_t size = sizeof bound;
-        if (socketFd < 0 || ::bind(socketFd, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
-            ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&bound), &size) != 0 ||
-            !readWord(device, reg::kStreamPort, savedPort) ||
-            !readWord(device, reg::kStreamDestination, savedAddress)) {
-            close();
-            return;
-        }
-        pointed = writeWord(device, reg::kStreamDestination, ntohl(bound.sin_addr.s_addr)) &&
-                  writeWord(device, reg::kStreamPort, (savedPort & 0xFFFF0000u) | ntohs(bound.sin_port));
-        if (!pointed) close();
-    }
-    ~TestPacketPort() {
-        if (pointed) {
-            writeWord(device, reg::kStreamDestination, savedAddress);
-            writeWord(device, reg::kStreamPort, savedPort);
-        }
-        close();
-    }
-    TestPacketPort(const TestPacketPort&) = delete;
-    TestPacketPort& operator=(const TestPacketPort&) = delete;
-
-    bool usable() const { return socketFd >= 0; }
-
-    // Whether a test packet of `size` arrives when asked for.
-    bool arrives(std::int64_t size) {
-        const auto word =
-            static_cast<std::uint32_t>(size) | gigevision::kPacketSizeFireTest | gigevision::kPacketSizeDoNotFragment;
-        if (!writeWord(device, reg::kStreamPacketSize, word)) return false;
-        const auto expected = static_cast<ssize_t>(size) - static_cast<ssize_t>(gigevision::gvsp::kUdpIpOverhead);
-        std::vector<std::uint8_t> datagram(static_cast<std::size_t>(kLargestPacketField) + 1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestPacketWaitMs);
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                    .count();
-            pollfd wait{socketFd, POLLIN, 0};
-            if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
-            // An earlier, smaller test packet arriving late is read past.
-            if (::recv(socketFd, datagram.data(), datagram.size(), 0) == expected) return true;
-        }
-    }
-
-private:
-    void close() {
-        if (socketFd >= 0) ::close(socketFd);
-        socketFd = -1;
-    }
-
-    ArvDevice* const device;
-    int socketFd = -1;
-    bool pointed = false;
-    std::uint32_t savedPort = 0;
-    std::uint32_t savedAddress = 0;
-};
 
 // The largest size up to `top` whose test packet arrives; 0 when none does.
 std::int64_t largestByTestPacket(TestPacketPort& port, const PacketRange& range, std::int64_t top) {

@@ -24,7 +24,6 @@
 namespace camsdk::aravis {
 
 constexpr unsigned kEthernetPacketSize = 1500;  // what every Ethernet path carries
-constexpr unsigned kTestPacketWaitMs = 200;     // a test packet arrives within this
 
 // Sets the packet size of the camera `device` (at `address`, called `deviceId`
 // in log lines) as described above; the size set, or a CAM_E_ status.

@@ -5,8 +5,9 @@
 // that reaches its stream port and trusts the GVSP header it finds there: a
 // trailer claiming packet id 0xFFFFFFF0 makes it allocate a table of 2^32
 // entries and abort the process. The filter admits only datagrams that
-// - come from the camera's address (and its stream source port, when the
-//   camera says which: register SCSP, 0x0D1C);
+// - come from the camera's address and its stream source port (the one it
+//   reports in register SCSP, 0x0D1C, or its test packet's: StreamGuard.h;
+//   any port when neither says);
 // - are no longer than the negotiated packet size less the IP header, and
 //   hold at least a whole GVSP header (8 bytes, 20 with extended ids);
 // - carry a packet id no higher than the camera's payload can need (leader,
@@ -30,7 +31,7 @@ constexpr std::uint32_t kGvspExtendedHeaderBytes = 20;
 
 struct StreamFilterRules {
     std::uint32_t cameraAddress = 0;  // IPv4, host order
-    std::uint16_t sourcePort = 0;     // the camera's stream source port; 0 when it does not say
+    std::uint16_t sourcePort = 0;     // the camera's stream source port; 0: any
     std::uint32_t packetSize = 0;     // GevSCPSPacketSize: IP header to the end of the GVSP payload
     std::uint64_t payloadBytes = 0;   // the camera's PayloadSize
 };

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Gvcp.h"
 #include "Log.h"
 #include "StreamFilter.h"
+#include "TestPacketPort.h"
 #include "tevracamsdk/CameraLibrary.h"
 #include "tevracamsdk/PixelFormats.h"
 
@@ -31,11 +33,48 @@ std::uint32_t cameraAddress(ArvGvDevice* device) {
 
 // The UDP port the camera streams from, when it has the register that says
 // so; 0 otherwise.
-std::uint16_t streamSourcePort(ArvDevice* device) {
-    ErrorSlot error;
-    guint32 value = 0;
-    if (!arv_device_read_register(device, gigevision::reg::kStreamSourcePort, &value, error.out()) || error) return 0;
-    return value <= UINT16_MAX ? static_cast<std::uint16_t>(value) : 0;
+std::uint16_t reportedSourcePort(ArvDevice* device) {
+    std::uint32_t value = 0;
+    if (!readRegisterWord(device, gigevision::reg::kStreamSourcePort, value)) return 0;
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
+std::string dotted(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                  address & 0xFF);
+    return text;
+}
+
+// The port the camera's stream comes from: the one it reports, else the
+// source port of a test packet it fires on its stream channel now, to a
+// port of ours that no one else knows; 0 when neither says (then the filter
+// admits any port of the camera's address, said in a warning).
+std::uint16_t streamSourcePort(ArvDevice* device, std::uint32_t cameraAddress) {
+    const std::uint16_t reported = reportedSourcePort(device);
+    if (reported != 0 || cameraAddress == 0) return reported;
+    // Asked for through the bootstrap register, which every GigE Vision
+    // camera has, whether or not its description names the feature; the
+    // packet size register is given back its word (the test sets its
+    // do-not-fragment bit).
+    std::uint32_t channel = 0;
+    std::uint16_t learned = 0;
+    if (readRegisterWord(device, gigevision::reg::kStreamPacketSize, channel)) {
+        {
+            TestPacketPort port(device, dotted(cameraAddress));
+            if (port.usable()) port.arrives(channel & 0xFFFF, &learned);
+        }
+        writeRegisterWord(device, gigevision::reg::kStreamPacketSize, channel & ~gigevision::kPacketSizeFireTest);
+    }
+    if (learned != 0) {
+        logDebug("aravis: the camera does not report its stream source port; its test packet came from port %u",
+                 unsigned{learned});
+    } else {
+        logWarning(
+            "aravis: the camera reports no stream source port and sent no test packet: its stream is taken from "
+            "any port of its address");
+    }
+    return learned;
 }
 
 }  // namespace
@@ -117,7 +156,7 @@ bool filterGigEStream(ArvCamera* camera, ArvGvStream* stream, std::uint64_t payl
     ArvDevice* device = arv_camera_get_device(camera);
     StreamFilterRules rules;
     rules.cameraAddress = cameraAddress(ARV_GV_DEVICE(device));
-    rules.sourcePort = streamSourcePort(device);
+    rules.sourcePort = streamSourcePort(device, rules.cameraAddress);
     rules.payloadBytes = payloadBytes;
     ErrorSlot error;
     rules.packetSize = arv_camera_gv_get_packet_size(camera, error.out());

@@ -5,6 +5,14 @@
 // before any buffer is allocated), the frame the camera was set to, and for
 // GigE Vision the kernel filter on the stream socket (StreamFilter.h).
 //
+// The filter admits the stream source port that the camera reports (SCSP).
+// A camera that does not report it (the register reads 0 or is refused) is
+// asked, just before its acquisition starts, for a test packet on its stream
+// channel sent to a fresh port of ours: the packet leaves from the stream's
+// own port, at a moment and to a port that a stranger cannot know, so its
+// source port is the stream's. A camera with neither is streamed from any
+// port of its address, said in a warning.
+//
 // GigE Vision streams use Aravis's UDP socket, never its packet socket
 // (ARV_GV_STREAM_OPTION_PACKET_SOCKET_DISABLED): the filter goes on that one
 // socket, so root and ordinary users get the same rules. On the loopback

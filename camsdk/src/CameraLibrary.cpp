@@ -53,22 +53,30 @@ const DeviceInfo* camsdk::listedDeviceInfo(const deviceRecord* record) {
     return nullptr;
 }
 
-int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
-    if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask); })) return fault;
+namespace {
+
+// MV_CC_EnumDevices, and MV_CC_EnumDevicesUntil with a `serial`: the providers
+// in order, until one lists a camera whose record carries that serial.
+int listDevices(unsigned transportMask, const char* serial, deviceList* list) {
     if (list == nullptr) return CAM_E_PARAMETER;
     std::memset(list, 0, sizeof *list);
     if (CallObserver* observer = callObserver(); observer != nullptr && observer->listDevices(*list)) return CAM_OK;
 
     std::vector<deviceRecord> records;
     std::vector<DeviceInfo> infos;
+    bool found = false;
     for (auto& active : activeProviders()) {
-        std::vector<DeviceInfo> found;
-        if (active.provider->enumerate(transportMask, found) != CAM_OK) continue;  // others still list
-        for (auto& info : found) {
+        if (found) break;
+        std::vector<DeviceInfo> listed;
+        const int status = serial == nullptr ? active.provider->enumerate(transportMask, listed)
+                                             : active.provider->enumerateUntil(transportMask, serial, listed);
+        if (status != CAM_OK) continue;  // others still list
+        for (auto& info : listed) {
             if ((info.transportType & transportMask) == 0) continue;
             if (records.size() == CAM_MAX_DEVICES) break;
             deviceRecord record;
             fillDeviceRecord(info, active.id, record);
+            found = found || (serial != nullptr && camRecordSerial(record) == serial);
             records.push_back(record);
             infos.push_back(std::move(info));
         }
@@ -78,6 +86,21 @@ int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
     for (std::size_t i = 0; i < listedRecords.size(); ++i) list->devices[i] = &listedRecords[i];
     list->deviceCount = static_cast<std::uint32_t>(listedRecords.size());
     return CAM_OK;
+}
+
+}  // namespace
+
+int MV_CC_EnumDevices(unsigned transportMask, deviceList* list) {
+    if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask); })) return fault;
+    return listDevices(transportMask, nullptr, list);
+}
+
+int MV_CC_EnumDevicesUntil(unsigned transportMask, const char* serial, deviceList* list) {
+    if (int fault = enterCall(__func__, [&] { return std::to_string(transportMask) + " " + featureDetail(serial); })) {
+        return fault;
+    }
+    if (serial == nullptr) return CAM_E_PARAMETER;
+    return listDevices(transportMask, serial, list);
 }
 
 int MV_CC_CreateHandle(void** address, const deviceRecord* record) {

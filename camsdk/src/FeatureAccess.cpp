@@ -120,18 +120,6 @@ std::int64_t nearestStep(const FeatureInfo& info, double value) {
     return saturatedInt64(rounded);
 }
 
-// Whether `value` is the minimum plus a whole number of increments. The
-// difference of two int64 needs 65 bits, so it is taken in 128; a minimum
-// beyond 2^100 or not a number leaves no value on the increment.
-bool onIncrement(const FeatureInfo& info, std::int64_t value) {
-    __extension__ typedef __int128 Wide;
-    constexpr double kTwo100 = 1267650600228229401496703205376.0;
-    if (!(std::fabs(info.minimum) < kTwo100)) return false;
-    const Wide offset = Wide{value} - static_cast<Wide>(info.minimum);
-    if (!(info.increment < kTwo100)) return offset == 0;
-    return offset % static_cast<Wide>(info.increment) == 0;
-}
-
 // True when `name` is one of kOptionalModes, `value` its manual mode, and the
 // camera holds that mode now.
 bool holdsOptionalMode(Device& device, const FeatureInfo& info, const Vocabulary* vocabulary, const char* name,
@@ -181,6 +169,18 @@ int writeEnum(Device& device, FeatureNames& names, const char* name, std::uint32
 }
 
 }  // namespace
+
+// Whether `value` is the minimum plus a whole number of increments. The
+// difference of two int64 needs 65 bits, so it is taken in 128; a minimum
+// beyond 2^100 or not a number leaves no value on the increment.
+bool onIncrement(const FeatureInfo& info, std::int64_t value) {
+    __extension__ typedef __int128 Wide;
+    constexpr double kTwo100 = 1267650600228229401496703205376.0;
+    if (!(std::fabs(info.minimum) < kTwo100)) return false;
+    const Wide offset = Wide{value} - static_cast<Wide>(info.minimum);
+    if (!(info.increment < kTwo100)) return offset == 0;
+    return offset % static_cast<Wide>(info.increment) == 0;
+}
 
 bool lockedWhileGrabbing(const char* name, bool grabbing) {
     if (!grabbing) return false;

@@ -81,6 +81,10 @@ bool lockedWhileGrabbing(const char* name, bool grabbing);
 
 FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName);
 
+// Whether `value` is the minimum of `info` plus a whole number of its
+// increments, for any range a camera may report (no overflow, no NaN trap).
+bool onIncrement(const FeatureInfo& info, std::int64_t value);
+
 int setEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t value, bool grabbing);
 int getEnumFeature(Device& device, FeatureNames& names, const char* name, std::uint32_t& value);
 int setFloatFeature(Device& device, FeatureNames& names, const char* name, float value, bool grabbing);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the providers told of each record that the calling thread's last
-// MV_CC_EnumDevices listed (CameraLibrary.cpp keeps both).
+// MV_CC_EnumDevices or MV_CC_EnumDevicesUntil listed (CameraLibrary.cpp keeps
+// both).
 
 #include "Provider.h"
 

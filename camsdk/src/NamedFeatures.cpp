@@ -97,11 +97,7 @@ int writeInt(Device& device, const char* name, std::int64_t value, bool grabbing
     if (int status = writeGate(device, name, NodeType::Integer, grabbing, range)) return status;
     const auto asDouble = static_cast<double>(value);
     if (asDouble < range.minimum || asDouble > range.maximum) return CAM_E_VALUE_NOT_ALLOWED;
-    if (range.increment > 1) {
-        const auto minimum = static_cast<std::int64_t>(range.minimum);
-        const auto step = static_cast<std::int64_t>(range.increment);
-        if ((value - minimum) % step != 0) return CAM_E_VALUE_NOT_ALLOWED;
-    }
+    if (range.increment > 1 && !onIncrement(range, value)) return CAM_E_VALUE_NOT_ALLOWED;
     return device.writeInt(name, value);
 }
 

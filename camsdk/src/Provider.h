@@ -27,6 +27,7 @@
 // before a provider is asked (CallOrder.h has the table):
 //
 //   MV_CC_EnumDevices   -> Provider::enumerate       (any thread, any time)
+//   MV_CC_EnumDevicesUntil -> Provider::enumerateUntil (the same)
 //   MV_CC_CreateHandle  -> Provider::select          (a record the provider listed)
 //   MV_CC_OpenDevice    -> ListedCamera::open        (handle Created)
 //   feature calls       -> Device feature primitives (handle Open or Grabbing)
@@ -209,6 +210,15 @@ public:
 
     // The cameras of the transports in `transportMask`, in the provider's order.
     virtual int enumerate(std::uint32_t transportMask, std::vector<DeviceInfo>& out) = 0;
+
+    // As enumerate, but a provider may stop looking once it lists a camera
+    // whose serial, cut to its record's array, is `serial` (MV_CC_EnumDevicesUntil);
+    // what it lists before that camera stays in order. By default the whole
+    // listing.
+    virtual int enumerateUntil(std::uint32_t transportMask, const std::string& /*serial*/,
+                               std::vector<DeviceInfo>& out) {
+        return enumerate(transportMask, out);
+    }
 
     // The camera `record` names (record.provider is this provider's id).
     // CAM_E_NO_DEVICE when the record names no camera of it.

@@ -26,7 +26,8 @@ int boundSocket(std::uint32_t address, std::uint16_t port, bool shared, std::str
     }
     const int on = 1;
     // Several simulated cameras share port 3956 on their own addresses, and
-    // all of them hear the limited broadcast.
+    // all of them hear the limited broadcast; a stream's port is shared with
+    // its test packets.
     if (shared) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     sockaddr_in local{};
@@ -62,7 +63,9 @@ int runGigECamera(const GigEOptions& options) {
 
     std::string error;
     const int controlFd = boundSocket(address, gigevision::kGvcpPort, true, error);
-    const int streamFd = controlFd < 0 ? -1 : boundSocket(address, 0, false, error);
+    // Shared, so that a test packet can leave from the stream's own port
+    // (GvspSender::sendTestPacket).
+    const int streamFd = controlFd < 0 ? -1 : boundSocket(address, options.hiddenSourcePort, true, error);
     if (controlFd < 0 || streamFd < 0) {
         std::fprintf(stderr, "tevra-camsim: %s\n", error.c_str());
         return 1;
@@ -79,7 +82,7 @@ int runGigECamera(const GigEOptions& options) {
     cameraOptions.serial = options.serial;
     BootstrapSettings bootstrap;
     bootstrap.ipAddress = address;
-    bootstrap.streamSourcePort = localPort(streamFd);
+    bootstrap.streamSourcePort = options.hiddenSourcePort != 0 ? 0 : localPort(streamFd);
     cameraOptions.beforeSeed = [&bootstrap](CameraModel& model) { storeBootstrap(model, bootstrap); };
     std::unique_ptr<CameraModel> model = CameraModel::load(cameraOptions, error);
     if (!model) {

@@ -28,6 +28,9 @@ struct GigEOptions {
     // here); false ends the program with status 1.
     std::function<bool(CameraModel&)> onLoaded;
     bool testPackets = true;  // false: asked for a test packet, it sends none
+    // Nonzero: the stream goes out from this UDP port, and the stream source
+    // port register reads 0, as a camera that does not report its port.
+    std::uint16_t hiddenSourcePort = 0;
 };
 
 // Runs the camera until the process is ended; prints "ready" once it answers

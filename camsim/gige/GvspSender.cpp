@@ -176,13 +176,15 @@ void GvspSender::sendTestPacket(std::uint32_t packetSize) {
     sockaddr_in to{};
     if (!testPackets || !destination(to) || packetSize <= kUdpIpOverhead) return;
     // A socket of its own, so that the flag never changes under the stream's
-    // packets; from the stream's address, as the camera's test packet comes.
+    // packets; from the stream's address and port (shared with the stream's
+    // socket), as a camera's test packet leaves its stream channel.
     const int testFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (testFd < 0) return;
+    const int on = 1;
+    ::setsockopt(testFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in source{};
     socklen_t size = sizeof source;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&source), &size) == 0) {
-        source.sin_port = 0;
         ::bind(testFd, reinterpret_cast<const sockaddr*>(&source), sizeof source);
     }
     setDoNotFragment(testFd, true);

@@ -34,7 +34,7 @@ bool endsWith(const std::string& text, const char* suffix) {
 
 }  // namespace
 
-BootstrapLayout installBootstrap(CameraModel& model) {
+BootstrapLayout installBootstrap(CameraModel& model, std::optional<std::uint64_t> announcedSize) {
     BootstrapLayout layout;
     const CameraIdentity& identity = model.identity();
     const std::vector<std::uint8_t>& file = model.descriptionFile();
@@ -84,7 +84,7 @@ BootstrapLayout installBootstrap(CameraModel& model) {
     const bool zipped = endsWith(model.descriptionFileName(), ".zip") || endsWith(model.descriptionFileName(), ".ZIP");
     putLe(entry + 4, (zipped ? 1u : 0u) << 10, 4);
     putLe(entry + 8, layout.descriptionFile, 8);
-    putLe(entry + 16, layout.descriptionSize, 8);
+    putLe(entry + 16, announcedSize.value_or(layout.descriptionSize), 8);
     model.store(layout.manifest + 8, entry, sizeof entry);
     if (!file.empty()) model.store(layout.descriptionFile, file.data(), file.size());
     return layout;

@@ -11,6 +11,7 @@
 // it there. Otherwise each block goes where the description uses no register.
 
 #include <cstdint>
+#include <optional>
 
 #include "model/CameraModel.h"
 
@@ -32,8 +33,10 @@ struct BootstrapLayout {
 };
 
 // Writes the bootstrap where the description uses no register; called before
-// the seed is applied, so that seed lines can change any of it.
-BootstrapLayout installBootstrap(CameraModel& model);
+// the seed is applied, so that seed lines can change any of it. The manifest
+// entry announces the description file's size, or `announcedSize` when given
+// (a broken device's: zero, or far more than the file).
+BootstrapLayout installBootstrap(CameraModel& model, std::optional<std::uint64_t> announcedSize = std::nullopt);
 
 // After the seed: when it moved the SBRM (a new address in the ABRM), the
 // SBRM's registers move there too.

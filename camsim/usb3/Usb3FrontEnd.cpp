@@ -27,7 +27,9 @@ int runUsb3Camera(const Usb3Options& options) {
     cameraOptions.seedPath = options.seedPath;
     cameraOptions.serial = options.serial;
     BootstrapLayout layout;
-    cameraOptions.beforeSeed = [&layout](CameraModel& model) { layout = installBootstrap(model); };
+    cameraOptions.beforeSeed = [&layout, &options](CameraModel& model) {
+        layout = installBootstrap(model, options.manifestSize);
+    };
     std::string error;
     std::unique_ptr<CameraModel> model = CameraModel::load(cameraOptions, error);
     if (!model) {

@@ -5,7 +5,9 @@
 // place of the real one. Prints "ready" once the socket accepts connections;
 // runs until SIGINT or SIGTERM, then removes the socket.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace camsim {
@@ -22,6 +24,8 @@ struct Usb3Options {
     // Called with the loaded camera before "ready" (the I/O channel starts
     // here); false ends the program with status 1.
     std::function<bool(CameraModel&)> onLoaded;
+    // The description's size its manifest announces instead of the file's.
+    std::optional<std::uint64_t> manifestSize;
 };
 
 // The process exit status: 0 after a signal, 1 when the camera or the socket

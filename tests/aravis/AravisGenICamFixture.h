@@ -23,6 +23,7 @@
 #include "AravisGigEFixture.h"
 #include "AravisTestSupport.h"
 #include "GigESimulator.h"
+#include "LogCapture.h"
 #include "LoopbackNamespace.h"
 #include "TevraCamera.h"
 #include "tevracamsdk/TestControl.h"
@@ -78,39 +79,6 @@ public:
 
 private:
     tevratest::GigESimulator simulator;
-};
-
-// Every line the library logs while alive, debug lines included.
-class LogCapture {
-public:
-    LogCapture() : previousLevel(tevralog::level()) {
-        tevralog::setLevel(tevralog::Level::Debug);
-        tevralog::setCallback([this](tevralog::Level, const char* line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            captured.emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        tevralog::setCallback(nullptr);
-        tevralog::setLevel(previousLevel);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // The lines that mention `text`.
-    std::vector<std::string> linesWith(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> found;
-        for (const auto& line : captured) {
-            if (line.find(text) != std::string::npos) found.push_back(line);
-        }
-        return found;
-    }
-
-private:
-    tevralog::Level previousLevel;
-    std::mutex mutex;
-    std::vector<std::string> captured;
 };
 
 // A test on the simulator described by genicamFile() (empty: Aravis's own).

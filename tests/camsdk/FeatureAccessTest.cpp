@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FeatureAccess.h"
+#include "NamedFeatures.h"
 #include "tevralog/TevraLog.h"
 
 namespace {
@@ -329,15 +330,23 @@ TEST(FeatureAccess, IntegerRangesAtTheEndsOfInt64) {
          {IntCase{-kTwo63, kTwo63, 3, kMax, CAM_OK}, IntCase{-kTwo63, kTwo63, 5, kMax, CAM_OK},
           IntCase{-kTwo63, kTwo63, 2, kMax, CAM_E_VALUE_NOT_ALLOWED}, IntCase{-kTwo63, kTwo63, 2, kMax - 1, CAM_OK},
           IntCase{-kTwo63, kTwo63, 1e30, kMax, CAM_E_VALUE_NOT_ALLOWED}, IntCase{-kTwo63, kTwo63, 1e30, kMin, CAM_OK},
-          IntCase{-1e30, 1e30, 4, 8, CAM_OK}, IntCase{-1e30, 1e30, 3, 9, CAM_E_VALUE_NOT_ALLOWED}}) {
+          IntCase{-1e30, 1e30, 4, 8, CAM_OK}, IntCase{-1e30, 1e30, 3, 9, CAM_E_VALUE_NOT_ALLOWED},
+          // A minimum far below int64 (found by the feature-answers fuzzer) leaves no value on the increment.
+          IntCase{-1.48e307, 1e30, 2, 8, CAM_E_VALUE_NOT_ALLOWED}}) {
         SCOPED_TRACE(std::to_string(c.asked) + " step " + std::to_string(c.increment));
-        FakeDevice device;
-        device.addInt("Width", 0, 1, 1);
-        device.features.at("Width").info =
-            FeatureInfo{FeatureKind::Integer, true, {}, c.minimum, c.maximum, c.increment};
-        camsdk::FeatureNames names;
-        EXPECT_EQ(camsdk::setIntFeature(device, names, "Width", c.asked, false), c.status);
-        EXPECT_EQ(device.writes.size(), c.status == CAM_OK ? 1u : 0u);
+        // The 23 operations' path and the by-name path check the same way.
+        for (const bool byName : {false, true}) {
+            SCOPED_TRACE(byName ? "by name" : "by the library's feature");
+            FakeDevice device;
+            device.addInt("Width", 0, 1, 1);
+            device.features.at("Width").info =
+                FeatureInfo{FeatureKind::Integer, true, {}, c.minimum, c.maximum, c.increment};
+            camsdk::FeatureNames names;
+            const int status = byName ? camsdk::named::writeInt(device, "Width", c.asked, false)
+                                      : camsdk::setIntFeature(device, names, "Width", c.asked, false);
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(device.writes.size(), c.status == CAM_OK ? 1u : 0u);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -146,6 +147,25 @@ TEST_F(HostTest, WithoutResendTheDamagedFramesAreRefused) {
         EXPECT_TRUE(status == static_cast<Status>(CAM_E_FRAME_INCOMPLETE) ||
                     status == static_cast<Status>(CAM_E_FRAME_MISSING_PACKETS))
             << status;
+}
+
+// A camera without packet resend (its GVCP capability register says so, and
+// it ignores resend requests, as Aravis's own simulator does): a damaged frame
+// is refused as missing packets as soon as the next frame begins. Asking for
+// resends that cannot come would hold it for the whole frame retention, and
+// every whole frame after it behind it, then refuse it as timed out.
+TEST_F(HostTest, WithoutResendCapabilityDamagedFramesAreRefusedAtOnce) {
+    char capability[64];
+    std::snprintf(
+        capability, sizeof capability, "0x%x=0x%x\n", reg::kGvcpCapability,
+        gigevision::kCapabilityUserName | gigevision::kCapabilitySerialNumber | gigevision::kCapabilityWriteMemory);
+    startCamera("CSIM-NOCAP",
+                {"--seed", seedFile(capability + kMono8Seed), "--loss", "0.05", "--loss-seed", "7", "--no-resend"});
+    openFreeRunning("CSIM-NOCAP");
+    std::vector<Status> failures;
+    grabPatterned(10, failures);
+    EXPECT_FALSE(failures.empty()) << "5 % of each frame's packets dropped: frames come damaged";
+    for (const Status status : failures) EXPECT_EQ(status, static_cast<Status>(CAM_E_FRAME_MISSING_PACKETS));
 }
 
 // Real cameras' own descriptions, served as they are: the library opens each

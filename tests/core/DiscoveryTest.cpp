@@ -19,7 +19,8 @@ TEST_F(CameraTest, NoCameraMeansNoDeviceAndOneDebugLine) {
 }
 
 TEST_F(CameraTest, RefusedDiscoveryIsNoDeviceNotTheLibraryCode) {
-    camtest::failNext("MV_CC_EnumDevices", 2, CAM_E_RESOURCE);
+    camtest::failNext("MV_CC_EnumDevices", 1, CAM_E_RESOURCE);
+    camtest::failNext("MV_CC_EnumDevicesUntil", 1, CAM_E_RESOURCE);  // open's discovery
     std::vector<std::string> serials;
     EXPECT_EQ(camera->enumerateDevices(serials), TevraCamera::NO_DEVICE);
     EXPECT_EQ(log->messages(Level::Debug), std::vector<std::string>{"Find no device!\r\n"});

@@ -218,20 +218,21 @@ const AttackCase kAttacks[] = {
      true},
 };
 
-class HostileStreamTest : public ::testing::TestWithParam<AttackCase> {
+// tevra-camsim streaming to a handle of ours, closed at the end.
+class CameraUnderAttack {
 protected:
-    void SetUp() override {
-        if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
-        ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML,
-                                 {"--serial", serial, "--seed", seedFile()}))
-            << camera.error();
-    }
-
-    void TearDown() override {
+    ~CameraUnderAttack() {
         if (handle != nullptr) {
             MV_CC_CloseDevice(handle);
             MV_CC_DestroyHandle(handle);
         }
+    }
+
+    void startCamera(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments = {"--serial", serial, "--seed", seedFile()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(camera.start(TEVRA_CAMSIM_PROGRAM, kCameraAddress, TEVRA_CAMSIM_SIM_XML, arguments))
+            << camera.error();
     }
 
     void openAndGrab() {
@@ -250,18 +251,26 @@ protected:
     void* handle = nullptr;
 };
 
-TEST_P(HostileStreamTest, HostDeliversOnlyTheCamerasFrames) {
-    const AttackCase& attack = GetParam();
-    openAndGrab();
-    if (HasFatalFailure()) return;
-    const StreamFacts facts = readStreamFacts();
-    ASSERT_NE(facts.host.port, 0);
-    ASSERT_NE(facts.camera.port, 0) << "the camera does not say its stream source port";
-    ASSERT_GT(facts.packetSize, 36u);
-    Endpoint from = facts.camera;
-    if (attack.source == Source::Stranger) from = {kStrangerIp, facts.camera.port};
-    if (attack.source == Source::CameraOtherPort) from = {kCameraIp, static_cast<std::uint16_t>(facts.camera.port + 1)};
+class HostileStreamTest : public ::testing::TestWithParam<AttackCase>, protected CameraUnderAttack {
+protected:
+    void SetUp() override {
+        if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
+        startCamera();
+    }
+};
 
+// What the host made of one attack.
+struct AttackOutcome {
+    long sent = 0;
+    int delivered = 0;
+    int wrong = 0;               // delivered, but not the camera's frame
+    std::map<int, int> refused;  // status: fetches
+};
+
+// Throws `attack` from `from` at the grabbing `handle` while it fetches
+// kFetches frames.
+AttackOutcome throwAttack(void* handle, const AttackCase& attack, const StreamFacts& facts, const Endpoint& from) {
+    AttackOutcome outcome;
     std::atomic<std::uint64_t> next{1};
     std::atomic<bool> stop{false};
     std::atomic<long> sent{0};
@@ -280,34 +289,52 @@ TEST_P(HostileStreamTest, HostDeliversOnlyTheCamerasFrames) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    int delivered = 0;
-    int wrong = 0;
-    std::map<int, int> refused;
     for (int i = 0; i < kFetches; ++i) {
         frameOut frame{};
         const int status = MV_CC_GetImageBuffer(handle, &frame, kFetchTimeoutMs);
         if (status != CAM_OK) {
-            ++refused[status];
+            ++outcome.refused[status];
             continue;
         }
-        ++delivered;
-        if (!isPattern(frame)) ++wrong;
+        ++outcome.delivered;
+        if (!isPattern(frame)) ++outcome.wrong;
         next = std::uint64_t{frame.frameNumber} + 1;
         EXPECT_EQ(MV_CC_FreeImageBuffer(handle, &frame), CAM_OK);
     }
     stop = true;
     sender.join();
+    outcome.sent = sent.load();
+    return outcome;
+}
+
+std::string refusedText(const AttackOutcome& outcome) {
+    std::ostringstream statuses;
+    for (const auto& [status, count] : outcome.refused) statuses << " " << MV_CC_StatusName(status) << " x" << count;
+    return statuses.str();
+}
+
+TEST_P(HostileStreamTest, HostDeliversOnlyTheCamerasFrames) {
+    const AttackCase& attack = GetParam();
+    openAndGrab();
+    if (HasFatalFailure()) return;
+    const StreamFacts facts = readStreamFacts();
+    ASSERT_NE(facts.host.port, 0);
+    ASSERT_NE(facts.camera.port, 0) << "the camera does not say its stream source port";
+    ASSERT_GT(facts.packetSize, 36u);
+    Endpoint from = facts.camera;
+    if (attack.source == Source::Stranger) from = {kStrangerIp, facts.camera.port};
+    if (attack.source == Source::CameraOtherPort) from = {kCameraIp, static_cast<std::uint16_t>(facts.camera.port + 1)};
+
+    const AttackOutcome outcome = throwAttack(handle, attack, facts, from);
     EXPECT_EQ(MV_CC_StopGrabbing(handle), CAM_OK);
 
-    EXPECT_EQ(wrong, 0) << "frames that are not the camera's were delivered as good";
+    EXPECT_EQ(outcome.wrong, 0) << "frames that are not the camera's were delivered as good";
     if (!attack.framesMayBeLost) {
-        EXPECT_GE(delivered, kLeastDelivered) << "the camera's frames no longer came through";
+        EXPECT_GE(outcome.delivered, kLeastDelivered) << "the camera's frames no longer came through";
     }
-    EXPECT_GT(sent.load(), 0);
+    EXPECT_GT(outcome.sent, 0);
     int refusedByChecks = 0;
-    std::ostringstream statuses;
-    for (const auto& [status, count] : refused) {
-        statuses << " " << MV_CC_StatusName(status) << " x" << count;
+    for (const auto& [status, count] : outcome.refused) {
         if (status == CAM_E_FRAME_WRONG_SIZE || status == CAM_E_FRAME_FOREIGN) refusedByChecks += count;
         EXPECT_TRUE(status == CAM_E_FRAME_WRONG_SIZE || status == CAM_E_FRAME_FOREIGN ||
                     status == CAM_E_FRAME_MISSING_PACKETS || status == CAM_E_FRAME_INCOMPLETE ||
@@ -318,11 +345,71 @@ TEST_P(HostileStreamTest, HostDeliversOnlyTheCamerasFrames) {
         EXPECT_GT(refusedByChecks, 0) << "no frame was refused by the host's checks";
     }
     std::printf("[figures] %s: %ld datagrams sent; %d of %d fetches delivered, %d not the camera's; refused:%s\n",
-                attack.label, sent.load(), delivered, kFetches, wrong, statuses.str().c_str());
+                attack.label, outcome.sent, outcome.delivered, kFetches, outcome.wrong, refusedText(outcome).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileStreamTest, ::testing::ValuesIn(kAttacks),
                          [](const ::testing::TestParamInfo<AttackCase>& param) { return param.param.label; });
+
+// A camera that does not report its stream source port (the register reads
+// 0) and streams from kSilentPort, while a stranger sends right-sized data
+// packets from another port of the camera's address. A camera that fires a
+// test packet names its port by it, and the filter shuts the other port out;
+// one that sends none is still streamed (from any port of its address).
+constexpr std::uint16_t kSilentPort = 40123;
+
+struct SilentPortCase {
+    const char* label;
+    bool testPacket;     // the camera sends the test packets it is asked for
+    bool otherPortShut;  // no datagram from another port reaches the host
+};
+
+void PrintTo(const SilentPortCase& c, std::ostream* out) { *out << c.label; }
+
+const SilentPortCase kSilentPortCases[] = {
+    {"TestPacketNamesThePort", true, true},
+    {"WithoutTestPacketStillStreams", false, false},
+};
+
+class SilentSourcePortTest : public ::testing::TestWithParam<SilentPortCase>, protected CameraUnderAttack {
+protected:
+    void SetUp() override {
+        if (!suiteProblem().empty()) GTEST_SKIP() << suiteProblem();
+        std::vector<std::string> extra = {"--hidden-source-port", std::to_string(kSilentPort)};
+        if (!GetParam().testPacket) extra.push_back("--no-test-packet");
+        startCamera(extra);
+    }
+};
+
+TEST_P(SilentSourcePortTest, OtherPortsOfTheCamerasAddressAreShutOutWhenTheCameraNamesItsPort) {
+    const SilentPortCase& silent = GetParam();
+    openAndGrab();
+    if (HasFatalFailure()) return;
+    StreamFacts facts = readStreamFacts();
+    ASSERT_EQ(facts.camera.port, 0) << "the camera reports its stream source port";
+    ASSERT_NE(facts.host.port, 0);
+    facts.camera.port = kSilentPort;
+    const AttackCase* otherPort = nullptr;
+    for (const AttackCase& attack : kAttacks) {
+        if (attack.source == Source::CameraOtherPort) otherPort = &attack;
+    }
+    ASSERT_NE(otherPort, nullptr);
+
+    const AttackOutcome outcome =
+        throwAttack(handle, *otherPort, facts, {kCameraIp, static_cast<std::uint16_t>(kSilentPort + 1)});
+    EXPECT_EQ(MV_CC_StopGrabbing(handle), CAM_OK);
+
+    EXPECT_GT(outcome.sent, 0);
+    EXPECT_GE(outcome.delivered, kLeastDelivered) << "the camera's frames no longer came through";
+    if (silent.otherPortShut) {
+        EXPECT_EQ(outcome.wrong, 0) << "frames that are not the camera's were delivered as good";
+    }
+    std::printf("[figures] %s: %ld datagrams sent; %d of %d fetches delivered, %d not the camera's; refused:%s\n",
+                silent.label, outcome.sent, outcome.delivered, kFetches, outcome.wrong, refusedText(outcome).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentPort, SilentSourcePortTest, ::testing::ValuesIn(kSilentPortCases),
+                         [](const ::testing::TestParamInfo<SilentPortCase>& param) { return param.param.label; });
 
 }  // namespace
 }  // namespace tevratest

@@ -481,7 +481,7 @@ private:
         switch (op) {
             case Op::EnumerateDevices: mustFail(calls.failures("MV_CC_EnumDevices") > 0, "MV_CC_EnumDevices"); break;
             case Op::Open:
-                for (const char* function : {"MV_CC_EnumDevices", "MV_CC_CreateHandle", "MV_CC_OpenDevice",
+                for (const char* function : {"MV_CC_EnumDevicesUntil", "MV_CC_CreateHandle", "MV_CC_OpenDevice",
                                              "MV_CC_GetOptimalPacketSize", "MV_CC_SetIntValueEx"}) {
                     mustFail(calls.failures(function) > 0, function);
                 }

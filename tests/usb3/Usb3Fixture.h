@@ -44,16 +44,6 @@ inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The USB3 Vision cameras of the zoo, each as its seed file describes it.
-inline const ZooCamera kUsb3Cameras[] = {
-    {"PGR_GS3_U3_51S5C", "U3GS351", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
-     "IIDC inquiry registers under a 48-bit base; SBRM at 0x200000; RGB8 beside BayerRG8"},
-    {"FLIR_FL3_U3_13S2C", "U3FL313", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
-     "IIDC inquiry registers; SBRM at 0x200000; RGB8 beside BayerRG8"},
-    {"FLIR-BFS-U3-161S7M", "U3BFS161", Colour::None, true, 65, 3e7f, 6.0f, 0.01f,
-     "SFNC registers; integer exposure and gain registers; monochrome"},
-};
-
 inline std::string cameraName(const ::testing::TestParamInfo<ZooCamera>& info) {
     std::string name = info.param.name;
     for (char& c : name) {

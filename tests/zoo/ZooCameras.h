@@ -15,6 +15,11 @@ enum class Colour {
     Rgb8,  // an RGB entry (RGB8 or RGB8Packed, PFNC 0x02180014): CV_8UC3 frames
 };
 
+enum class Transport {
+    GigE,  // tevra-camsim --gige on a loopback address (ZooCamsim.h)
+    Usb3,  // tevra-camsim --usb3 behind the test libusb (Usb3Simulator.h)
+};
+
 struct ZooCamera {
     const char* name;    // the description's base name in tests/cameras
     const char* serial;  // what the simulator reports
@@ -25,6 +30,7 @@ struct ZooCamera {
     float gain;               // a gain in range that the camera holds exactly enough
     float gainTolerance;      // the gain's resolution near `gain`
     const char* differences;  // what the host meets on it, printed with a failure
+    Transport transport = Transport::GigE;
 };
 
 inline void PrintTo(const ZooCamera& camera, std::ostream* out) {
@@ -44,6 +50,16 @@ inline const ZooCamera kGigECameras[] = {
      "IIDC inquiry registers; TriggerSelector ExposureStart only, read-only; RGB8Packed"},
     {"PGR_GS3_PGE_23S6C", "ZOOGS3PGE", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
      "IIDC inquiry registers; software trigger available only when on with source Software; RGB8Packed"},
+};
+
+// The USB3 Vision cameras of the zoo, each as its seed file describes it.
+inline const ZooCamera kUsb3Cameras[] = {
+    {"PGR_GS3_U3_51S5C", "U3GS351", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
+     "IIDC inquiry registers under a 48-bit base; SBRM at 0x200000; RGB8 beside BayerRG8", Transport::Usb3},
+    {"FLIR_FL3_U3_13S2C", "U3FL313", Colour::Rgb8, true, 500, 4e6f, 6.0f, 0.01f,
+     "IIDC inquiry registers; SBRM at 0x200000; RGB8 beside BayerRG8", Transport::Usb3},
+    {"FLIR-BFS-U3-161S7M", "U3BFS161", Colour::None, true, 65, 3e7f, 6.0f, 0.01f,
+     "SFNC registers; integer exposure and gain registers; monochrome", Transport::Usb3},
 };
 
 }  // namespace tevratest

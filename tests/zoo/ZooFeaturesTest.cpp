@@ -1,7 +1,8 @@
-// Every zoo camera's features by name through the extensions: the tree
-// lists, every writable integer and float takes its minimum and maximum and
-// reads them back, a region of interest gives frames of its size, refusals
-// name the range with its increment, and the camera opens by its address.
+// Every zoo camera's features by name through the extensions, GigE Vision and
+// USB3 Vision alike: the tree lists, every writable integer and float takes
+// its minimum and maximum and reads them back, a region of interest gives
+// frames of its size, refusals name the range with its increment; and a GigE
+// Vision camera is described as discovery sees it and opens by its address.
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,9 @@ TEST_P(ZooFeaturesTest, RefusalNamesTheRangeAndIncrement) {
     EXPECT_EQ(tevra::lastRefusal(*camera), "PixelFormat=NoSuchFormat refused: not one of " + entries);
 }
 
-TEST_P(ZooFeaturesTest, DescribedAndOpenedByAddress) {
+class ZooGigEFeaturesTest : public ZooFeaturesTest {};
+
+TEST_P(ZooGigEFeaturesTest, DescribedAndOpenedByAddress) {
     std::vector<tevra::CameraDescription> cameras;
     ASSERT_EQ(tevra::describeCameras(*camera, cameras), TevraCamera::OK);
     ASSERT_EQ(cameras.size(), 1u);
@@ -293,7 +296,8 @@ std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(GigE, ZooFeaturesTest, ::testing::ValuesIn(kGigECameras), testName);
+INSTANTIATE_TEST_SUITE_P(Zoo, ZooFeaturesTest, ::testing::ValuesIn(everyZooCamera()), testName);
+INSTANTIATE_TEST_SUITE_P(GigE, ZooGigEFeaturesTest, ::testing::ValuesIn(kGigECameras), testName);
 
 }  // namespace
 }  // namespace tevratest

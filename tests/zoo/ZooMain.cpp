@@ -1,8 +1,9 @@
-// main of the zoo tests. As the test binary: into a private network namespace
-// with only loopback (GigE Vision discovery broadcasts on every interface),
-// then the tests, each of which starts tevra-camsim in that namespace. As the
-// second host (kRoleVariable set, started by a test there): stays in the
-// namespace it inherited, opens the camera once, prints the status and exits.
+// main of the zoo tests. As the test binary: first the test libusb (the
+// process runs itself again with it in LD_LIBRARY_PATH, for the USB3 Vision
+// cameras), then into a private network namespace with only loopback (GigE
+// Vision discovery broadcasts on every interface), then the tests, each of which starts tevra-camsim in that namespace.
+// As the second host (kRoleVariable set, started by a test there): stays in the namespace it inherited, opens the
+// camera once, prints the status and exits.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "LoopbackNamespace.h"
 #include "TestMain.h"
+#include "TestUsbStack.h"
 #include "TevraCamera.h"
 #include "ZooCamsim.h"
 #include "ZooFixture.h"
@@ -35,6 +37,11 @@ int openOnce(const char* serial) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string restart = tevratest::runWithTestUsbStack(argv);
+    if (!restart.empty()) {
+        std::fprintf(stderr, "zoo tests: %s\n", restart.c_str());
+        return 1;
+    }
     // The real interfaces, never the Fake one, and nothing simulated.
     tevratest::chooseProvider(tevratest::Provider::Aravis);
     if (const char* serial = std::getenv(tevratest::kRoleVariable)) return openOnce(serial);

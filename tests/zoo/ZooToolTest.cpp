@@ -1,7 +1,8 @@
-// tevracam on every zoo camera through tevra-camsim: info reads and changes
-// nothing (checked with a plain Aravis client), settings save then changes
-// then settings load gives back equal values, set stops at a refusal that
-// names the value and the range, and the camera answers by its address.
+// tevracam on every zoo camera through tevra-camsim, GigE Vision and USB3
+// Vision alike: info reads and changes nothing (checked with a plain Aravis
+// client), settings save then changes then settings load gives back equal
+// values, set stops at a refusal that names the value and the range, and a
+// GigE Vision camera answers by its address as by its serial.
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -56,15 +57,27 @@ struct ArvCameraDeleter {
     void operator()(ArvCamera* camera) const { g_object_unref(camera); }
 };
 
-// A plain Aravis client, as another program on the line would be.
-std::unique_ptr<ArvCamera, ArvCameraDeleter> aravisCamera() {
+// A plain Aravis client, as another program on the line would be: the GigE
+// Vision camera at its address, or the one USB3 Vision camera exposed (Aravis
+// lists USB3 Vision cameras first, and no GigE Vision one runs beside it).
+std::unique_ptr<ArvCamera, ArvCameraDeleter> aravisCamera(const ZooCamera& zoo) {
+    const char* name = zoo.transport == Transport::GigE ? kAddress : nullptr;
     GError* error = nullptr;
-    ArvCamera* camera = arv_camera_new(kAddress, &error);
+    ArvCamera* camera = arv_camera_new(name, &error);
     if (camera == nullptr) {
-        ADD_FAILURE() << "Aravis cannot open " << kAddress << ": " << (error != nullptr ? error->message : "");
+        ADD_FAILURE() << "Aravis cannot open " << (name != nullptr ? name : "the USB3 camera") << ": "
+                      << (error != nullptr ? error->message : "");
         g_clear_error(&error);
     }
     return std::unique_ptr<ArvCamera, ArvCameraDeleter>(camera);
+}
+
+// How tevracam names the camera: by serial, and a GigE Vision camera also
+// by its address.
+std::vector<std::vector<std::string>> targetsOf(const ZooCamera& zoo) {
+    std::vector<std::vector<std::string>> targets{{"--serial", zoo.serial}};
+    if (zoo.transport == Transport::GigE) targets.push_back({"--address", kAddress});
+    return targets;
 }
 
 std::string aravisString(ArvCamera* camera, const char* name) {
@@ -83,21 +96,20 @@ class ZooToolTest : public ZooTest {};
 TEST_P(ZooToolTest, InfoLeavesTheTriggerModeAnotherProgramSet) {
     const ZooCamera& c = GetParam();
     {
-        auto other = aravisCamera();
+        auto other = aravisCamera(c);
         ASSERT_NE(other, nullptr);
         GError* error = nullptr;
         arv_camera_set_string(other.get(), "TriggerMode", "On", &error);
         ASSERT_EQ(error, nullptr) << error->message;
         ASSERT_EQ(aravisString(other.get(), "TriggerMode"), "On");
     }
-    for (const std::vector<std::string>& target :
-         {std::vector<std::string>{"--serial", c.serial}, std::vector<std::string>{"--address", kAddress}}) {
+    for (const std::vector<std::string>& target : targetsOf(c)) {
         const ToolResult info = runTevracam({"info", target[0], target[1]});
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_NE(info.output.find("trigger mode:   On\n"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("serial:         " + std::string(c.serial) + "\n"), std::string::npos)
             << info.output;
-        auto other = aravisCamera();
+        auto other = aravisCamera(c);
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(aravisString(other.get(), "TriggerMode"), "On") << "after info " << target[0];
     }
@@ -161,7 +173,7 @@ TEST_P(ZooToolTest, SetStopsAtTheFirstRefusalNamingTheValueAndTheRange) {
     EXPECT_NE(set.output.find("Width=999999 refused: outside "), std::string::npos) << set.output;
     EXPECT_NE(set.output.find(".."), std::string::npos) << set.output;
 
-    const ToolResult get = runTevracam({"get", "--address", kAddress, "Width", "Height"});
+    const ToolResult get = runTevracam({"get", targetsOf(c).back()[0], targetsOf(c).back()[1], "Width", "Height"});
     EXPECT_EQ(get.exitCode, 0) << get.output;
     EXPECT_EQ(get.output, "Width=320\nHeight=" + std::to_string(kHeight) + "\n") << "Height=240 was not reached";
 }
@@ -209,7 +221,7 @@ std::string testName(const ::testing::TestParamInfo<ZooCamera>& camera) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(GigE, ZooToolTest, ::testing::ValuesIn(kGigECameras), testName);
+INSTANTIATE_TEST_SUITE_P(Zoo, ZooToolTest, ::testing::ValuesIn(everyZooCamera()), testName);
 
 }  // namespace
 }  // namespace tevratest

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-
+#include "Imaging.h"
 #include "PartialFiles.h"
 
 namespace tevracam {
@@ -30,16 +29,10 @@ bool encode(const cv::Mat& image, const FileEncoding& encoding, std::vector<std:
         why = "frames with " + std::to_string(image.channels()) + " channels cannot be written as image files";
         return false;
     }
-    std::vector<int> parameters;
-    if (encoding.format == FileFormat::Png) parameters = {cv::IMWRITE_PNG_COMPRESSION, encoding.pngLevel};
-    // OpenCV reports some encoder failures by exception, others by return value.
-    try {
-        if (cv::imencode(fileExtension(encoding.format, image.channels()), image, bytes, parameters)) return true;
-        why = "the encoder refused the frame";
-    } catch (const cv::Exception& error) {
-        why = error.what();
-    }
-    return false;
+    const ImagingFunctions* functions = imaging(why);
+    if (functions == nullptr) return false;
+    const int pngLevel = encoding.format == FileFormat::Png ? encoding.pngLevel : -1;
+    return functions->encode(fileExtension(encoding.format, image.channels()), image, pngLevel, bytes, why);
 }
 
 // umask can only be read by setting it, which is not safe while other

@@ -21,7 +21,6 @@
 
 #include <TevraCamera.h>
 #include <opencv2/core.hpp>
-#include <opencv2/highgui.hpp>
 
 #include "CameraReconnect.h"
 #include "CameraSession.h"
@@ -30,6 +29,7 @@
 #include "DisplayProbe.h"
 #include "ExitCode.h"
 #include "FrameFile.h"
+#include "Imaging.h"
 #include "OutputDirectory.h"
 #include "Printable.h"
 #include "ViewCamera.h"
@@ -127,15 +127,6 @@ std::string saveFrame(const ViewOptions& options, const std::string& shownSerial
     return "saved " + file.filename().string();
 }
 
-// True while the window is open; false once the user has closed it.
-bool windowOpen(const std::string& title) {
-    try {
-        return cv::getWindowProperty(title, cv::WND_PROP_VISIBLE) >= 1;
-    } catch (const cv::Exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 int runView(const ViewOptions& options) {
@@ -157,12 +148,11 @@ int runView(const ViewOptions& options) {
 
     const std::string shownSerial = printable(options.serial);
     const std::string title = "tevracam view " + shownSerial;
-    try {
-        // GUI_NORMAL: no tool bar of the Qt back end, so the window is the picture.
-        cv::namedWindow(title, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
-    } catch (const cv::Exception& error) {
+    std::string why;
+    const ImagingFunctions* window = imaging(why);
+    if (window == nullptr || !window->openWindow(title, why)) {
         std::fprintf(stderr, "tevracam: error: cannot open a window on display '%s': %s\n", std::getenv("DISPLAY"),
-                     error.what());
+                     why.c_str());
         camera.stopGrabbing();
         return kExitNoDisplay;
     }
@@ -181,13 +171,13 @@ int runView(const ViewOptions& options) {
             cv::Mat shown = snapshot.frame.empty() ? cv::Mat(box.height / 2, box.width / 2, CV_8UC3, cv::Scalar::all(0))
                                                    : displayImage(snapshot.frame, fitScale(snapshot.frame.size(), box));
             drawOverlay(shown, overlayLines(shownSerial, snapshot));
-            cv::imshow(title, shown);
+            window->showImage(title, shown);
             shownFrame = snapshot.frameCount;
             shownMessage = snapshot.message;
             first = false;
         }
-        const int key = keys.character(cv::waitKeyEx(kKeyWaitMilliseconds));
-        if (quitRequested != 0 || !windowOpen(title) || key == 'q' || key == 'Q' || key == kEscapeKey) break;
+        const int key = keys.character(window->waitKey(kKeyWaitMilliseconds));
+        if (quitRequested != 0 || !window->windowOpen(title) || key == 'q' || key == 'Q' || key == kEscapeKey) break;
         if (key < 0) continue;
         savedMessage.clear();
         switch (key) {
@@ -205,7 +195,7 @@ int runView(const ViewOptions& options) {
         }
     }
     viewCamera.stop();
-    cv::destroyAllWindows();
+    window->closeWindows();
     camera.stopGrabbing();
     return quitRequested != 0 ? kExitInterrupted : kExitSuccess;
 }

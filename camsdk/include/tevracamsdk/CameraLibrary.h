@@ -10,8 +10,8 @@
 //
 // Thread safety: any function may be called from any thread. One handle is used
 // by one thread at a time; separate handles are independent. The records that
-// MV_CC_EnumDevices lists are owned by the library and stay valid on the calling
-// thread until that thread's next MV_CC_EnumDevices.
+// MV_CC_EnumDevices (or MV_CC_EnumDevicesUntil) lists are owned by the library
+// and stay valid on the calling thread until that thread's next listing.
 
 #include <cstdint>
 
@@ -54,6 +54,13 @@ constexpr std::uint32_t CAM_AUTO_CONTINUOUS = 2;
 extern "C" {
 
 CAMSDK_API int MV_CC_EnumDevices(unsigned transportMask, deviceList* list);
+// What MV_CC_EnumDevices lists, except that the search ends at the first
+// camera whose record serial is `serial`: a provider stops looking as soon as
+// such a camera answers (GigE Vision discovery stops waiting for more), and
+// later providers are not asked. The list then holds that camera and what
+// was seen before it; without such a camera it is the whole listing.
+// CAM_E_PARAMETER for a null serial.
+CAMSDK_API int MV_CC_EnumDevicesUntil(unsigned transportMask, const char* serial, deviceList* list);
 CAMSDK_API int MV_CC_CreateHandle(void** handle, const deviceRecord* record);
 CAMSDK_API int MV_CC_DestroyHandle(void* handle);  // the handle is gone afterwards, whatever the status
 CAMSDK_API int MV_CC_OpenDevice(void* handle, unsigned accessMode, unsigned short switchoverKey);
