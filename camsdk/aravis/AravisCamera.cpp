@@ -236,7 +236,7 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     }
     if (entry->transportType == CAM_TRANSPORT_USB3) {
         if (int status = checkManifestSize(*entry)) {
-            entry->unclaim();
+            entry->access.release();
             return status;
         }
     }
