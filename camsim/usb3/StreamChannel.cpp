@@ -80,16 +80,7 @@ void StreamChannel::queueFrame(std::shared_ptr<Frame> frame, const TransferSizes
         ++dropped;
         return;
     }
-    LeaderFields fields;
-    fields.blockId = frame->frameId;
-    fields.timestampNs = frame->timestampNs;
-    fields.pixelFormat = frame->pixelFormat;
-    fields.width = frame->width;
-    fields.height = frame->height;
-    fields.offsetX = frame->offsetX;
-    fields.offsetY = frame->offsetY;
-    if (frame->hasChunks) fields.payloadType = stream::kPayloadImageExtendedChunk;
-    auto leader = std::make_shared<std::vector<std::uint8_t>>(leaderPacket(fields));
+    auto leader = std::make_shared<std::vector<std::uint8_t>>(leaderPacket(*frame));
     transfers.push_back({leader, leader->data(), leader->size(), 0, false});
 
     const std::uint8_t* data = frame->data.data();

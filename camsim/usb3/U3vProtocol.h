@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/CameraModel.h"
+
 namespace camsim::usb3 {
 
 // Technology-agnostic bootstrap registers (ABRM), at address 0.
@@ -125,18 +127,9 @@ constexpr std::uint16_t kStatusOk = 0x0000;
 constexpr std::uint16_t kStatusDataOverrun = 0xa101;
 }  // namespace stream
 
-struct LeaderFields {
-    std::uint64_t blockId = 0;
-    std::uint64_t timestampNs = 0;
-    std::uint32_t pixelFormat = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t offsetX = 0;
-    std::uint32_t offsetY = 0;
-    std::uint16_t payloadType = stream::kPayloadImage;
-};
-
-std::vector<std::uint8_t> leaderPacket(const LeaderFields& fields);
+// The leader of `frame`: its id as the block id, its timestamp, pixel format,
+// size and offsets, and the payload type with chunks where it carries them.
+std::vector<std::uint8_t> leaderPacket(const Frame& frame);
 std::vector<std::uint8_t> trailerPacket(std::uint64_t blockId, std::uint16_t status, std::uint64_t validPayloadSize,
                                         std::uint32_t sizeY);
 
