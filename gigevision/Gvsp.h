@@ -25,5 +25,8 @@ enum PacketFormat : std::uint8_t {
 };
 
 constexpr std::uint16_t kPayloadTypeImage = 1;
+// Set on a payload type whose data ends in chunks ("extended chunk" mode):
+// image data, then each chunk followed by its id and length.
+constexpr std::uint16_t kPayloadTypeChunkFlag = 0x4000;
 
 }  // namespace gigevision::gvsp

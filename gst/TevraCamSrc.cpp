@@ -83,6 +83,27 @@ enum Property : guint {
     PROP_TIMESTAMP_MODE,
 };
 
+// The read-only counters, each with the field of the capture's counters it reads.
+struct CounterProperty {
+    guint id;
+    const char* name;
+    const char* nick;
+    const char* blurb;
+    std::uint64_t CaptureCounters::*field;
+};
+
+constexpr CounterProperty kCounterProperties[] = {
+    {PROP_FRAMES, "frames", "Frames", "Frames received from the camera", &CaptureCounters::frames},
+    {PROP_DROPPED, "dropped", "Dropped", "Frames received but dropped because downstream was not taking them",
+     &CaptureCounters::dropped},
+    {PROP_INCOMPLETE, "incomplete", "Incomplete", "Frames that arrived incomplete or could not be converted",
+     &CaptureCounters::incomplete},
+    {PROP_TIMEOUTS, "timeouts", "Time-outs", "Fetches that ended without a frame within the library's 1 s time-out",
+     &CaptureCounters::timeouts},
+    {PROP_RECONNECTS, "reconnects", "Reconnects", "Times a lost camera came back and streaming resumed (reconnect on)",
+     &CaptureCounters::reconnects},
+};
+
 enum class TimestampMode : int { Host = 0, Device };
 
 GType timestampModeType() {
@@ -306,13 +327,11 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
 
 void getProperty(GObject* object, guint id, GValue* value, GParamSpec* paramSpec) {
     State& state = stateOf(object);
-    switch (id) {
-        case PROP_FRAMES: g_value_set_uint64(value, countersOf(state).frames); return;
-        case PROP_DROPPED: g_value_set_uint64(value, countersOf(state).dropped); return;
-        case PROP_INCOMPLETE: g_value_set_uint64(value, countersOf(state).incomplete); return;
-        case PROP_TIMEOUTS: g_value_set_uint64(value, countersOf(state).timeouts); return;
-        case PROP_RECONNECTS: g_value_set_uint64(value, countersOf(state).reconnects); return;
-        default: break;
+    for (const CounterProperty& counter : kCounterProperties) {
+        if (id == counter.id) {
+            g_value_set_uint64(value, countersOf(state).*counter.field);
+            return;
+        }
     }
     std::lock_guard<std::mutex> lock(state.lock);
     const Settings& s = state.settings;
@@ -848,11 +867,6 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(gst_tevra_cam_src_parent_class)->finalize(object);
 }
 
-GParamSpec* counter(const char* name, const char* nick, const char* blurb) {
-    return g_param_spec_uint64(name, nick, blurb, 0, G_MAXUINT64, 0,
-                               static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
-}
-
 }  // namespace
 
 namespace tevragst {
@@ -943,20 +957,12 @@ static void gst_tevra_cam_src_class_init(GstTevraCamSrcClass* klass) {
                           "buffer carries the camera's time as a reference-timestamp meta "
                           "(timestamp/x-tevracam-device) and OFFSET is the camera's frame id",
                           timestampModeType(), static_cast<gint>(TimestampMode::Host), settable));
-    g_object_class_install_property(objectClass, PROP_FRAMES,
-                                    counter("frames", "Frames", "Frames received from the camera"));
-    g_object_class_install_property(
-        objectClass, PROP_DROPPED,
-        counter("dropped", "Dropped", "Frames received but dropped because downstream was not taking them"));
-    g_object_class_install_property(
-        objectClass, PROP_INCOMPLETE,
-        counter("incomplete", "Incomplete", "Frames that arrived incomplete or could not be converted"));
-    g_object_class_install_property(
-        objectClass, PROP_TIMEOUTS,
-        counter("timeouts", "Time-outs", "Fetches that ended without a frame within the library's 1 s time-out"));
-    g_object_class_install_property(
-        objectClass, PROP_RECONNECTS,
-        counter("reconnects", "Reconnects", "Times a lost camera came back and streaming resumed (reconnect on)"));
+    for (const CounterProperty& counter : kCounterProperties) {
+        g_object_class_install_property(
+            objectClass, counter.id,
+            g_param_spec_uint64(counter.name, counter.nick, counter.blurb, 0, G_MAXUINT64, 0,
+                                static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    }
 
     signals[SIGNAL_SOFTWARE_TRIGGER] = g_signal_new_class_handler(
         "software-trigger", G_TYPE_FROM_CLASS(klass), static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),

@@ -5,24 +5,20 @@
 #include "haikang/FeatureNames.h"
 #include "haikang/LibraryStatus.h"
 #include "log/LogLine.h"
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace tevra {
 namespace {
 
-constexpr unsigned kTriggerModeOff = 0;
-constexpr unsigned kTriggerModeOn = 1;
-constexpr unsigned kTriggerSourceLine0 = 0;
-constexpr unsigned kExposureModeTimed = 0;
-constexpr unsigned kAutoOff = 0;
 constexpr double kMicrosecondsPerMillisecond = 1000.0;
 
 // TriggerSource values by the selector of setTriggerSource.
 constexpr unsigned kTriggerSources[] = {
-    7,   // 0: Software
-    0,   // 1: Line0
-    2,   // 2: Line2
-    3,   // 3: Line3
-    13,  // 4
+    CAM_TRIGGER_SOURCE_SOFTWARE,  // 0
+    CAM_TRIGGER_SOURCE_LINE0,     // 1
+    CAM_TRIGGER_SOURCE_LINE2,     // 2
+    CAM_TRIGGER_SOURCE_LINE3,     // 3
+    CAM_TRIGGER_SOURCE_13,        // 4
 };
 constexpr int kTriggerSourceCount = sizeof kTriggerSources / sizeof kTriggerSources[0];
 
@@ -42,12 +38,25 @@ bool pixelTypeOf(int format, unsigned& pixelType) {
     return false;
 }
 
+// One write of a setting; a refusal is logged as an error naming the feature.
+int setEnumLogged(HaiKangDevice& device, const char* feature, unsigned value) {
+    const int status = device.setEnumValue(feature, value);
+    if (status != CAM_OK) logLine(LogLevel::Error, "set %s error , ret = %d", feature, status);
+    return status;
+}
+
+int setFloatLogged(HaiKangDevice& device, const char* feature, float value) {
+    const int status = device.setFloatValue(feature, value);
+    if (status != CAM_OK) logLine(LogLevel::Error, "set %s error , ret = %d", feature, status);
+    return status;
+}
+
 }  // namespace
 
 Status CameraHaiKangImp::initCamera() {
-    int status = device.setEnumValue(kTriggerModeFeature, kTriggerModeOn);
+    int status = device.setEnumValue(kTriggerModeFeature, CAM_TRIGGER_MODE_ON);
     if (status != CAM_OK) logLine(LogLevel::Warning, "Set Trigger mode fail! nRet[%#x]\r\n", low32(status));
-    status = device.setEnumValue(kTriggerSourceFeature, kTriggerSourceLine0);
+    status = device.setEnumValue(kTriggerSourceFeature, CAM_TRIGGER_SOURCE_LINE0);
     if (status != CAM_OK) logLine(LogLevel::Warning, "Set Trigger source fail! nRet[%#x]\r\n", low32(status));
     status = device.setEnumValue(kPixelFormatFeature, CAM_PIXEL_RGB8);
     if (status != CAM_OK) logLine(LogLevel::Warning, "error: Set PixelFormat fail [%x]\n", low32(status));
@@ -69,8 +78,8 @@ Status CameraHaiKangImp::setPixelFormat(int format) {
 
 Status CameraHaiKangImp::setTriggerMode(int mode) {
     switch (mode) {
-        case 0: return libraryStatus(device.setEnumValue(kTriggerModeFeature, kTriggerModeOff));
-        case 1: return libraryStatus(device.setEnumValue(kTriggerModeFeature, kTriggerModeOn));
+        case 0: return libraryStatus(device.setEnumValue(kTriggerModeFeature, CAM_TRIGGER_MODE_OFF));
+        case 1: return libraryStatus(device.setEnumValue(kTriggerModeFeature, CAM_TRIGGER_MODE_ON));
         default: return NOT_FOUND;
     }
 }
@@ -87,45 +96,23 @@ float CameraHaiKangImp::getExposureTime() {
 }
 
 Status CameraHaiKangImp::setExposureTime(float value) {
-    int status = device.setEnumValue(kExposureModeFeature, kExposureModeTimed);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureMode error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setEnumValue(kExposureAutoFeature, kAutoOff);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureAuto error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setFloatValue(kExposureTimeFeature, value);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set ExposureTime error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    return OK;
+    int status = setEnumLogged(device, kExposureModeFeature, CAM_EXPOSURE_MODE_TIMED);
+    if (status == CAM_OK) status = setEnumLogged(device, kExposureAutoFeature, CAM_AUTO_OFF);
+    if (status == CAM_OK) status = setFloatLogged(device, kExposureTimeFeature, value);
+    return libraryStatus(status);
 }
 
 Status CameraHaiKangImp::setTriggerDelay(int milliseconds) {
     // Formed in floating point, so that no int overflows; the camera refuses
     // what is outside its range.
     const float microseconds = static_cast<float>(milliseconds * kMicrosecondsPerMillisecond);
-    int status = device.setFloatValue(kTriggerDelayFeature, microseconds);
-    if (status != CAM_OK) logLine(LogLevel::Error, "set TriggerDelay error , ret = %d", status);
-    return libraryStatus(status);
+    return libraryStatus(setFloatLogged(device, kTriggerDelayFeature, microseconds));
 }
 
 Status CameraHaiKangImp::setGain(float value) {
-    int status = device.setEnumValue(kGainAutoFeature, kAutoOff);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set GainAuto error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    status = device.setFloatValue(kGainFeature, value);
-    if (status != CAM_OK) {
-        logLine(LogLevel::Error, "set Gain error , ret = %d", status);
-        return libraryStatus(status);
-    }
-    return OK;
+    int status = setEnumLogged(device, kGainAutoFeature, CAM_AUTO_OFF);
+    if (status == CAM_OK) status = setFloatLogged(device, kGainFeature, value);
+    return libraryStatus(status);
 }
 
 float CameraHaiKangImp::getGain() {

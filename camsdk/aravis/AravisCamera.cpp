@@ -226,17 +226,17 @@ int checkDescriptionOf(ArvDevice* device, const std::string& deviceId) {
 }  // namespace
 
 int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_ptr<Device>& out, bool direct) {
-    if (!entry->claim()) return CAM_E_ACCESS_DENIED;
+    if (!entry->access.claim()) return CAM_E_ACCESS_DENIED;
     const std::string address = entry->gigEVision ? entry->address() : std::string();
     if (!address.empty()) {
         if (int status = checkUncontrolled(*entry, address)) {
-            entry->unclaim();
+            entry->access.release();
             return status;
         }
     }
     if (entry->transportType == CAM_TRANSPORT_USB3) {
         if (int status = checkManifestSize(*entry)) {
-            entry->unclaim();
+            entry->access.release();
             return status;
         }
     }
@@ -252,7 +252,7 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         }
     }
     if (!device) {
-        entry->unclaim();
+        entry->access.release();
         if (!error) return CAM_E_NO_DEVICE;
         return loggedStatus(("open " + entry->deviceId).c_str(), error.get());
     }
@@ -260,13 +260,13 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
     // checked before.
     if (int status = checkDescriptionOf(device.get(), entry->deviceId)) {
         device.reset();
-        entry->unclaim();
+        entry->access.release();
         return status;
     }
     GObjectRef<ArvCamera> camera(arv_camera_new_with_device(device.get(), error.out()));
     device.reset();  // the camera holds its own reference
     if (!camera) {
-        entry->unclaim();
+        entry->access.release();
         if (!error) return CAM_E_NO_DEVICE;
         return loggedStatus(("open " + entry->deviceId).c_str(), error.get());
     }
@@ -279,7 +279,7 @@ int AravisCamera::open(const std::shared_ptr<AravisDevice>& entry, std::unique_p
         // Its finalization asks to leave a control it never had, which a
         // camera may leave unanswered.
         releaseInBackground({G_OBJECT(camera.release())});
-        entry->unclaim();
+        entry->access.release();
         return CAM_E_ACCESS_DENIED;
     }
     // Aravis leaves its access check off by default: refuse writes to
@@ -313,7 +313,7 @@ AravisCamera::~AravisCamera() {
     } else {
         camera.reset();
     }
-    entry->unclaim();
+    entry->access.release();
 }
 
 int AravisCamera::checked(int status) {

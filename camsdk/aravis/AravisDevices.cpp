@@ -21,18 +21,6 @@ Table& table() {
 
 }  // namespace
 
-bool AravisDevice::claim() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (claimed) return false;
-    claimed = true;
-    return true;
-}
-
-void AravisDevice::unclaim() {
-    std::lock_guard<std::mutex> lock(mutex);
-    claimed = false;
-}
-
 std::string AravisDevice::address() const {
     std::lock_guard<std::mutex> lock(mutex);
     return lastAddress;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "ExclusiveClaim.h"
+
 namespace camsdk::aravis {
 
 struct AravisDevice {
@@ -30,13 +32,11 @@ struct AravisDevice {
     std::string reachedFrom() const;
     void setReachedFrom(std::string interfaceAddress);
 
-    // One handle at a time: true when it got the camera.
-    bool claim();
-    void unclaim();
+    // One handle at a time has the camera open.
+    ExclusiveClaim access;
 
 private:
     mutable std::mutex mutex;
-    bool claimed = false;
     std::string lastAddress;
     std::string interfaceAddress;
 };

@@ -28,8 +28,7 @@ std::uint32_t cameraAddress(ArvGvDevice* device) {
     GInetAddress* inet = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address));
     if (g_inet_address_get_family(inet) != G_SOCKET_FAMILY_IPV4) return 0;
     const guint8* bytes = g_inet_address_to_bytes(inet);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           bytes[3];
+    return gigevision::get32(bytes);
 }
 
 // The UDP port the camera streams from, when it has the register that says

@@ -37,17 +37,14 @@ DeviceInfo SimCamera::info() const {
 
 // --- Access ----------------------------------------------------------------
 
-bool SimCamera::claim() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (claimed) return false;
-    claimed = true;
-    return true;
-}
+bool SimCamera::claim() { return access.claim(); }
 
 void SimCamera::release() {
-    std::lock_guard<std::mutex> lock(mutex);
-    stream.reset();  // the lent buffers go with it
-    claimed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stream.reset();  // the lent buffers go with it
+    }
+    access.release();
 }
 
 std::size_t SimCamera::buffersLent() const {
@@ -107,7 +104,7 @@ int SimCamera::execute(const char* name) {
     const int status = features.command(name, which);
     // Accepted whatever the state; it yields a frame only while grabbing with
     // TriggerMode On and TriggerSource Software.
-    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(kTriggerSourceSoftware, true);
+    if (status == CAM_OK && which == FeatureId::TriggerSoftware) trigger(CAM_TRIGGER_SOURCE_SOFTWARE, true);
     if (status == CAM_OK && which == FeatureId::TimestampLatch) {
         features.store(FeatureId::TimestampLatchValue, static_cast<std::int64_t>(deviceTicks(Clock::now())));
     }

@@ -22,10 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "ExclusiveClaim.h"
 #include "FrameIds.h"
 #include "Provider.h"
 #include "SimCameraList.h"
 #include "SimFeatures.h"
+#include "tevracamsdk/RawFrame.h"
 
 namespace camsdk::sim {
 
@@ -63,26 +65,9 @@ struct Stream {
     FrameIdTracker ids;                          // of the frames lent, injected ones included
 };
 
-// A frame record exactly as a broken camera or transport might deliver it.
-struct RawFrameHeader {
-    std::uint32_t pixelType = CAM_PIXEL_MONO8;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint32_t frameNumber = 0;
-    bool nullBuffer = false;
-    // Bytes of the buffer; -1 means width x height x the pixel type's bytes
-    // (3 for RGB8, 1 for Mono8 and any other type).
-    std::int64_t bufferBytes = -1;
-    // The buffer's first bytes (as many as it holds); the rest are 0x5A.
-    std::vector<std::uint8_t> content;
-    // Bytes between the allocation's start and the buffer's (1 or 3: an odd
-    // address, as a transport that writes behind a header may lend).
-    unsigned bufferOffset = 0;
-};
-
 // A frame queued by injectFrame.
 struct InjectedFrame {
-    RawFrameHeader header;
+    camtest::RawFrame header;
     std::uint64_t length = 0;               // frameLength as reported
     std::unique_ptr<std::uint8_t[]> bytes;  // null for a null buffer; the buffer starts at header.bufferOffset
 };
@@ -140,7 +125,7 @@ public:
     void setOptimalPacketSize(int size);
     bool featureValue(const std::string& name, double& value) const;
     int fireLineTrigger(unsigned line);
-    int injectFrame(const RawFrameHeader& frame);
+    int injectFrame(const camtest::RawFrame& frame);
     void setSelectors(const Selectors& selectors);
     // An entry written or read by name as the camera itself takes it, past
     // every convention of the library's front: what another program leaves.
@@ -173,7 +158,7 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable frameArrived;  // a trigger or an injected frame
-    bool claimed = false;
+    ExclusiveClaim access;
     std::atomic<bool> unplugged{false};
     Features features;
     int optimalPacket = kDefaultOptimalPacketSize;

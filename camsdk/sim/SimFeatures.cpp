@@ -75,7 +75,8 @@ constexpr std::size_t kFeatureCount = static_cast<std::size_t>(FeatureId::Count)
 constexpr std::size_t kMaxUserIdBytes = 64;
 constexpr std::int64_t kMinSide = 16;
 
-const std::vector<EnumEntry> kAutoEntries = {{"Off", kAutoOff}, {"Once", 1}, {"Continuous", 2}};
+const std::vector<EnumEntry> kAutoEntries = {
+    {"Off", CAM_AUTO_OFF}, {"Once", CAM_AUTO_ONCE}, {"Continuous", CAM_AUTO_CONTINUOUS}};
 
 constexpr const char* kDevice = "DeviceControl";
 constexpr const char* kImage = "ImageFormatControl";
@@ -141,22 +142,23 @@ const std::vector<FeatureDefinition>& table() {
     using F = FeatureId;
     using T = NodeType;
     static const auto& instance = *new std::vector<FeatureDefinition>{
-        enumeration(F::TriggerMode, "TriggerMode", kAcquisition, {{"Off", kTriggerModeOff}, {"On", kTriggerModeOn}},
-                    kTriggerModeOff, kBeginner, "Whether frames wait for a trigger of TriggerSource."),
+        enumeration(F::TriggerMode, "TriggerMode", kAcquisition,
+                    {{"Off", CAM_TRIGGER_MODE_OFF}, {"On", CAM_TRIGGER_MODE_ON}}, CAM_TRIGGER_MODE_OFF, kBeginner,
+                    "Whether frames wait for a trigger of TriggerSource."),
         enumeration(F::TriggerSource, "TriggerSource", kAcquisition,
-                    {{"Line0", 0},
-                     {"Line1", 1},
-                     {"Line2", 2},
-                     {"Line3", 3},
-                     {"Software", kTriggerSourceSoftware},
-                     {"Source13", 13}},
-                    kTriggerSourceSoftware, kBeginner, "What fires the trigger."),
+                    {{"Line0", CAM_TRIGGER_SOURCE_LINE0},
+                     {"Line1", CAM_TRIGGER_SOURCE_LINE1},
+                     {"Line2", CAM_TRIGGER_SOURCE_LINE2},
+                     {"Line3", CAM_TRIGGER_SOURCE_LINE3},
+                     {"Software", CAM_TRIGGER_SOURCE_SOFTWARE},
+                     {"Source13", CAM_TRIGGER_SOURCE_13}},
+                    CAM_TRIGGER_SOURCE_SOFTWARE, kBeginner, "What fires the trigger."),
         enumeration(F::PixelFormat, "PixelFormat", kImage, {}, 0, kBeginner, "The format of the frames' pixels."),
-        enumeration(F::ExposureMode, "ExposureMode", kAcquisition, {{"Timed", 0}}, 0, kExpert,
-                    "How the exposure is timed."),
-        enumeration(F::ExposureAuto, "ExposureAuto", kAcquisition, kAutoEntries, kAutoOff, kBeginner,
+        enumeration(F::ExposureMode, "ExposureMode", kAcquisition, {{"Timed", CAM_EXPOSURE_MODE_TIMED}},
+                    CAM_EXPOSURE_MODE_TIMED, kExpert, "How the exposure is timed."),
+        enumeration(F::ExposureAuto, "ExposureAuto", kAcquisition, kAutoEntries, CAM_AUTO_OFF, kBeginner,
                     "Automatic exposure; ExposureTime takes writes only while Off."),
-        enumeration(F::GainAuto, "GainAuto", kAnalog, kAutoEntries, kAutoOff, kBeginner,
+        enumeration(F::GainAuto, "GainAuto", kAnalog, kAutoEntries, CAM_AUTO_OFF, kBeginner,
                     "Automatic gain; Gain takes writes only while Off."),
         number(F::ExposureTime, "ExposureTime", T::Float, kAcquisition, 15, 10000000, 10000, "us", kBeginner,
                "The exposure time."),
@@ -390,15 +392,15 @@ const std::vector<EnumEntry>& Features::entriesOf(int index) const {
 bool Features::writable(FeatureId id) const {
     if (table()[static_cast<std::size_t>(id)].readOnly) return false;
     switch (id) {
-        case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == kAutoOff;
-        case FeatureId::Gain: return held(FeatureId::GainAuto) == kAutoOff;
+        case FeatureId::ExposureTime: return held(FeatureId::ExposureAuto) == CAM_AUTO_OFF;
+        case FeatureId::Gain: return held(FeatureId::GainAuto) == CAM_AUTO_OFF;
         case FeatureId::TriggerSelector: return !selectors.triggerSelectorReadOnly;
         case FeatureId::GevTimestampTickFrequency:
         case FeatureId::TimestampLatchValue: return false;
         case FeatureId::TriggerSoftware:
             return !selectors.softwareTriggerNeedsSoftwareSource ||
-                   (held(FeatureId::TriggerMode) == kTriggerModeOn &&
-                    held(FeatureId::TriggerSource) == kTriggerSourceSoftware);
+                   (held(FeatureId::TriggerMode) == CAM_TRIGGER_MODE_ON &&
+                    held(FeatureId::TriggerSource) == CAM_TRIGGER_SOURCE_SOFTWARE);
         default: return true;
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Provider.h"
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk::sim {
 
@@ -78,12 +79,6 @@ struct Selectors {
 
 // The trigger that, when on, holds the whole acquisition until it fires once.
 constexpr const char* kAcquisitionStartTrigger = "AcquisitionStart";
-
-// Entry values the camera logic looks at.
-constexpr std::uint32_t kTriggerModeOff = 0;
-constexpr std::uint32_t kTriggerModeOn = 1;
-constexpr std::uint32_t kTriggerSourceSoftware = 7;
-constexpr std::uint32_t kAutoOff = 0;
 
 // The chunks a simulated camera can append, ChunkSelector's entries in
 // order (entry value = index).

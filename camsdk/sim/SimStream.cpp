@@ -198,7 +198,7 @@ int SimCamera::returnFrame(const frameOut& frame) {
 
 bool SimCamera::anyTriggerOn() const {
     for (std::size_t i = 0; i < features.triggerCount(); ++i) {
-        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn) return true;
+        if (features.triggerValue(FeatureId::TriggerMode, i) == CAM_TRIGGER_MODE_ON) return true;
     }
     return false;
 }
@@ -206,7 +206,7 @@ bool SimCamera::anyTriggerOn() const {
 bool SimCamera::triggeredFrameReady() {
     bool perFrame = false;
     for (std::size_t i = 0; i < features.triggerCount(); ++i) {
-        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn) continue;
+        if (features.triggerValue(FeatureId::TriggerMode, i) != CAM_TRIGGER_MODE_ON) continue;
         if (features.triggerName(i) == kAcquisitionStartTrigger) {
             if (!stream->acquisitionStarted) return false;
             continue;
@@ -223,7 +223,7 @@ bool SimCamera::triggeredFrameReady() {
         return true;
     }
     for (std::size_t i = 0; i < features.triggerCount(); ++i) {
-        if (features.triggerValue(FeatureId::TriggerMode, i) == kTriggerModeOn &&
+        if (features.triggerValue(FeatureId::TriggerMode, i) == CAM_TRIGGER_MODE_ON &&
             features.triggerName(i) != kAcquisitionStartTrigger) {
             --stream->pendingTriggers[i];
         }
@@ -238,7 +238,7 @@ void SimCamera::trigger(std::uint32_t source, bool selectedOnly) {
         if (selectedOnly && i != features.selectedTrigger()) continue;
         // A trigger that is off, or listens to another source, ignores it, as
         // a camera ignores an unselected input.
-        if (features.triggerValue(FeatureId::TriggerMode, i) != kTriggerModeOn ||
+        if (features.triggerValue(FeatureId::TriggerMode, i) != CAM_TRIGGER_MODE_ON ||
             features.triggerValue(FeatureId::TriggerSource, i) != source) {
             continue;
         }

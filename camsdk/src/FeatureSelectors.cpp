@@ -5,6 +5,7 @@
 
 #include "Log.h"
 #include "Vocabulary.h"
+#include "tevracamsdk/CameraLibrary.h"
 
 namespace camsdk {
 namespace {
@@ -21,9 +22,6 @@ constexpr const char* kGainFeatures[] = {"Gain", "GainAbs", "GainRaw", "GainAuto
 // starts each frame by one of the others.
 constexpr const char* kFrameStartEntries[] = {"FrameStart", "FrameBurstStart", "AcquisitionStart", "ExposureStart"};
 constexpr const char* kGainEntries[] = {"All", "AnalogAll"};
-
-constexpr std::uint32_t kTriggerModeOff = 0;
-constexpr std::uint32_t kTriggerModeOn = 1;
 
 struct Selector {
     const char* name;
@@ -124,12 +122,12 @@ void turnSelectedTriggerOff(Device& device, FeatureNames& names, const std::stri
     if (device.describe("TriggerMode", info) != CAM_OK || info.kind != FeatureKind::Enumeration) return;
     const Vocabulary* vocabulary = vocabularyOf("TriggerMode");
     EnumEntry held;
-    std::uint32_t mode = kTriggerModeOff;
+    std::uint32_t mode = CAM_TRIGGER_MODE_OFF;
     if (device.readEnum("TriggerMode", held) == CAM_OK && valueFor(info, *vocabulary, held, mode) &&
-        mode == kTriggerModeOff) {
+        mode == CAM_TRIGGER_MODE_OFF) {
         return;
     }
-    const EnumEntry* off = entryFor(info, vocabulary, kTriggerModeOff);
+    const EnumEntry* off = entryFor(info, vocabulary, CAM_TRIGGER_MODE_OFF);
     const int status = !info.writable   ? CAM_E_NOT_WRITABLE
                        : off == nullptr ? CAM_E_VALUE_NOT_ALLOWED
                                         : device.writeEnum("TriggerMode", *off);
@@ -182,12 +180,12 @@ int withTriggerOff(Device& device, FeatureNames& names, int refused, const std::
     }
     const Vocabulary* vocabulary = vocabularyOf("TriggerMode");
     EnumEntry held;
-    std::uint32_t mode = kTriggerModeOff;
+    std::uint32_t mode = CAM_TRIGGER_MODE_OFF;
     if (device.readEnum("TriggerMode", held) != CAM_OK || !valueFor(info, *vocabulary, held, mode) ||
-        mode != kTriggerModeOn) {
+        mode != CAM_TRIGGER_MODE_ON) {
         return refused;
     }
-    const EnumEntry* off = entryFor(info, vocabulary, kTriggerModeOff);
+    const EnumEntry* off = entryFor(info, vocabulary, CAM_TRIGGER_MODE_OFF);
     if (off == nullptr || device.writeEnum("TriggerMode", *off) != CAM_OK) return refused;
     const int status = write();
     const int restored = device.writeEnum("TriggerMode", held);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "tevracamsdk/CameraLibrary.h"
 #include "tevracamsdk/PixelFormats.h"
 
 namespace camsdk {
@@ -21,15 +22,24 @@ std::vector<VocabularyWord> pixelFormatWords() {
     return words;
 }
 
+Vocabulary autoWords() {
+    return {{{CAM_AUTO_OFF, "Off"}, {CAM_AUTO_ONCE, "Once"}, {CAM_AUTO_CONTINUOUS, "Continuous"}}};
+}
+
 // Never destroyed, like the library's other tables: read during a host's exit.
 const std::vector<FeatureVocabulary>& table() {
     static const auto& instance = *new std::vector<FeatureVocabulary>{
-        {"TriggerMode", {{{0, "Off"}, {1, "On"}}}},
+        {"TriggerMode", {{{CAM_TRIGGER_MODE_OFF, "Off"}, {CAM_TRIGGER_MODE_ON, "On"}}}},
         {"TriggerSource",
-         {{{0, "Line0"}, {1, "Line1"}, {2, "Line2"}, {3, "Line3"}, {7, "Software"}, {13, "Source13"}}}},
-        {"ExposureMode", {{{0, "Timed"}}}},
-        {"ExposureAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},
-        {"GainAuto", {{{0, "Off"}, {1, "Once"}, {2, "Continuous"}}}},
+         {{{CAM_TRIGGER_SOURCE_LINE0, "Line0"},
+           {CAM_TRIGGER_SOURCE_LINE1, "Line1"},
+           {CAM_TRIGGER_SOURCE_LINE2, "Line2"},
+           {CAM_TRIGGER_SOURCE_LINE3, "Line3"},
+           {CAM_TRIGGER_SOURCE_SOFTWARE, "Software"},
+           {CAM_TRIGGER_SOURCE_13, "Source13"}}}},
+        {"ExposureMode", {{{CAM_EXPOSURE_MODE_TIMED, "Timed"}}}},
+        {"ExposureAuto", autoWords()},
+        {"GainAuto", autoWords()},
         {"PixelFormat", {pixelFormatWords(), true}},
     };
     return instance;

@@ -41,7 +41,7 @@ int SimCamera::fireLineTrigger(unsigned line) {
     return CAM_OK;
 }
 
-int SimCamera::injectFrame(const RawFrameHeader& raw) {
+int SimCamera::injectFrame(const camtest::RawFrame& raw) {
     if (raw.bufferBytes < -1 || raw.bufferOffset > 7) return CAM_E_PARAMETER;
     InjectedFrame frame;
     frame.header = raw;

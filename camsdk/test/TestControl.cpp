@@ -89,16 +89,7 @@ int setCameraLost(const std::string& serial, bool lost) {
 int injectFrame(const std::string& serial, const RawFrame& frame) {
     auto camera = cameraBySerial(serial);
     if (!camera) return CAM_E_NO_DEVICE;
-    camsdk::sim::RawFrameHeader header;
-    header.pixelType = frame.pixelType;
-    header.width = frame.width;
-    header.height = frame.height;
-    header.frameNumber = frame.frameNumber;
-    header.nullBuffer = frame.nullBuffer;
-    header.bufferBytes = frame.bufferBytes;
-    header.content = frame.content;
-    header.bufferOffset = frame.bufferOffset;
-    return camera->injectFrame(header);
+    return camera->injectFrame(frame);
 }
 
 bool simFeatureValue(const std::string& serial, const std::string& feature, double& value) {

@@ -6,10 +6,12 @@
 
 namespace camsim::gige {
 
+using gigevision::get32;
 using gigevision::kCapabilityPacketResend;
 using gigevision::kCapabilitySerialNumber;
 using gigevision::kCapabilityUserName;
 using gigevision::kCapabilityWriteMemory;
+using gigevision::put32;
 
 namespace {
 
@@ -27,16 +29,15 @@ void storeText(CameraModel& model, std::uint32_t address, std::size_t size, cons
 }  // namespace
 
 void storeWord(CameraModel& model, std::uint32_t address, std::uint32_t value) {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                                   static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    std::uint8_t bytes[4];
+    put32(bytes, value);
     model.store(address, bytes, sizeof bytes);
 }
 
 std::uint32_t readWord(const CameraModel& model, std::uint32_t address) {
     std::uint8_t bytes[4] = {};
     model.read(address, bytes, sizeof bytes);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           bytes[3];
+    return get32(bytes);
 }
 
 std::uint64_t deviceTicks(const CameraModel& model, std::uint64_t ns) {

@@ -16,14 +16,13 @@ using namespace gigevision::gvcp;
 using gigevision::get16;
 using gigevision::get32;
 using gigevision::kPacketSizeFireTest;
+using gigevision::put32;
 
 constexpr std::size_t kMostReadBytes = 536;
 
 void append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
+    out.resize(out.size() + 4);
+    put32(out.data() + out.size() - 4, value);
 }
 
 bool sameSender(const sockaddr_in& a, const sockaddr_in& b) {
@@ -218,9 +217,8 @@ std::uint16_t GvcpServer::writeWord(std::uint32_t address, std::uint32_t value, 
             return kSuccess;
         default: {
             // Any other register, the description's own among them.
-            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24),
-                                           static_cast<std::uint8_t>(value >> 16),
-                                           static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+            std::uint8_t bytes[4];
+            put32(bytes, value);
             model.write(address, bytes, sizeof bytes);
             return kSuccess;
         }

@@ -30,6 +30,10 @@ void putHeader(std::uint8_t* at, std::uint16_t blockId, std::uint8_t format, std
     put32(at + 4, (std::uint32_t{format} << 24) | (packetId & 0x00ffffff));
 }
 
+std::uint16_t payloadType(const Frame& frame) {
+    return frame.hasChunks ? kPayloadTypeImage | kPayloadTypeChunkFlag : kPayloadTypeImage;
+}
+
 }  // namespace
 
 void setDoNotFragment(int fd, bool doNotFragment) {
@@ -83,7 +87,7 @@ void GvspSender::sendPacket(const SentFrame& sent, std::uint32_t packetId, const
         putHeader(packet.data(), sent.blockId, kFormatLeader, packetId);
         std::uint8_t* leader = packet.data() + kHeaderBytes;
         std::memset(leader, 0, kLeaderBytes);
-        put16(leader + 2, kPayloadTypeImage);
+        put16(leader + 2, payloadType(frame));
         const std::uint64_t ticks = deviceTicks(model, frame.timestampNs);
         put32(leader + 4, static_cast<std::uint32_t>(ticks >> 32));
         put32(leader + 8, static_cast<std::uint32_t>(ticks));
@@ -103,7 +107,7 @@ void GvspSender::sendPacket(const SentFrame& sent, std::uint32_t packetId, const
         putHeader(packet.data(), sent.blockId, kFormatTrailer, packetId);
         std::uint8_t* trailer = packet.data() + kHeaderBytes;
         put16(trailer, 0);
-        put16(trailer + 2, kPayloadTypeImage);
+        put16(trailer + 2, payloadType(frame));
         put32(trailer + 4, frame.height);
         size += kTrailerBytes;
     } else {
@@ -126,10 +130,16 @@ void GvspSender::run() {
             doNotFragment = fragmentless;
         }
 
+        const std::uint64_t frameId = frame.frameId - 1 + firstBlockId;
+        // The FrameID chunk counts on past the 16-bit block id, as a camera's counter does.
+        ChunkStamp stamp;
+        stamp.frameId = frameId;
+        stamp.timestampTicks = deviceTicks(model, frame.timestampNs);
+        model.appendChunks(frame, stamp);
+
         std::unique_lock<std::mutex> guard(keptLock);
         SentFrame sent;
         // Block id 0 is not a frame's in GVSP: the ids run 1 to 65535.
-        const std::uint64_t frameId = frame.frameId - 1 + firstBlockId;
         sent.blockId = static_cast<std::uint16_t>((frameId - 1) % 0xffff + 1);
         sent.payloadPerPacket = packetSize - static_cast<std::uint32_t>(kUdpIpOverhead + kHeaderBytes);
         sent.payloadPackets =

@@ -55,6 +55,14 @@ struct Frame {
     std::uint32_t offsetX = 0;
     std::uint32_t offsetY = 0;
     std::vector<std::uint8_t> data;  // the image, PayloadSize bytes at most; capacity reused between frames
+    bool hasChunks = false;          // chunk data follows the image in `data` (ChunkData.h)
+};
+
+// What a frame's chunks say of the frame itself, as the transport sends it.
+struct ChunkStamp {
+    std::uint64_t frameId = 0;
+    std::uint64_t timestampTicks = 0;
+    bool bigEndianTags = true;  // GigE Vision; USB3 Vision's are little-endian
 };
 
 class CameraModel {
@@ -92,6 +100,11 @@ public:
     virtual bool nextFrame(Frame& out, std::chrono::milliseconds timeout) = 0;
 
     virtual bool acquiring() const = 0;
+
+    // Appends the chunk data the host enabled to a frame from nextFrame
+    // (ChunkData.h); false, and the frame left alone, when there is none or
+    // it would not fit the PayloadSize the host reads.
+    virtual bool appendChunks(Frame& /*frame*/, const ChunkStamp& /*stamp*/) { return false; }
 
     // The device clock in nanoseconds since power-on (or since the last
     // resetClock), as frames are stamped by it. A model without a clock

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -62,17 +64,41 @@ void setEnumerationValue(void* enumeration, gint64 value, GError** error) {
     arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(enumeration), value, error);
 }
 
-void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges) {
+// The name of the port a register node reads through; "" when it names none.
+std::string portOf(ArvDomNode* reg) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(reg); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (!ARV_IS_GC_PROPERTY_NODE(child) ||
+            arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) != ARV_GC_PROPERTY_NODE_TYPE_P_PORT)
+            continue;
+        ArvGcNode* port = arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child));
+        return ARV_IS_GC_FEATURE_NODE(port) ? nameOf(port) : "";
+    }
+    return {};
+}
+
+// Every register node under `parent`, or only those on port `port` when it
+// is not null.
+void collectRanges(ArvDomNode* parent, std::vector<RegisterRange>& ranges, const std::string* port = nullptr) {
     for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != nullptr;
          child = arv_dom_node_get_next_sibling(child)) {
-        if (ARV_IS_GC_REGISTER(child)) {
+        if (ARV_IS_GC_REGISTER(child) && (port == nullptr || portOf(child) == *port)) {
             GError* error = nullptr;
             const guint64 address = arv_gc_register_get_address(ARV_GC_REGISTER(child), &error);
             const guint64 length = error == nullptr ? arv_gc_register_get_length(ARV_GC_REGISTER(child), &error) : 0;
             if (error == nullptr && length > 0) ranges.push_back({address, length});
             g_clear_error(&error);
         }
-        collectRanges(child, ranges);
+        collectRanges(child, ranges, port);
+    }
+}
+
+template <typename Visit>
+void visitNodes(ArvDomNode* parent, Visit visit) {
+    for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child)) {
+        visit(child);
+        visitNodes(child, visit);
     }
 }
 
@@ -175,10 +201,14 @@ bool Description::integer(const std::string& name, std::int64_t& out) const {
         out = arv_gc_enumeration_get_int_value(ARV_GC_ENUMERATION(found), &error);
     else if (ARV_IS_GC_INTEGER(found))
         out = arv_gc_integer_get_value(ARV_GC_INTEGER(found), &error);
+    else if (ARV_IS_GC_BOOLEAN(found))
+        out = arv_gc_boolean_get_value(ARV_GC_BOOLEAN(found), &error) ? 1 : 0;
     else
         return false;
     return takeError(error).empty();
 }
+
+bool Description::isFloat(const std::string& name) const { return ARV_IS_GC_FLOAT(node(name)); }
 
 bool Description::number(const std::string& name, double& out) const {
     void* found = node(name);
@@ -270,6 +300,20 @@ bool Description::setInteger(const std::string& name, std::int64_t value) {
     return takeError(error).empty();
 }
 
+bool Description::setNumber(const std::string& name, double value) {
+    void* found = node(name);
+    GError* error = nullptr;
+    if (ARV_IS_GC_FLOAT(found))
+        arv_gc_float_set_value(ARV_GC_FLOAT(found), value, &error);
+    else if (ARV_IS_GC_INTEGER(found))
+        arv_gc_integer_set_value(ARV_GC_INTEGER(found), std::llround(value), &error);
+    else if (ARV_IS_GC_BOOLEAN(found))
+        arv_gc_boolean_set_value(ARV_GC_BOOLEAN(found), value != 0, &error);
+    else
+        return false;
+    return takeError(error).empty();
+}
+
 bool Description::setMaximum(const std::string& name, std::int64_t value) {
     void* found = node(name);
     if (!ARV_IS_GC_FEATURE_NODE(found)) return false;
@@ -339,6 +383,76 @@ std::vector<RegisterRange> Description::registerRanges() const {
     std::vector<RegisterRange> ranges;
     collectRanges(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam))), ranges);
     return ranges;
+}
+
+std::vector<RegisterRange> Description::portRanges(const std::string& port) const {
+    std::vector<RegisterRange> ranges;
+    collectRanges(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam))), ranges, &port);
+    return ranges;
+}
+
+namespace {
+
+// The nodes that `node`'s properties of `type` link to.
+std::vector<ArvGcNode*> linked(void* node, ArvGcPropertyNodeType type) {
+    std::vector<ArvGcNode*> nodes;
+    for (ArvDomNode* child = arv_dom_node_get_first_child(ARV_DOM_NODE(node)); child != nullptr;
+         child = arv_dom_node_get_next_sibling(child))
+        if (ARV_IS_GC_PROPERTY_NODE(child) && arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) == type)
+            nodes.push_back(arv_gc_property_node_get_linked_node(ARV_GC_PROPERTY_NODE(child)));
+    return nodes;
+}
+
+}  // namespace
+
+std::string Description::formulaVariable(const std::string& name) const {
+    void* found = node(name);
+    // A bounded walk: checkDescription refused cycles, but a chain stays short.
+    for (int hops = 0; hops < 16 && ARV_IS_GC_FEATURE_NODE(found); ++hops) {
+        if (ARV_IS_GC_SWISS_KNIFE(found)) {
+            const auto variables = linked(found, ARV_GC_PROPERTY_NODE_TYPE_P_VARIABLE);
+            return variables.size() == 1 && ARV_IS_GC_FEATURE_NODE(variables[0]) ? nameOf(variables[0]) : "";
+        }
+        const auto values = linked(found, ARV_GC_PROPERTY_NODE_TYPE_P_VALUE);
+        if (values.size() != 1) return {};
+        found = values[0];
+    }
+    return {};
+}
+
+std::vector<ChunkPort> Description::chunkPorts() const {
+    std::vector<ChunkPort> ports;
+    visitNodes(ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam))), [&](ArvDomNode* found) {
+        if (!ARV_IS_GC_PORT(found)) return;
+        for (ArvDomNode* child = arv_dom_node_get_first_child(found); child != nullptr;
+             child = arv_dom_node_get_next_sibling(child)) {
+            if (!ARV_IS_GC_PROPERTY_NODE(child) ||
+                arv_gc_property_node_get_node_type(ARV_GC_PROPERTY_NODE(child)) != ARV_GC_PROPERTY_NODE_TYPE_CHUNK_ID)
+                continue;
+            GError* error = nullptr;
+            const char* id = arv_gc_property_node_get_string(ARV_GC_PROPERTY_NODE(child), &error);
+            g_clear_error(&error);
+            // Hexadecimal, as Aravis's chunk parser reads it.
+            if (id != nullptr)
+                ports.push_back({nameOf(found), static_cast<std::uint32_t>(std::strtoul(id, nullptr, 16))});
+        }
+    });
+    return ports;
+}
+
+void Description::movePortRegisters(const std::string& port, std::uint64_t offset) {
+    auto* document = ARV_DOM_DOCUMENT(genicam);
+    std::vector<ArvDomNode*> registers;
+    visitNodes(ARV_DOM_NODE(arv_dom_document_get_document_element(document)), [&](ArvDomNode* found) {
+        if (ARV_IS_GC_REGISTER_NODE(found) && portOf(found) == port) registers.push_back(found);
+    });
+    const std::string text = std::to_string(offset);
+    for (ArvDomNode* reg : registers) {
+        // A register's address is the sum of all its Address elements.
+        ArvDomNode* address = ARV_DOM_NODE(arv_dom_document_create_element(document, "Address"));
+        arv_dom_node_append_child(address, ARV_DOM_NODE(arv_dom_document_create_text_node(document, text.c_str())));
+        arv_dom_node_append_child(reg, address);
+    }
 }
 
 std::string Description::modelName() const {

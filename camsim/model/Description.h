@@ -29,6 +29,13 @@ struct RegisterRange {
     std::uint64_t length = 0;
 };
 
+// A port whose registers lie in a frame's chunk data: its name and the
+// ChunkID the description gives it.
+struct ChunkPort {
+    std::string name;
+    std::uint32_t id = 0;
+};
+
 class Description {
 public:
     // Null with the reason in `error` when Aravis cannot parse the XML.
@@ -50,6 +57,7 @@ public:
     // cannot be evaluated.
     bool integer(const std::string& name, std::int64_t& out) const;
     bool number(const std::string& name, double& out) const;  // a float or an integer
+    bool isFloat(const std::string& name) const;
     bool entry(const std::string& name, std::string& out) const;
     bool text(const std::string& name, std::string& out) const;
     // Only a string feature's value (no integer shown as text).
@@ -62,6 +70,8 @@ public:
     // checks: the camera itself may set what a host may only read).
     bool setFromString(const std::string& name, const std::string& value, std::string& error);
     bool setInteger(const std::string& name, std::int64_t value);
+    // A float, an integer (rounded) or a boolean (non-zero: true).
+    bool setNumber(const std::string& name, double value);
     bool execute(const std::string& name, std::string& error);
     // Sets the integer that the feature's pMax points at, as a camera's own
     // inquiry register would read; false when its maximum is no such integer.
@@ -73,6 +83,18 @@ public:
 
     // Every register node's address and length under the current settings.
     std::vector<RegisterRange> registerRanges() const;
+    // Those of the registers on port `port` only.
+    std::vector<RegisterRange> portRanges(const std::string& port) const;
+
+    // Where the feature's value is a formula of one variable (a SwissKnife
+    // at the end of its pValue links), that variable's name; "" otherwise.
+    std::string formulaVariable(const std::string& name) const;
+
+    // The ports that carry a ChunkID, in the description's order.
+    std::vector<ChunkPort> chunkPorts() const;
+    // Moves every register on port `port` by `offset` (an Address element
+    // added to each).
+    void movePortRegisters(const std::string& port, std::uint64_t offset);
 
     // The RegisterDescription element's ModelName and VendorName.
     std::string modelName() const;

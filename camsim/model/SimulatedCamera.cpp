@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -69,6 +70,11 @@ bool SimulatedCamera::load(const CameraOptions& options, std::string& error) {
     startWrite = learnCommand("AcquisitionStart", false);
     stopWrite = learnCommand("AcquisitionStop", false);
     triggerWrite = learnCommand("TriggerSoftware", true);
+    chunks = ChunkData::create(file.xml, *description, this, error);
+    if (!chunks && !error.empty()) {
+        error = options.descriptionPath + ": chunk data: " + error;
+        return false;
+    }
     applySettings();
     learnLineStatusRanges();
     return true;
@@ -153,10 +159,18 @@ void SimulatedCamera::offerStandardFeatures() {
                                     "ExposureAuto",
                                     "ExposureTime",
                                     "ExposureTimeAbs",
-                                    "GevSCPSPacketSize"};
+                                    "GevSCPSPacketSize",
+                                    "ChunkModeActive",
+                                    "ChunkSelector",
+                                    "ChunkEnable"};
     for (const char* name : features) description->offer(name);
     for (const std::string& name : ioFeatureNames()) description->offer(name);
     description->offer("PixelFormat", {"Mono8"});
+    // A camera powers up with chunk mode off; offering may have set bits of a
+    // register that chunk mode shares with the inquiry bits (Basler's does).
+    std::int64_t chunkMode = 0;
+    if (description->integer("ChunkModeActive", chunkMode) && chunkMode != 0)
+        description->setNumber("ChunkModeActive", 0);
 }
 
 void SimulatedCamera::applyStartupDefaults() {
@@ -260,6 +274,7 @@ FrameSettings SimulatedCamera::evaluate() {
     if (!std::isfinite(exposureMicroseconds) || exposureMicroseconds < 0) exposureMicroseconds = 0;
     next.periodSeconds = std::max(1.0 / rate, exposureMicroseconds / 1e6);
 
+    if (chunks) next.chunks = chunks->layout(*description);
     next.io = readIoConfig(
         *description,
         std::chrono::duration_cast<IoClock::duration>(std::chrono::duration<double, std::micro>(exposureMicroseconds)),
@@ -282,10 +297,13 @@ FrameSettings SimulatedCamera::evaluate() {
     return next;
 }
 
-void SimulatedCamera::updatePayloadSize(const FrameSettings& next) {
+void SimulatedCamera::updatePayloadSize(FrameSettings& next) {
+    const auto bytes = static_cast<std::int64_t>(next.bytes + next.chunks.bytes);
     std::int64_t current = 0;
-    if (!description->integer("PayloadSize", current) || current == static_cast<std::int64_t>(next.bytes)) return;
-    description->setInteger("PayloadSize", static_cast<std::int64_t>(next.bytes));
+    if (!description->integer("PayloadSize", current)) return;
+    // A PayloadSize that is a formula stays as the description computes it.
+    if (current != bytes && description->setInteger("PayloadSize", bytes)) description->integer("PayloadSize", current);
+    next.payloadRoom = current;
 }
 
 FrameSettings SimulatedCamera::currentSettings() {
@@ -414,6 +432,7 @@ bool SimulatedCamera::nextFrame(Frame& out, std::chrono::milliseconds timeout) {
     out.offsetX = frame.offsetX;
     out.offsetY = frame.offsetY;
     out.data.resize(frame.bytes);
+    out.hasChunks = false;
     if (frame.patterned)
         camsdk::sim::renderPattern(frame.pixelFormat, static_cast<std::uint16_t>(frame.width),
                                    static_cast<std::uint16_t>(frame.height), out.data.data());
@@ -431,6 +450,30 @@ std::uint64_t SimulatedCamera::clockNs() const {
 void SimulatedCamera::resetClock() {
     std::lock_guard<std::mutex> guard(lock);
     epoch = std::chrono::steady_clock::now();
+}
+
+bool SimulatedCamera::appendChunks(Frame& frame, const ChunkStamp& stamp) {
+    std::lock_guard<std::mutex> guard(lock);
+    frame.hasChunks = false;
+    const ChunkLayout& layout = settings.chunks;
+    if (!chunks || layout.bytes == 0) return false;
+    if (settings.payloadRoom > 0 &&
+        frame.data.size() + layout.bytes > static_cast<std::uint64_t>(settings.payloadRoom)) {
+        if (!chunksTooLarge)
+            std::fprintf(stderr, "tevra-camsim: frames go without chunk data: PayloadSize %lld has no room for it\n",
+                         static_cast<long long>(settings.payloadRoom));
+        chunksTooLarge = true;
+        return false;
+    }
+    if (!lineStatusRanges.empty()) {
+        // LineStatusAll's chunk shows the levels of this moment.
+        const auto now = std::chrono::steady_clock::now();
+        lines.advance(now, running);
+        writeLineStatus(*description, lines, now, running);
+    }
+    chunks->append(layout, *description, stamp, frame.data);
+    frame.hasChunks = true;
+    return true;
 }
 
 bool SimulatedCamera::acquiring() const {

@@ -5,6 +5,7 @@
 // frames of the simulated cameras' patterns at the rate the settings ask.
 
 #include "CameraModel.h"
+#include "ChunkData.h"
 #include "Description.h"
 #include "LineTriggers.h"
 #include "SparseMemory.h"
@@ -36,8 +37,10 @@ struct FrameSettings {
     double periodSeconds = 0;  // between free-running frames
     bool triggered = false;    // frame-start trigger on
     bool softwareTrigger = false;
-    std::int64_t frameLimit = 0;  // frames per acquisition; 0: no limit
-    IoConfig io;                  // triggers and lines
+    std::int64_t frameLimit = 0;   // frames per acquisition; 0: no limit
+    IoConfig io;                   // triggers and lines
+    ChunkLayout chunks;            // the chunk data the host enabled
+    std::int64_t payloadRoom = 0;  // PayloadSize as the host reads it; 0: unknown
 };
 
 class SimulatedCamera final : public CameraModel, private RegisterPort {
@@ -53,6 +56,7 @@ public:
     std::uint64_t freeAddress(std::uint64_t from, std::size_t length, std::size_t alignment) const override;
     bool nextFrame(Frame& out, std::chrono::milliseconds timeout) override;
     bool acquiring() const override;
+    bool appendChunks(Frame& frame, const ChunkStamp& stamp) override;
     std::uint64_t clockNs() const override;
     void resetClock() override;
     void stopAcquisition() override;
@@ -79,7 +83,8 @@ private:
     template <typename Body>
     void atFrameStartTrigger(Body body);
     FrameSettings evaluate();
-    void updatePayloadSize(const FrameSettings& settings);
+    // Also notes in `settings` the PayloadSize a host reads.
+    void updatePayloadSize(FrameSettings& settings);
     void applySettings();
     void learnLineStatusRanges();
     bool readsLineStatus(std::uint64_t address, std::size_t length) const;
@@ -88,6 +93,8 @@ private:
     std::condition_variable changed;
     DescriptionFile file;
     std::unique_ptr<Description> description;
+    std::unique_ptr<ChunkData> chunks;  // null: the description has no chunks
+    bool chunksTooLarge = false;        // said once
     SparseMemory memory;
     std::vector<RegisterRange> usedRanges;
     CameraIdentity who;

@@ -55,6 +55,14 @@ void StreamChannel::produce() {
         lock.unlock();
         auto frame = std::make_shared<Frame>();
         const bool produced = model.nextFrame(*frame, std::chrono::milliseconds(100));
+        if (produced) {
+            // USB3 Vision timestamps are nanoseconds; its chunk tags little-endian.
+            ChunkStamp stamp;
+            stamp.frameId = frame->frameId;
+            stamp.timestampTicks = frame->timestampNs;
+            stamp.bigEndianTags = false;
+            model.appendChunks(*frame, stamp);
+        }
         lock.lock();
         // The sizes of now: the host may have restarted the stream with other
         // sizes while the model made the frame.
@@ -72,15 +80,7 @@ void StreamChannel::queueFrame(std::shared_ptr<Frame> frame, const TransferSizes
         ++dropped;
         return;
     }
-    LeaderFields fields;
-    fields.blockId = frame->frameId;
-    fields.timestampNs = frame->timestampNs;
-    fields.pixelFormat = frame->pixelFormat;
-    fields.width = frame->width;
-    fields.height = frame->height;
-    fields.offsetX = frame->offsetX;
-    fields.offsetY = frame->offsetY;
-    auto leader = std::make_shared<std::vector<std::uint8_t>>(leaderPacket(fields));
+    auto leader = std::make_shared<std::vector<std::uint8_t>>(leaderPacket(*frame));
     transfers.push_back({leader, leader->data(), leader->size(), 0, false});
 
     const std::uint8_t* data = frame->data.data();

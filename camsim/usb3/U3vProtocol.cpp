@@ -64,19 +64,19 @@ std::vector<std::uint8_t> pendingAcknowledge(std::uint16_t requestId, std::uint1
     return acknowledge(gencp::kSuccess, gencp::kPendingAck, requestId, body, sizeof body);
 }
 
-std::vector<std::uint8_t> leaderPacket(const LeaderFields& fields) {
+std::vector<std::uint8_t> leaderPacket(const Frame& frame) {
     std::vector<std::uint8_t> out(stream::kLeaderSize, 0);
     std::uint8_t* p = out.data();
     putLe(p, stream::kLeaderPrefix, 4);
     putLe(p + 6, stream::kLeaderSize, 2);
-    putLe(p + 8, fields.blockId, 8);
-    putLe(p + 18, stream::kPayloadImage, 2);
-    putLe(p + 20, fields.timestampNs, 8);
-    putLe(p + 28, fields.pixelFormat, 4);
-    putLe(p + 32, fields.width, 4);
-    putLe(p + 36, fields.height, 4);
-    putLe(p + 40, fields.offsetX, 4);
-    putLe(p + 44, fields.offsetY, 4);
+    putLe(p + 8, frame.frameId, 8);
+    putLe(p + 18, frame.hasChunks ? stream::kPayloadImageExtendedChunk : stream::kPayloadImage, 2);
+    putLe(p + 20, frame.timestampNs, 8);
+    putLe(p + 28, frame.pixelFormat, 4);
+    putLe(p + 32, frame.width, 4);
+    putLe(p + 36, frame.height, 4);
+    putLe(p + 40, frame.offsetX, 4);
+    putLe(p + 44, frame.offsetY, 4);
     return out;
 }
 

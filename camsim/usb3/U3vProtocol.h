@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/CameraModel.h"
+
 namespace camsim::usb3 {
 
 // Technology-agnostic bootstrap registers (ABRM), at address 0.
@@ -119,21 +121,15 @@ constexpr std::uint32_t kTrailerPrefix = 0x54563355;  // "U3VT"
 constexpr std::size_t kLeaderSize = 52;
 constexpr std::size_t kTrailerSize = 32;
 constexpr std::uint16_t kPayloadImage = 0x0001;
+// Image data followed by chunks (extended chunk mode), little-endian tags.
+constexpr std::uint16_t kPayloadImageExtendedChunk = 0x4001;
 constexpr std::uint16_t kStatusOk = 0x0000;
 constexpr std::uint16_t kStatusDataOverrun = 0xa101;
 }  // namespace stream
 
-struct LeaderFields {
-    std::uint64_t blockId = 0;
-    std::uint64_t timestampNs = 0;
-    std::uint32_t pixelFormat = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t offsetX = 0;
-    std::uint32_t offsetY = 0;
-};
-
-std::vector<std::uint8_t> leaderPacket(const LeaderFields& fields);
+// The leader of `frame`: its id as the block id, its timestamp, pixel format,
+// size and offsets, and the payload type with chunks where it carries them.
+std::vector<std::uint8_t> leaderPacket(const Frame& frame);
 std::vector<std::uint8_t> trailerPacket(std::uint64_t blockId, std::uint16_t status, std::uint64_t validPayloadSize,
                                         std::uint32_t sizeY);
 

@@ -1,5 +1,7 @@
 #include "UsbDescriptors.h"
 
+#include "U3vProtocol.h"
+
 #include <cstdio>
 
 namespace camsim::usb3 {
@@ -10,14 +12,14 @@ constexpr std::uint16_t kVendorId = 0x1209;
 constexpr std::uint16_t kProductId = 0x5533;
 constexpr std::uint16_t kSuperSpeedPacket = 1024;
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xff));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
+// Appends `value` in `bytes` bytes, little-endian as every USB field is.
+void append(std::vector<std::uint8_t>& out, std::uint32_t value, std::size_t bytes) {
+    out.resize(out.size() + bytes);
+    putLe(out.data() + out.size() - bytes, value, bytes);
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+void put16(std::vector<std::uint8_t>& out, std::uint16_t value) { append(out, value, 2); }
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) { append(out, value, 4); }
 
 void interfaceDescriptor(std::vector<std::uint8_t>& out, std::uint8_t number, std::uint8_t endpoints,
                          std::uint8_t protocol) {
@@ -76,8 +78,7 @@ std::vector<std::uint8_t> configurationDescriptor() {
     bulkEndpoint(out, kControlInEndpoint);
     interfaceDescriptor(out, kStreamInterface, 1, 0x02);
     bulkEndpoint(out, kStreamInEndpoint);
-    out[2] = static_cast<std::uint8_t>(out.size() & 0xff);
-    out[3] = static_cast<std::uint8_t>(out.size() >> 8);
+    putLe(out.data() + 2, out.size(), 2);  // wTotalLength
     return out;
 }
 

@@ -71,6 +71,16 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
                          wanted);
 }
 
+// A feature's description and what it takes now, read in one go: the first
+// refusal raises, naming `operation`.
+void readInfoAndRange(PyCamera& camera, const std::string& operation, const std::string& name, tevra::FeatureInfo& info,
+                      tevra::FeatureRange& range) {
+    camera.run(operation, [&](TevraCamera& c) {
+        if (const Status status = tevra::getFeatureInfo(c, name.c_str(), info)) return status;
+        return tevra::getFeatureRange(c, name.c_str(), range);
+    });
+}
+
 }  // namespace
 
 py::object PyFeatures::get(const std::string& name) {
@@ -153,10 +163,7 @@ py::object PyFeatures::range(const std::string& name) {
     const std::string operation = "features.range(" + quoted(name) + ")";
     tevra::FeatureInfo info;
     tevra::FeatureRange range;
-    camera.run(operation, [&](TevraCamera& c) {
-        if (const Status status = tevra::getFeatureInfo(c, name.c_str(), info)) return status;
-        return tevra::getFeatureRange(c, name.c_str(), range);
-    });
+    readInfoAndRange(camera, operation, name, info, range);
     const py::object record = recordType("FeatureRange");
     if (info.type == FeatureType::Integer) {
         return record(range.intMinimum, range.intMaximum, range.intIncrement, range.unit);
@@ -177,10 +184,7 @@ std::vector<std::string> PyFeatures::entries(const std::string& name) {
     const std::string operation = "features.entries(" + quoted(name) + ")";
     tevra::FeatureInfo info;
     tevra::FeatureRange range;
-    camera.run(operation, [&](TevraCamera& c) {
-        if (const Status status = tevra::getFeatureInfo(c, name.c_str(), info)) return status;
-        return tevra::getFeatureRange(c, name.c_str(), range);
-    });
+    readInfoAndRange(camera, operation, name, info, range);
     if (info.type != FeatureType::Enumeration) {
         wrongType(operation, name, info.type, "no entries (only enumerations have them)");
     }

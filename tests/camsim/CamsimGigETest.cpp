@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include <opencv2/core.hpp>
 
 #include "CamsimGigEFixture.h"
+#include "ChunkDescription.h"
 #include "Gvcp.h"
 #include "Gvsp.h"
 #include "TevraCamera.h"
@@ -447,6 +449,101 @@ TEST_F(StreamTest, PacketsAskedForAgainAreSentAgainUnlessResendIsOff) {
         }
         camera.kill();
     }
+}
+
+// The payload of a frame, its payload packets' data in order.
+std::vector<std::uint8_t> payloadOf(const std::vector<std::vector<std::uint8_t>>& frame) {
+    std::vector<std::uint8_t> payload;
+    for (std::size_t i = 1; i + 1 < frame.size(); ++i)
+        payload.insert(payload.end(), frame[i].begin() + gvsp::kHeaderBytes, frame[i].end());
+    return payload;
+}
+
+std::uint16_t payloadTypeOf(const std::vector<std::uint8_t>& leaderOrTrailer) {
+    return gigevision::get16(&leaderOrTrailer[gvsp::kHeaderBytes + 2]);
+}
+
+std::uint64_t get64(const std::uint8_t* at) {
+    return (std::uint64_t{gigevision::get32(at)} << 32) | gigevision::get32(at + 4);
+}
+
+// Chunk data as GigE Vision lays it out: walked back from the end, each
+// chunk's data before its tag (id, length). Empty when the walk does not end
+// exactly at the start of the payload.
+std::map<std::uint32_t, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& payload) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> chunks;
+    std::size_t end = payload.size();
+    while (end >= 8) {
+        const std::uint32_t id = gigevision::get32(&payload[end - 8]);
+        const std::uint32_t length = gigevision::get32(&payload[end - 4]);
+        if (length > end - 8) return {};
+        const std::size_t start = end - 8 - length;
+        chunks[id].assign(payload.begin() + static_cast<std::ptrdiff_t>(start),
+                          payload.begin() + static_cast<std::ptrdiff_t>(start + length));
+        end = start;
+    }
+    if (end != 0) return {};
+    return chunks;
+}
+
+TEST_F(StreamTest, ChunkDataFollowsTheImageTaggedWithTheDescriptionsChunkIds) {
+    startCamera("CSIM-CHUNKWIRE", {"--seed", seedFile("Width=64\nHeight=48\nPixelFormat=Mono8\n")}, chunkDescription());
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(control.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_TRUE(control.writeRegister(kChunkModeRegister, 1, status));
+    for (std::uint32_t entry = 0; entry < 5; ++entry)
+        ASSERT_TRUE(control.writeRegister(kChunkEnableRegister + 4 * entry, 1, status));
+    ASSERT_TRUE(control.writeRegister(0x0120, 2500, status));        // ExposureTime, whole microseconds
+    ASSERT_TRUE(control.writeRegister(0x200c, 0x40d00000, status));  // Gain: 6.5 as a float
+    std::uint32_t payloadSize = 0;
+    ASSERT_TRUE(control.readRegister(0x2070, payloadSize));
+    EXPECT_EQ(payloadSize, 64u * 48u + 8 + (16 + 8) + (12 + 8) + (4 + 8))
+        << "the image, its tag and three tagged chunks";
+    startStream(576);
+    const auto frame = nextFrame();
+    ASSERT_GE(frame.size(), 3u);
+    EXPECT_EQ(payloadTypeOf(frame.front()), gvsp::kPayloadTypeImage | gvsp::kPayloadTypeChunkFlag);
+    EXPECT_EQ(payloadTypeOf(frame.back()), gvsp::kPayloadTypeImage | gvsp::kPayloadTypeChunkFlag);
+    const auto payload = payloadOf(frame);
+    EXPECT_EQ(payload.size(), payloadSize);
+    const auto chunks = chunksOf(payload);
+    ASSERT_EQ(chunks.size(), 4u) << "the image and three chunks, each tagged";
+    const auto& image = chunks.at(1);
+    ASSERT_EQ(image.size(), 64u * 48u);
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(image[at], static_cast<std::uint8_t>(at % 64 + 2 * (at / 64))) << at;
+    EXPECT_EQ(std::vector<std::uint8_t>(payload.begin(), payload.begin() + 64 * 48), image) << "the image first";
+    // The frame chunk: the leader's timestamp, then the frame's id.
+    const auto& frameChunk = chunks.at(kFrameChunkId);
+    ASSERT_EQ(frameChunk.size(), 16u);
+    const std::uint64_t leaderTicks = get64(&frame.front()[gvsp::kHeaderBytes + 4]);
+    EXPECT_EQ(get64(frameChunk.data()), leaderTicks);
+    EXPECT_EQ(get64(frameChunk.data() + 8), blockOf(frame.front()));
+    // The exposure chunk: a big-endian double, then the gain in hundredths.
+    const auto& exposure = chunks.at(kExposureChunkId);
+    ASSERT_EQ(exposure.size(), 12u);
+    const std::uint64_t bits = get64(exposure.data());
+    double exposureUs = 0;
+    std::memcpy(&exposureUs, &bits, sizeof exposureUs);
+    EXPECT_EQ(exposureUs, 2500.0);
+    EXPECT_EQ(gigevision::get32(exposure.data() + 8), 650u);
+    EXPECT_EQ(chunks.at(kLineChunkId), std::vector<std::uint8_t>(4, 0));
+}
+
+// A PayloadSize that a formula computes without room for chunks: the frames
+// go as plain images of that size rather than overrun the host's buffers.
+TEST_F(StreamTest, WithoutRoomInPayloadSizeFramesGoWithoutChunks) {
+    startCamera("CSIM-NOROOM", {"--seed", seedFile("Width=64\nHeight=48\nPixelFormat=Mono8\n")},
+                chunkDescription(true));
+    std::uint16_t status = 0xffff;
+    ASSERT_TRUE(control.writeRegister(kPrivilegeRegister, 2, status));
+    ASSERT_TRUE(control.writeRegister(kChunkModeRegister, 1, status));
+    ASSERT_TRUE(control.writeRegister(kChunkEnableRegister, 1, status));
+    startStream(576);
+    const auto frame = nextFrame();
+    ASSERT_GE(frame.size(), 3u);
+    EXPECT_EQ(payloadTypeOf(frame.front()), gvsp::kPayloadTypeImage);
+    EXPECT_EQ(payloadOf(frame).size(), 64u * 48u);
 }
 
 TEST_F(ControlTest, StopsAnsweringOnceTerminated) {

@@ -34,8 +34,12 @@ struct Pulled {
     std::vector<std::uint64_t> ids;
     std::vector<bool> disconts;
     std::vector<GstClockTime> deviceTimes;  // 0 for a buffer without the meta
-    std::uint64_t lostTold = 0;             // the sum of the frames-lost messages
-    std::uint64_t droppedHere = 0;          // by the element's queue (a burst after a late frame)
+    std::uint64_t lostTold = 0;             // the sum of the frames-lost messages about the buffers pulled
+    // Frames the element's queue dropped (a burst after a late frame), by its
+    // counter once the test has pulled. The element runs ahead of the test's
+    // pulls, so this may include drops after the last buffer pulled: an upper
+    // bound of the gaps they made among the buffers pulled.
+    std::uint64_t droppedHere = 0;
 };
 
 class CamsimSourceTest : public ::testing::Test {
@@ -87,9 +91,12 @@ protected:
         pulled.droppedHere = source.counter("dropped");
         while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ELEMENT)) {
             const GstStructure* structure = gst_message_get_structure(message);
-            guint64 lost = 0;
+            // Only about the buffers pulled: the element may have made more.
+            guint64 lost = 0, frameId = 0;
             if (gst_structure_has_name(structure, "tevracamsrc-frames-lost") &&
-                gst_structure_get_uint64(structure, "lost", &lost)) {
+                gst_structure_get_uint64(structure, "lost", &lost) &&
+                gst_structure_get_uint64(structure, "frame-id", &frameId) && !pulled.ids.empty() &&
+                frameId > pulled.ids.front() && frameId <= pulled.ids.back()) {
                 pulled.lostTold += lost;
             }
             gst_message_unref(message);
@@ -118,7 +125,7 @@ TEST_F(CamsimSourceTest, OffsetsAreTheFrameIdsRisingByOneAndDeviceTimesRise) {
         EXPECT_GT(pulled.deviceTimes[i], pulled.deviceTimes[i - 1]) << "buffer " << i;
     }
     EXPECT_TRUE(pulled.disconts[0]);
-    EXPECT_EQ(missing, pulled.droppedHere);
+    EXPECT_LE(missing, pulled.droppedHere);
     EXPECT_EQ(pulled.lostTold, missing);
 }
 
@@ -144,7 +151,7 @@ TEST_F(CamsimSourceTest, UnderLossWithoutResendTheOffsetGapsAreTheFramesTheSimul
     // Every frame the simulator dropped is a gap; so is every frame that the
     // element's own queue dropped (counted, not listed by id), and nothing else.
     for (const std::uint64_t id : dropped) EXPECT_EQ(missing.count(id), 1u) << "frame " << id;
-    EXPECT_EQ(missing.size(), dropped.size() + pulled.droppedHere);
+    EXPECT_LE(missing.size(), dropped.size() + pulled.droppedHere);
     EXPECT_EQ(pulled.lostTold, missing.size());
 }
 

@@ -81,19 +81,19 @@ ZOO = os.environ.get("TEVRA_ZOO_CAMERAS_DIR", "")
 ZOO_CAMERA = "Basler-acA1300-60gm"  # 30 frames/s by its seed
 
 
-def grab_through_camsim(tmp_path, count, options):
+def grab_through_camsim(tmp_path, count, options, environment=None, camera=ZOO_CAMERA):
     if not CAMSIM or not os.access(CAMSIM, os.X_OK):
         pytest.skip("tevra-camsim is not built")
     if shutil.which("unshare") is None or subprocess.run(["unshare", "-n", "true"]).returncode != 0:
         pytest.skip("no private network namespace can be made here")
     seed = tmp_path / "camera.seed"
-    with open(os.path.join(ZOO, ZOO_CAMERA + ".seed")) as zoo_seed:
+    with open(os.path.join(ZOO, camera + ".seed")) as zoo_seed:
         seed.write_text(zoo_seed.read() + "\nWidth=320\nHeight=240\n")
     helper = os.path.join(os.path.dirname(__file__), "camsim_grab_frames.py")
     run = subprocess.run(
         ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "sh", sys.executable, helper, CAMSIM,
-         os.path.join(ZOO, ZOO_CAMERA + ".xml"), str(seed), "PY-ZOO", str(count), *options],
-        capture_output=True, text=True, timeout=90)
+         os.path.join(ZOO, camera + ".xml"), str(seed), "PY-ZOO", str(count), *options],
+        capture_output=True, text=True, timeout=90, env={**os.environ, **(environment or {})})
     assert run.returncode == 0, run.stderr
     return json.loads(run.stdout.strip().splitlines()[-1])
 
@@ -128,4 +128,26 @@ def test_under_loss_without_resend_the_id_gaps_are_the_frames_the_simulator_drop
     dropped = {int(word) for word in dropped_path.read_text().split()}
     dropped = {frame_id for frame_id in dropped if ids[0] < frame_id < ids[-1]}
     assert dropped, "the loss injection took no frame: the test proves nothing"
-    assert missing == dropped
+    # Named on failure: gaps the simulator did not cause, and whether the
+    # kernel dropped datagrams for want of receive buffer meanwhile.
+    assert missing == dropped, (f"gaps not dropped by the simulator: {sorted(missing - dropped)}; "
+                                f"receive-buffer drops: {result['receive_buffer_drops']}; "
+                                f"failed grabs: {result['failures']}")
+
+
+def test_a_zoo_cameras_chunks_come_with_each_frame(tmp_path):
+    # FLIR's layout: a chunk per value, the exposure behind a formula.
+    result = grab_through_camsim(tmp_path, 5, [], {"CAMSIM_CHUNKS": "Timestamp,FrameID,ExposureTime",
+                                                   "CAMSIM_EXPOSURE_US": "4000"}, camera="FLIR-BFS-PGE-23S6C")
+    frames = result["frames"]
+    assert result["failures"] == []
+    assert len(frames) == 5
+    # The camera's own chunk layout; the ExposureTime chunk reads the exposure
+    # set, the Timestamp chunk the frame's timestamp in the camera's ticks.
+    ticks_per_ns = result["tick_frequency"] / 1e9
+    for frame in frames:
+        assert frame["shape"][:2] == [240, 320]
+        assert {"ExposureTime", "FrameID", "Timestamp"} <= set(frame["chunks"]), frame["chunks"]
+        assert frame["chunks"]["ExposureTime"] == pytest.approx(4000)
+        assert frame["chunks"]["FrameID"] == frame["id"]
+        assert frame["chunks"]["Timestamp"] == pytest.approx(frame["device_ns"] * ticks_per_ns, abs=1)

@@ -25,6 +25,32 @@
 #include "tevracamsdk/FrameInfoRecords.h"
 #include "tevracamsdk/StatusCodes.h"
 
+// The values of the enumerations that MV_CC_SetEnumValue writes and
+// MV_CC_GetEnumValue reads, whatever integers the camera itself gives the
+// entries (PixelFormat's are the PFNC codes of tevracamsdk/PixelFormats.h).
+
+// TriggerMode: Off, On.
+constexpr std::uint32_t CAM_TRIGGER_MODE_OFF = 0;
+constexpr std::uint32_t CAM_TRIGGER_MODE_ON = 1;
+
+// TriggerSource: the input lines 0 to 3, Software (the TriggerSoftware
+// command) and Source13, a name of this library's own, since no standard
+// source matches it.
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_LINE0 = 0;
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_LINE1 = 1;
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_LINE2 = 2;
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_LINE3 = 3;
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_SOFTWARE = 7;
+constexpr std::uint32_t CAM_TRIGGER_SOURCE_13 = 13;
+
+// ExposureMode: Timed.
+constexpr std::uint32_t CAM_EXPOSURE_MODE_TIMED = 0;
+
+// ExposureAuto and GainAuto: Off, Once, Continuous.
+constexpr std::uint32_t CAM_AUTO_OFF = 0;
+constexpr std::uint32_t CAM_AUTO_ONCE = 1;
+constexpr std::uint32_t CAM_AUTO_CONTINUOUS = 2;
+
 extern "C" {
 
 CAMSDK_API int MV_CC_EnumDevices(unsigned transportMask, deviceList* list);

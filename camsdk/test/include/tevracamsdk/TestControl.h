@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tevracamsdk/CameraLibrary.h"
+#include "tevracamsdk/RawFrame.h"
 
 namespace camtest {
 
@@ -88,23 +89,6 @@ CAMSDK_API int fireLineTrigger(const std::string& serial, unsigned line);
 // waiting ends with it at once) until the handle is closed. CAM_E_NO_DEVICE
 // for an unknown serial.
 CAMSDK_API int setCameraLost(const std::string& serial, bool lost);
-
-// A frame record exactly as a broken camera or transport might deliver it.
-struct RawFrame {
-    std::uint32_t pixelType = CAM_PIXEL_MONO8;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint32_t frameNumber = 0;
-    bool nullBuffer = false;
-    // Bytes of the buffer; -1 means width x height x the pixel type's bytes
-    // (1 for Mono8 and unknown types, 3 for RGB8).
-    std::int64_t bufferBytes = -1;
-    // The buffer's first bytes, as many as it holds; the rest are 0x5A.
-    std::vector<std::uint8_t> content;
-    // The buffer starts this many bytes into its allocation (at most 7; 1 and
-    // 3 give odd addresses, as a transport that writes behind a header lends).
-    unsigned bufferOffset = 0;
-};
 
 // The next MV_CC_GetImageBuffer on the camera's stream lends this frame (a
 // buffer of bufferBytes holding `content`, then 0x5A, or a null buffer) instead of a
