@@ -60,7 +60,7 @@ void perform(TransferState* state) {
         return;
     }
     int moved = 0;
-    int result = bulkTransfer(t.dev_handle, t.endpoint, t.buffer, t.length, moved, t.timeout);
+    int result = bulkTransfer(t.dev_handle, t.endpoint, t.buffer, t.length, moved, t.timeout, &state->cancelRequested);
     // The control endpoint answers at once when it has nothing; a transfer
     // without a time-out asks again until something comes or it is cancelled.
     while (result == LIBUSB_ERROR_TIMEOUT && t.timeout == 0 && moved == 0 && (t.endpoint & 0x0f) != 2) {
@@ -81,6 +81,14 @@ void serveEndpoint(EndpointQueue* queue) {
         if (queue->waiting.empty()) return;
         TransferState* state = queue->waiting.front();
         queue->waiting.pop_front();
+        if (queue->stopping) {
+            // The handle closes: what still waits is cancelled, never sent,
+            // or a stream read nobody will cancel would hold the close.
+            lock.unlock();
+            complete(state, LIBUSB_TRANSFER_CANCELLED, 0);
+            lock.lock();
+            continue;
+        }
         queue->inFlight = state;
         lock.unlock();
         perform(state);

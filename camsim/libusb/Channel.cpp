@@ -55,7 +55,7 @@ std::uint32_t Channel::connect(const std::string& path, wire::Kind kind, std::ui
 
 std::uint32_t Channel::request(Op op, std::uint64_t arg0, std::uint64_t arg1, const void* out, std::size_t outLength,
                                std::uint32_t askLength, void* in, std::size_t inCapacity, std::size_t& inLength,
-                               Message* replyOut) {
+                               Message* replyOut, const std::atomic<bool>* cancelled) {
     inLength = 0;
     std::lock_guard<std::mutex> lock(requestMutex);
     if (socketFd < 0) return kConnectionLost;
@@ -66,6 +66,9 @@ std::uint32_t Channel::request(Op op, std::uint64_t arg0, std::uint64_t arg1, co
     bool sent;
     {
         std::lock_guard<std::mutex> writing(writeMutex);
+        // Checked under the lock cancel() sends under, so that a cancel that
+        // comes before the request was sent is never lost.
+        if (cancelled != nullptr && cancelled->load()) return static_cast<std::uint32_t>(wire::Status::Cancelled);
         if (outLength == 0) {
             // A BulkIn asks for `askLength` bytes in the length field.
             header.length = askLength;

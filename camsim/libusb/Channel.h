@@ -4,6 +4,7 @@
 // requests and their replies in order, under a lock; a Cancel may be written
 // beside a request that waits.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -36,12 +37,17 @@ public:
 
     // Sends a request and reads its reply; the reply's payload goes to `in`
     // (at most `inCapacity` bytes, the rest dropped) and its length to
-    // `inLength`. Returns the reply status or kConnectionLost.
+    // `inLength`. Returns the reply status or kConnectionLost. A request
+    // whose `cancelled` flag is set by the time it would be sent is not sent
+    // and answers Cancelled: cancel() then has no request to end, and the
+    // simulator ignores the Cancel it got.
     std::uint32_t request(Op op, std::uint64_t arg0, std::uint64_t arg1, const void* out, std::size_t outLength,
                           std::uint32_t askLength, void* in, std::size_t inCapacity, std::size_t& inLength,
-                          Message* replyOut = nullptr);
+                          Message* replyOut = nullptr, const std::atomic<bool>* cancelled = nullptr);
 
     // Asks the simulator to end the request that waits (Data connections).
+    // Set the request's `cancelled` flag first: a request not yet sent is
+    // then never sent.
     void cancel();
 
     int fd() const { return socketFd; }

@@ -43,9 +43,10 @@ libusb_context*& defaultContext() {
 
 int requestOn(libusb_device_handle* handle, Channel& channel, Op op, std::uint64_t arg0, std::uint64_t arg1,
               const void* out, std::size_t outLength, std::uint32_t ask, void* in, std::size_t capacity,
-              std::size_t& got, Message* reply) {
+              std::size_t& got, Message* reply, const std::atomic<bool>* cancelled) {
     if (handle->device->gone.load()) return LIBUSB_ERROR_NO_DEVICE;
-    const std::uint32_t status = channel.request(op, arg0, arg1, out, outLength, ask, in, capacity, got, reply);
+    const std::uint32_t status =
+        channel.request(op, arg0, arg1, out, outLength, ask, in, capacity, got, reply, cancelled);
     const int result = resultOf(status);
     if (result == LIBUSB_ERROR_NO_DEVICE) markGone(handle->device);
     return result;
@@ -91,7 +92,7 @@ Channel* dataChannel(libusb_device_handle* handle) {
 }
 
 int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
-                 int& transferred, unsigned int timeoutMs) {
+                 int& transferred, unsigned int timeoutMs, const std::atomic<bool>* cancelled) {
     transferred = 0;
     if (handle == nullptr || length < 0 || (data == nullptr && length > 0)) return LIBUSB_ERROR_INVALID_PARAM;
     if (handle->device->gone.load()) return LIBUSB_ERROR_NO_DEVICE;
@@ -104,7 +105,8 @@ int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned 
             return LIBUSB_ERROR_NO_DEVICE;
         }
         const auto ask = static_cast<std::uint32_t>(std::min<int>(length, static_cast<int>(wire::kMaxPayload)));
-        result = requestOn(handle, *channel, Op::BulkIn, endpoint, timeoutMs, nullptr, 0, ask, data, length, got);
+        result = requestOn(handle, *channel, Op::BulkIn, endpoint, timeoutMs, nullptr, 0, ask, data, length, got,
+                           nullptr, cancelled);
     } else if ((endpoint & LIBUSB_ENDPOINT_IN) != 0) {
         result = requestOn(handle, handle->control, Op::BulkIn, endpoint, timeoutMs, nullptr, 0,
                            static_cast<std::uint32_t>(length), data, length, got);

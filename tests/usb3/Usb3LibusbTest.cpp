@@ -1,7 +1,8 @@
 // The test libusb itself, through libusb's own interface, on a simulated
 // camera: the device as USB3 Vision describes it, its strings, claims
-// arbitrated between handles, the stream after a halt is cleared, and an
-// unplug seen by pending and later transfers and by the hotplug callback.
+// arbitrated between handles, the stream after a halt is cleared, stream reads
+// cancelled at any step, and an unplug seen by pending and later transfers and
+// by the hotplug callback.
 
 #include <libusb.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "U3vProtocol.h"
 #include "Usb3Fixture.h"
@@ -209,6 +211,37 @@ void recordCompletion(libusb_transfer* transfer) {
 int recordLeft(libusb_context*, libusb_device* left, libusb_hotplug_event event, void* data) {
     if (event == LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT) *static_cast<libusb_device**>(data) = left;
     return 0;
+}
+
+// Aravis cancels its stream reads when it stops, often right after it
+// submitted them: a cancel that comes before the read reached the simulator
+// must end it all the same, or the stop waits for a frame that never comes.
+// The stream is idle and the reads have no time-out, so only the cancel ends
+// them; the delays between submit and cancel fall on every step of the read.
+TEST_F(Usb3LibusbTest, ACancelledStreamReadEndsWhereverTheCancelFindsIt) {
+    libusb_device_handle* handle = nullptr;
+    ASSERT_EQ(libusb_open(device, &handle), LIBUSB_SUCCESS);
+    ASSERT_EQ(libusb_claim_interface(handle, u3v::kStreamInterface), LIBUSB_SUCCESS);
+    std::vector<unsigned char> buffer(1 << 16);
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    for (int round = 0; round < 400; ++round) {
+        Completion completion;
+        libusb_fill_bulk_transfer(transfer, handle, u3v::kStreamInEndpoint, buffer.data(),
+                                  static_cast<int>(buffer.size()), recordCompletion, &completion, 0);
+        ASSERT_EQ(libusb_submit_transfer(transfer), LIBUSB_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 5));
+        const int cancelled = libusb_cancel_transfer(transfer);
+        ASSERT_TRUE(cancelled == LIBUSB_SUCCESS || cancelled == LIBUSB_ERROR_NOT_FOUND) << cancelled;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWithinMs);
+        timeval tick{0, 20000};
+        while (completion.calls.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+            libusb_handle_events_timeout(context, &tick);
+        }
+        ASSERT_EQ(completion.calls.load(), 1) << "round " << round << ": the cancelled read never ended";
+        EXPECT_EQ(completion.status, LIBUSB_TRANSFER_CANCELLED) << "round " << round;
+    }
+    libusb_free_transfer(transfer);
+    libusb_close(handle);
 }
 
 TEST_F(Usb3LibusbTest, UnplugFailsPendingAndLaterTransfersAndCallsHotplug) {
