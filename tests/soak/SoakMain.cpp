@@ -186,7 +186,8 @@ bool isDiscardLine(const std::string& text) {
 }
 
 // tevracam's stderr lines, sorted as they arrive: the lost and back lines;
-// lines between a kill and the camera's return (frames that time out before
+// its lines about frames it dropped for slow encoders; lines between a kill
+// and the camera's return (frames that time out before
 // the loss shows, the camera library's line about the loss); frames lost
 // outside a restart, counted by cause; the library's lines about them; and
 // anything else, unexpected (a failed call that is not loss among them).
@@ -216,6 +217,13 @@ public:
             ++back;
             return;
         }
+        // tevracam's encoders fell behind the camera (a loaded machine): the
+        // frames it dropped are counted in its summary and judged with the
+        // delivered share.
+        if (text.find(" places in the queue are taken") != std::string::npos) {
+            ++dropLines;
+            return;
+        }
         const bool duringRestart = std::any_of(restarts.begin(), restarts.end(), [&](const Restart& r) {
             return line.at >= r.killedAt &&
                    (r.restartedAt == Clock::time_point::max() || line.at <= r.restartedAt + kWindowAfterRestart);
@@ -240,6 +248,7 @@ public:
     int lost = 0;
     int back = 0;
     int inRestart = 0;
+    int dropLines = 0;
     std::uint64_t lostFrames = 0;  // fetches outside a restart that brought no frame
     std::map<std::string, std::uint64_t> lostByCause;
     std::vector<std::string> discardLines;
@@ -456,9 +465,9 @@ int run(const Arguments& args) {
         }
     }
     std::printf(
-        "soak: tevracam: %d lost lines, %d back lines, %d lines during the restarts, %d other lines; exit "
-        "%d\n",
-        sorter.lost, sorter.back, sorter.inRestart, unexpected, tevracamExit);
+        "soak: tevracam: %d lost lines, %d back lines, %d lines during the restarts, %d lines about frames it "
+        "dropped, %d other lines; exit %d\n",
+        sorter.lost, sorter.back, sorter.inRestart, sorter.dropLines, unexpected, tevracamExit);
     const std::string grabSummary = summaryLine(allLines, "frames grabbed");
     std::printf("soak: tevracam said: %s\nsoak: tevracam said: %s\n", grabSummary.c_str(),
                 summaryLine(allLines, "frames missed while").c_str());
