@@ -20,6 +20,7 @@
 #include "AravisProcessFixture.h"
 #include "Gvcp.h"
 #include "GvcpProbe.h"
+#include "TestNetwork.h"
 
 namespace tevratest {
 namespace {
@@ -37,12 +38,8 @@ public:
     static constexpr std::uint32_t kStale = 0x7777;
 
     Responder(Reply how, std::uint32_t registerValue) : reply(how), held(registerValue) {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(gigevision::kGvcpPort);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        fd = boundUdpSocket(INADDR_LOOPBACK, gigevision::kGvcpPort);
+        bound = fd >= 0;
         if (bound) worker = std::thread([this] { serve(); });
     }
 

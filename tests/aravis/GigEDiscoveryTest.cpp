@@ -21,6 +21,7 @@
 #include "AravisProcessFixture.h"
 #include "GigEDiscovery.h"
 #include "Gvcp.h"
+#include "TestNetwork.h"
 
 namespace tevratest {
 namespace {
@@ -138,12 +139,8 @@ public:
     };
 
     explicit DiscoveryResponder(std::vector<Answer> cameras) : answers(std::move(cameras)) {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(gigevision::kGvcpPort);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);  // a limited broadcast arrives here too
-        bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        fd = boundUdpSocket(INADDR_ANY, gigevision::kGvcpPort);  // a limited broadcast arrives here too
+        bound = fd >= 0;
         if (bound) worker = std::thread([this] { serve(); });
     }
     ~DiscoveryResponder() {

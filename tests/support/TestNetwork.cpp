@@ -1,5 +1,10 @@
 #include "TestNetwork.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +35,18 @@ bool enterLoopbackNetworkOrSay(Provider provider, const char* program) {
     if (problem.empty()) return true;
     std::fprintf(stderr, "%s: %s; not run\n", program, problem.c_str());
     return false;
+}
+
+int boundUdpSocket(std::uint32_t address, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(address);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 }  // namespace tevratest

@@ -5,6 +5,7 @@
 // reads the environment), and, for the programs that run GigE Vision
 // discovery, a private network namespace with only loopback first.
 
+#include <cstdint>
 #include <string>
 
 namespace tevratest {
@@ -31,5 +32,9 @@ std::string enterLoopbackNetwork(Provider provider);
 // returns kNotRun.
 constexpr int kNotRun = 77;
 bool enterLoopbackNetworkOrSay(Provider provider, const char* program);
+
+// A UDP socket bound to `port` on `address` (host byte order), as the
+// tests' own responders to GVCP need; -1 when it cannot be had.
+int boundUdpSocket(std::uint32_t address, std::uint16_t port);
 
 }  // namespace tevratest
