@@ -3,6 +3,7 @@
 // simulator, so what one command sets is checked within that command (set
 // then a refusal) or through a settings file.
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -271,6 +272,18 @@ TEST(TevracamJson, InfoDescribesTheCameraAndItsSettings) {
     EXPECT_EQ(info["pixelFormat"], "RGB8");
     EXPECT_EQ(info["pixelFormats"], nlohmann::json::array({"RGB8"}));
     EXPECT_EQ(info["triggerMode"], "Off");
+    EXPECT_TRUE(info.contains("frame") && info["frame"].is_null()) << "no frame without --frame: " << run.out;
+}
+
+TEST(TevracamJson, InfoWithFrameAddsTheFramesFormatAndNumber) {
+    const ToolRun run = tevracam({"info", "--json", "--frame", "--serial", "FT-U"});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    const nlohmann::json info = nlohmann::json::parse(run.out);
+    EXPECT_EQ(info["serial"], "FT-U");
+    ASSERT_TRUE(info["frame"].is_object()) << run.out;
+    EXPECT_EQ(info["frame"]["pixelFormat"], "RGB8");
+    ASSERT_TRUE(info["frame"]["number"].is_number_unsigned()) << run.out;
+    EXPECT_GE(info["frame"]["number"].get<std::uint64_t>(), 1u);
 }
 
 }  // namespace

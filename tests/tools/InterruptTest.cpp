@@ -69,8 +69,8 @@ struct InfoCase {
     int exitCode;  // how the tool must end
 };
 
-// info on a camera that gives a frame every 1000 s: the tool waits on the
-// camera library for its frame when the signal comes (or is still opening).
+// info --frame on a camera that gives a frame every 1000 s: the tool waits on
+// the camera library for its frame when the signal comes (or is still opening).
 TEST(TevracamInterrupt, InfoWaitingForTheCameraEndsAtTheSignal) {
     const InfoCase cases[] = {
         {"SIGINT: ends as interrupted", SIGINT, false, 130},
@@ -82,7 +82,7 @@ TEST(TevracamInterrupt, InfoWaitingForTheCameraEndsAtTheSignal) {
         {
             IgnoredWhileStarting ignored(c.ignoredByParent);
             info = std::make_unique<ToolProcess>(
-                std::vector<std::string>{"--simulate", "gige:SLOW:64x64:0.001", "info", "--serial", "SLOW"});
+                std::vector<std::string>{"--simulate", "gige:SLOW:64x64:0.001", "info", "--frame", "--serial", "SLOW"});
         }
         ASSERT_TRUE(waitUntilCaught(*info, c.signalNumber)) << c.label << ": no handler in place\n" << info->err();
         info->sendSignal(c.signalNumber);

@@ -91,7 +91,9 @@ TEST(TevracamList, NoCameraExitsOneWithALineOnStderr) {
 
 // --- info -------------------------------------------------------------------
 
-TEST(TevracamInfo, ReportsSizeFormatSettingsAndAFrameNumber) {
+constexpr const char* kFrameNotAsked = "not read (--frame starts the camera for one)";
+
+TEST(TevracamInfo, ReportsSizeFormatAndSettingsWithoutAFrame) {
     const ToolRun run = runTool({"info", "--serial", "SIM-U1", "--simulate", kTwoCameras});
     ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
     auto fields = infoFields(run.out);
@@ -101,20 +103,60 @@ TEST(TevracamInfo, ReportsSizeFormatSettingsAndAFrameNumber) {
     EXPECT_EQ(fields["height"], "240");
     // The simulator's defaults: Mono8, 10000 us, gain 0. The interface reads
     // 0 also for a camera without gain, so 0 is not shown as a plain value.
-    EXPECT_EQ(fields["pixel format"], "Mono8");
+    EXPECT_EQ(fields["camera format"], "Mono8");
     EXPECT_EQ(fields["exposure time"], "10000 us");
     EXPECT_EQ(fields["gain"], "0 (or unavailable)");
+    // The frame's lines stay, saying how to get them.
+    EXPECT_EQ(fields["pixel format"], kFrameNotAsked);
+    EXPECT_EQ(fields["frame number"], kFrameNotAsked);
+}
+
+// A free-running camera whose first frame would come after 1000 s: info
+// does not start it, so it has nothing to wait for. Started, the fetch would
+// time out and info would fail.
+TEST(TevracamInfo, StartsNoAcquisition) {
+    const ToolRun run = runTool({"info", "--serial", "SLOW", "--simulate", "gige:SLOW:64x64:0.001"});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    auto fields = infoFields(run.out);
+    EXPECT_EQ(fields["trigger mode"], "Off");
+    EXPECT_EQ(fields["frame number"], kFrameNotAsked);
+    EXPECT_EQ(run.err, "") << describe(run);
+
+    const ToolRun framed = runTool({"info", "--frame", "--serial", "SLOW", "--simulate", "gige:SLOW:64x64:0.001"});
+    EXPECT_EQ(framed.exitCode, kExitCameraFailed) << describe(framed);
+    EXPECT_NE(framed.err.find("fetching a frame for its pixel format failed"), std::string::npos) << describe(framed);
+}
+
+struct FrameCase {
+    const char* name;
+    const char* cameras;  // --simulate
+    const char* serial;
+    const char* framePixelFormat;
+    const char* cameraFormat;
+    const char* formats;
+};
+
+class TevracamInfoFrame : public ::testing::TestWithParam<FrameCase> {};
+
+// --frame starts a free-running camera for one frame: its format as the
+// interface delivers it, and the camera's frame number.
+TEST_P(TevracamInfoFrame, ReportsAFramesFormatAndNumber) {
+    const FrameCase& c = GetParam();
+    const ToolRun run = runTool({"info", "--frame", "--serial", c.serial, "--simulate", c.cameras});
+    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
+    auto fields = infoFields(run.out);
+    EXPECT_EQ(fields["pixel format"], c.framePixelFormat);
+    EXPECT_EQ(fields["camera format"], c.cameraFormat);
+    EXPECT_EQ(fields["formats"], c.formats);
     EXPECT_GE(std::stoull(fields.at("frame number")), 1u) << describe(run);
 }
 
-TEST(TevracamInfo, ShowsTheFormatTheCameraHoldsAndEveryFormatItOffers) {
-    const ToolRun run = runTool({"info", "--serial", "DEEP", "--simulate", "gige:DEEP:32x16:0:BayerRG12+Mono8+Mono12"});
-    ASSERT_EQ(run.exitCode, kExitSuccess) << describe(run);
-    auto fields = infoFields(run.out);
-    EXPECT_EQ(fields["camera format"], "BayerRG12");
-    EXPECT_EQ(fields["formats"], "BayerRG12, Mono8, Mono12");
-    EXPECT_EQ(fields["pixel format"], "colour, 16-bit container");
-}
+INSTANTIATE_TEST_SUITE_P(Cameras, TevracamInfoFrame,
+                         ::testing::Values(FrameCase{"Mono8", kTwoCameras, "SIM-U1", "Mono8", "Mono8", "Mono8, RGB8"},
+                                           FrameCase{"DeepBayerFirst", "gige:DEEP:32x16:0:BayerRG12+Mono8+Mono12",
+                                                     "DEEP", "colour, 16-bit container", "BayerRG12",
+                                                     "BayerRG12, Mono8, Mono12"}),
+                         caseName<FrameCase>);
 
 #if defined(TEVRACAM_TEST_ARAVIS)
 // Aravis's in-process fake camera (no network) names its features in the

@@ -104,15 +104,31 @@ TEST_P(ZooToolTest, InfoLeavesTheTriggerModeAnotherProgramSet) {
         ASSERT_EQ(error, nullptr) << error->message;
         ASSERT_EQ(aravisString(other.get(), "TriggerMode"), "On");
     }
+    // --frame leaves a triggered camera alone too: it is neither switched to
+    // free-running nor triggered, and its frame is not read.
+    struct FrameOption {
+        std::vector<std::string> words;
+        const char* frameLine;
+    };
+    const FrameOption frameOptions[] = {
+        {{}, "frame number:   not read (--frame starts the camera for one)\n"},
+        {{"--frame"}, "frame number:   not read (the camera is triggered)\n"},
+    };
     for (const std::vector<std::string>& target : targetsOf(c)) {
-        const ToolResult info = runTevracam({"info", target[0], target[1]});
-        EXPECT_EQ(info.exitCode, 0) << info.output;
-        EXPECT_NE(info.output.find("trigger mode:   On\n"), std::string::npos) << info.output;
-        EXPECT_NE(info.output.find("serial:         " + std::string(c.serial) + "\n"), std::string::npos)
-            << info.output;
-        auto other = aravisCamera(c);
-        ASSERT_NE(other, nullptr);
-        EXPECT_EQ(aravisString(other.get(), "TriggerMode"), "On") << "after info " << target[0];
+        for (const FrameOption& option : frameOptions) {
+            std::vector<std::string> arguments{"info", target[0], target[1]};
+            arguments.insert(arguments.end(), option.words.begin(), option.words.end());
+            const ToolResult info = runTevracam(arguments);
+            EXPECT_EQ(info.exitCode, 0) << info.output;
+            EXPECT_NE(info.output.find("trigger mode:   On\n"), std::string::npos) << info.output;
+            EXPECT_NE(info.output.find("serial:         " + std::string(c.serial) + "\n"), std::string::npos)
+                << info.output;
+            EXPECT_NE(info.output.find(option.frameLine), std::string::npos) << info.output;
+            auto other = aravisCamera(c);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(aravisString(other.get(), "TriggerMode"), "On")
+                << "after info " << target[0] << (option.words.empty() ? "" : " --frame");
+        }
     }
 }
 

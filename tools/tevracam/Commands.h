@@ -48,7 +48,8 @@ constexpr unsigned kMaxJobs = 64;
 unsigned defaultJobs();
 
 int runList(bool json);
-int runInfo(const CameraTarget& target, bool json);
+// Reads only; withFrame also fetches one frame of a free-running camera.
+int runInfo(const CameraTarget& target, bool json, bool withFrame);
 int runFeatures(const CameraTarget& target, bool all, bool json);
 int runGet(const CameraTarget& target, const std::vector<std::string>& names);
 int runSet(const CameraTarget& target, const std::vector<std::string>& assignments);

@@ -2,11 +2,12 @@
 //
 // Who the camera is comes from the open camera (describeCamera), so that info
 // discovers once, or not at all by address. Size, formats and
-// trigger mode are read as features. Only a free-running camera is started
-// for a moment, for a frame's pixel format and number: a triggered camera is
-// never switched to free-running, nor triggered, since another program set it
-// up so. Exposure time and gain come through the interface, which reads 0 for
-// a feature the camera lacks (CameraSettings.h).
+// trigger mode are read as features; nothing is started. Only with --frame is
+// a free-running camera started for a moment, for a frame's pixel format and
+// number: a triggered camera is never switched to free-running, nor
+// triggered, since another program set it up so. Exposure time and gain come
+// through the interface, which reads 0 for a feature the camera lacks
+// (CameraSettings.h).
 
 #include <cinttypes>
 #include <cstdint>
@@ -32,6 +33,7 @@ namespace tevracam {
 namespace {
 
 constexpr const char* kNotReadTriggered = "not read (the camera is triggered)";
+constexpr const char* kNotReadUnasked = "not read (--frame starts the camera for one)";
 
 // The interface gives Mono8 as one 8-bit channel, RGB8 as three, deeper
 // formats in 16-bit containers.
@@ -45,8 +47,9 @@ std::string pixelFormatName(const cv::Mat& image) {
 }
 
 struct FrameFacts {
-    std::string pixelFormat = kNotReadTriggered;
-    std::string frameNumber = kNotReadTriggered;
+    bool read = false;  // a frame was fetched
+    std::string pixelFormat;
+    std::string frameNumber;
 };
 
 // One frame of a free-running camera, started and stopped again.
@@ -60,6 +63,8 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     std::uint64_t frameNumber = 0;
     const Status numbered = status == TevraCamera::OK ? camera.getFrameNumber(frameNumber) : status;
     camera.stopGrabbing();
+    facts.read = true;
+    facts.frameNumber = "unavailable";
     if (status == TevraCamera::FRAME_UNCONVERTIBLE) {
         facts.pixelFormat = "other (neither Mono8 nor RGB8)";
     } else if (status != TevraCamera::OK) {
@@ -96,7 +101,7 @@ nlohmann::json jsonInteger(const std::string& text) {
 
 }  // namespace
 
-int runInfo(const CameraTarget& target, bool json) {
+int runInfo(const CameraTarget& target, bool json, bool withFrame) {
     CameraSession session;
     if (const int exitCode = session.open(target); exitCode != kExitSuccess) return exitCode;
     TevraCamera& camera = session.camera();
@@ -110,7 +115,8 @@ int runInfo(const CameraTarget& target, bool json) {
     formats.status = tevra::readPixelFormats(camera, formats);
     const std::string triggerMode = featureText(camera, "TriggerMode");
     FrameFacts frame;
-    if (triggerMode != "On") {
+    frame.pixelFormat = frame.frameNumber = withFrame ? kNotReadTriggered : kNotReadUnasked;
+    if (withFrame && triggerMode != "On") {
         if (const int exitCode = readFrameFacts(session, frame); exitCode != kExitSuccess) return exitCode;
     }
     const std::string width = intText(camera, "Width");
@@ -134,6 +140,11 @@ int runInfo(const CameraTarget& target, bool json) {
         std::vector<std::string> offered;
         for (const unsigned code : formats.offered) offered.push_back(tevra::pixelFormatCodeName(code));
         object["pixelFormats"] = offered;
+        // null unless --frame fetched one.
+        object["frame"] = nullptr;
+        if (frame.read) {
+            object["frame"] = {{"pixelFormat", frame.pixelFormat}, {"number", jsonInteger(frame.frameNumber)}};
+        }
         std::printf("%s\n", object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return kExitSuccess;
     }

@@ -313,6 +313,7 @@ struct FeatureArguments {
     CameraTarget target;
     bool all = false;
     bool json = false;
+    bool frame = false;              // info --frame
     std::vector<std::string> words;  // get: NAME...; set: NAME=VALUE...
 };
 
@@ -383,10 +384,13 @@ int main(int argc, char** argv) {
     FeatureArguments infoArguments;
     CLI::App* info = app.add_subcommand(
         "info",
-        "Who the camera is, its width, height, pixel formats, trigger mode, exposure time and gain, and for a "
-        "free-running camera a frame's pixel format and number. Reads only: changes nothing on the camera");
+        "Who the camera is, its width, height, pixel formats, trigger mode, exposure time and gain. Reads only: "
+        "starts nothing and changes nothing on the camera");
     addTargetOptions(*info, infoArguments.target);
     info->add_flag("--json", infoArguments.json, "One JSON object instead");
+    info->add_flag("--frame", infoArguments.frame,
+                   "Also a frame's pixel format and number: starts a free-running camera for one frame (a "
+                   "triggered camera is left alone, its frame not read)");
     FeatureArguments featuresArguments;
     CLI::App* features = app.add_subcommand(
         "features", "The camera's feature tree: category, name, value, range or entries, access (RW, RO, WO, NA)");
@@ -450,7 +454,9 @@ int main(int argc, char** argv) {
                                       std::pair{get, &getArguments}, std::pair{set, &setArguments}}) {
         if (command->parsed() && !hasTarget(*command, arguments->target)) return kExitUsage;
     }
-    if (info->parsed()) return exitCodeAfter(runInfo(infoArguments.target, infoArguments.json));
+    if (info->parsed()) {
+        return exitCodeAfter(runInfo(infoArguments.target, infoArguments.json, infoArguments.frame));
+    }
     if (features->parsed()) {
         return exitCodeAfter(runFeatures(featuresArguments.target, featuresArguments.all, featuresArguments.json));
     }
