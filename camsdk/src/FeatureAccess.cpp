@@ -197,6 +197,10 @@ FeatureNames resolveFeatureNames(Device& device, const std::string& cameraName) 
     names.gain =
         resolveAlias(device, cameraName, "Gain", {{"GainAbs", FeatureKind::Float}, {"GainRaw", FeatureKind::Integer}});
     names.triggerDelay = resolveAlias(device, cameraName, "TriggerDelay", {{"TriggerDelayAbs", FeatureKind::Float}});
+    // What follows only tells a debug reader how the camera's modes and
+    // selectors look; it reads many nodes (each enumeration's entries), which
+    // a one-shot host such as `tevracam get` would wait for at every open.
+    if (!debugLogged()) return names;
     for (const char* feature :
          {"TriggerMode", "TriggerSource", "ExposureMode", "ExposureAuto", "GainAuto", "PixelFormat"}) {
         FeatureInfo info;

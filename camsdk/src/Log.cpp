@@ -42,6 +42,8 @@ void logError(const char* format, ...) {
     va_end(arguments);
 }
 
+bool debugLogged() { return tevralog::level() == tevralog::Level::Debug; }
+
 std::string quotedForLog(const std::string& text, std::size_t limit) {
     std::string out = "'";
     for (std::size_t i = 0; i < text.size() && i < limit; ++i) {

@@ -13,6 +13,10 @@ void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether debug lines are delivered now (the log module's level): work done
+// only to say something in a debug line is skipped otherwise.
+bool debugLogged();
+
 // `text` as it may be echoed in a log line when it comes from outside (the
 // environment, a camera): in single quotes, bytes outside printable ASCII as
 // \xNN, cut after `limit` bytes with "..." appended.
