@@ -139,7 +139,8 @@ struct FrameCase {
 class TevracamInfoFrame : public ::testing::TestWithParam<FrameCase> {};
 
 // --frame starts a free-running camera for one frame: its format as the
-// interface delivers it, and the camera's frame number.
+// interface delivers it, and that frame's number: the first after a start
+// is frame 1.
 TEST_P(TevracamInfoFrame, ReportsAFramesFormatAndNumber) {
     const FrameCase& c = GetParam();
     const ToolRun run = runTool({"info", "--frame", "--serial", c.serial, "--simulate", c.cameras});
@@ -148,7 +149,7 @@ TEST_P(TevracamInfoFrame, ReportsAFramesFormatAndNumber) {
     EXPECT_EQ(fields["pixel format"], c.framePixelFormat);
     EXPECT_EQ(fields["camera format"], c.cameraFormat);
     EXPECT_EQ(fields["formats"], c.formats);
-    EXPECT_GE(std::stoull(fields.at("frame number")), 1u) << describe(run);
+    EXPECT_EQ(fields["frame number"], "1") << describe(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, TevracamInfoFrame,

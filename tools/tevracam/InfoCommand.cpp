@@ -58,10 +58,11 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     if (const Status status = camera.startGrabbing(); status != TevraCamera::OK) {
         return session.failed("starting to grab", status);
     }
+    // The number of the very frame whose format is shown (getFrameNumber
+    // would fetch the next one).
     cv::Mat image;
-    const Status status = camera.grabImage(image);
-    std::uint64_t frameNumber = 0;
-    const Status numbered = status == TevraCamera::OK ? camera.getFrameNumber(frameNumber) : status;
+    tevra::FrameInfo info;
+    const Status status = tevra::grabFrame(camera, image, info);
     camera.stopGrabbing();
     facts.read = true;
     facts.frameNumber = "unavailable";
@@ -72,7 +73,7 @@ int readFrameFacts(CameraSession& session, FrameFacts& facts) {
     } else {
         facts.pixelFormat = pixelFormatName(image);
     }
-    if (numbered == TevraCamera::OK) facts.frameNumber = std::to_string(frameNumber);
+    if (status == TevraCamera::OK) facts.frameNumber = std::to_string(info.frameId);
     return kExitSuccess;
 }
 
