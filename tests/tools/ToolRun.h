@@ -52,31 +52,31 @@ ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
 
 // tevracam started in the background, for commands that run until told to
 // stop (view, a long grab). The environment is set up as for runTool; stdout
-// and stderr go to files. The destructor kills a child still running.
+// and stderr are collected as it runs. The destructor kills a child still
+// running.
 class ToolProcess {
 public:
     ToolProcess(const std::vector<std::string>& arguments, const std::vector<EnvSetting>& environment = {},
                 const std::filesystem::path& workingDirectory = {});
-    ToolProcess(const ToolProcess&) = delete;
-    ToolProcess& operator=(const ToolProcess&) = delete;
-    ~ToolProcess();
 
-    pid_t pid() const { return child; }
+    pid_t pid() const { return process.pid(); }
     // Waits up to `timeout` for the child to exit: its exit code, -1 after a
     // crash or signal, or kStillRunning.
-    static constexpr int kStillRunning = -1000;
+    static constexpr int kStillRunning = ChildProcess::kStillRunning;
     int waitFor(std::chrono::milliseconds timeout);
-    void sendSignal(int signalNumber) const;
+    void sendSignal(int signalNumber) const { process.signal(signalNumber); }
     // What the child has written so far.
-    std::string out() const;
-    std::string err() const;
+    std::string out() const { return process.output(); }
+    std::string err() const { return process.errorOutput(); }
     // Waits up to `timeout` until stdout contains `text`.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+        return process.waitForOutput(text, timeout);
+    }
 
 private:
-    std::filesystem::path captureDirectory;
-    pid_t child = -1;
-    bool reaped = false;
+    ChildProcess process;
+    // What waitFor saw when the child ended, for a later call.
+    bool ended = false;
     int exitCode = -1;
 };
 

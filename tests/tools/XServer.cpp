@@ -41,7 +41,11 @@ bool XServer::start(int width, int height) {
     // Xvfb writes the display number to descriptor 3, our pipe, once it
     // accepts connections, and then closes it. Not its stdout: a client's
     // socket would then take descriptor 1, and what Xvfb prints would go there.
-    const char* command = "exec Xvfb -displayfd 3 -screen 0 \"$0\" -nolisten tcp 3>&1 >/dev/null";
+    // -noreset: an X server resets when its last client leaves, and refuses a
+    // client that connects meanwhile. The tests' clients come and go (our own
+    // check below, the viewer's display check, each xdotool), so one would
+    // sometimes find no display, the more often the busier the machine.
+    const char* command = "exec Xvfb -displayfd 3 -screen 0 \"$0\" -nolisten tcp -noreset 3>&1 >/dev/null";
     if (!server.start({"sh", "-c", command, screen}, options)) {
         why = server.error();
         return false;
