@@ -119,7 +119,7 @@ public:
     int frameInfo(const frameOut& frame, frameInfoOut& info) const;
     static void copyInfo(const LentBuffer& lent, frameInfoOut& info);
 
-    // Test control (camsdk/test/SimCameraControl.cpp, built into the
+    // Test control (tests/control/SimCameraControl.cpp, built into the
     // test-control library only): what a test does to the camera from outside.
     void setLost(bool lost);
     void setOptimalPacketSize(int size);

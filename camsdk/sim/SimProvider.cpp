@@ -13,7 +13,7 @@
 //   CAM_E_NOT_SUPPORTED for USB3;
 // - a camera unplugged: its open device is lost.
 // The test-control library builds these sources too, with what a test does to
-// a camera from outside (camsdk/test/SimCameraControl.cpp): replacing the
+// a camera from outside (tests/control/SimCameraControl.cpp): replacing the
 // list, unplugging, line triggers, injected raw frames, packet sizes, reading
 // features.
 // Does not simulate: exposure or trigger delay timing, dropped packets (the

@@ -3,9 +3,10 @@
 // Test control of the camera library: lets a test (or a fuzzer) replace the
 // simulated cameras, make library calls fail, feed raw device and frame records,
 // fire line triggers and read counters. It lives in a library of its own,
-// libtevracamsdk-test (CMake target tevracamsdk-test), which is never
-// installed: loading it installs a call observer in the camera library's front
-// and puts its own simulated cameras in the sim provider's place.
+// libtevracamsdk-test (CMake target tevracamsdk-test, tests/control/), which
+// is never installed: loading it installs a call observer in the camera
+// library's front and puts its own simulated cameras in the sim provider's
+// place.
 //
 // All functions are thread-safe.
 
